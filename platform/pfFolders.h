@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Paths given to these calls may use the engine's '\' separators; they become '/' here.
+std::string pfNativePath(const char* enginePath);
+
+enum class pfPathKind { missing, file, directory };
+pfPathKind pfPathAttributes(const char* path);
+
+// Creates one directory (not its parents), private to the user. True when it was created.
+bool pfCreateDirectory(const char* path);
+
+// The per-user application-data folder: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share. No trailing separator. False when no home folder is known.
+bool pfAppDataFolder(std::string& folder);
+
+// The process's current directory, without a trailing separator.
+std::string pfCurrentDirectory();
