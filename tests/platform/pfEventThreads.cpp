@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/pfEvent.h"
+#include "platform/pfThread.h"
+#include "tests/support/watchdog.h"
+
+TEST(pfEvent, InitialStateAndTimedWait) {
+    Watchdog dog(20);
+    pfEvent set(true, true);
+    pfEvent clear(false, false);
+    EXPECT_EQ(set.wait(0), pfWaitResult::signalled);
+    EXPECT_EQ(set.wait(0), pfWaitResult::signalled) << "manual reset stays set";
+    EXPECT_EQ(clear.wait(0), pfWaitResult::timedOut);
+    EXPECT_EQ(clear.wait(30), pfWaitResult::timedOut);
+}
+
+TEST(pfEvent, AutoResetReleasesOneWaiterPerSet) {
+    Watchdog dog(20);
+    pfEvent event(false, false);
+    std::atomic<int> released{0};
+    std::thread a([&] { if (event.wait(300) == pfWaitResult::signalled) ++released; });
+    std::thread b([&] { if (event.wait(300) == pfWaitResult::signalled) ++released; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    event.set();
+    a.join();
+    b.join();
+    EXPECT_EQ(released.load(), 1);
+    EXPECT_FALSE(event.isSet());
+}
+
+TEST(pfEvent, ManualResetReleasesEveryWaiterUntilReset) {
+    Watchdog dog(20);
+    pfEvent event(true, false);
+    std::atomic<int> released{0};
+    std::thread waiters[3];
+    for (auto& t : waiters) t = std::thread([&] { event.wait(); ++released; });
+    event.set();
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(released.load(), 3);
+    EXPECT_TRUE(event.isSet());
+    event.reset();
+    EXPECT_EQ(event.wait(0), pfWaitResult::timedOut);
+}
+
+TEST(pfEvent, WaitForBothNeedsBothAndConsumesAutoReset) {
+    Watchdog dog(20);
+    pfEvent autoEvent(false, false);
+    pfEvent manualEvent(true, false);
+    autoEvent.set();
+    EXPECT_EQ(pfEvent::waitForBoth(autoEvent, manualEvent, 20), pfWaitResult::timedOut);
+    EXPECT_TRUE(autoEvent.isSet()) << "a timed-out wait consumes nothing";
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        manualEvent.set();
+    });
+    EXPECT_EQ(pfEvent::waitForBoth(autoEvent, manualEvent), pfWaitResult::signalled);
+    setter.join();
+    EXPECT_FALSE(autoEvent.isSet());
+    EXPECT_TRUE(manualEvent.isSet());
+}
+
+namespace {
+
+int recordAndReturn(void* argument) {
+    static_cast<std::atomic<int>*>(argument)->fetch_add(1);
+    return 42;
+}
+
+}  // namespace
+
+TEST(pfThread, SuspendedStartRunsOnlyAfterResume) {
+    Watchdog dog(20);
+    std::atomic<int> runs{0};
+    pfThread thread;
+    ASSERT_TRUE(thread.start(recordAndReturn, &runs, true));
+    EXPECT_NE(thread.id(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_FALSE(thread.hasEnded());
+    thread.resume();
+    EXPECT_EQ(thread.join(), 42);
+    EXPECT_TRUE(thread.hasEnded());
+    EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(pfThread, DroppedObjectLeavesTheThreadRunning) {
+    Watchdog dog(20);
+    static pfEvent go(true, false);
+    static std::atomic<bool> finished{false};
+    {
+        pfThread thread;
+        ASSERT_TRUE(thread.start([](void*) { go.wait(); finished = true; return 0; }, nullptr,
+                                 false));
+    }
+    go.set();
+    while (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
