@@ -8,14 +8,15 @@ namespace {
 
 // Every event shares one mutex and one condition variable: a two-event wait must see and
 // consume both states atomically, and the engine has only a handful of waiters at a time.
+// Both are never destroyed: threads that are never stopped still signal events during exit.
 std::mutex& eventMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 std::condition_variable& eventCondition() {
-    static std::condition_variable c;
-    return c;
+    static std::condition_variable* c = new std::condition_variable;
+    return *c;
 }
 
 template <typename Ready>
