@@ -1,5 +1,6 @@
 #include "engine/physics/wsCollisionModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -45,6 +46,7 @@ public:
 
     bool read(void* out, size_t bytes) {
         if (bytes > remaining()) return false;
+        if (bytes == 0) return true;
         std::memcpy(out, data_ + at_, bytes);
         at_ += bytes;
         return true;
@@ -338,12 +340,14 @@ void wsCollisionModel::querySegment(const elCollisionRay& ray) {
         leave = std::min(leave, t1);
     }
     if (!(enter <= leave)) return;
+    // Rounding can leave the clipped points a little outside (far outside for rays that start
+    // absurdly far away, which cannot be placed on the grid more precisely anyway).
     elVec3 clippedStart;
     elVec3 clippedEnd;
     for (int axis = 0; axis < 3; ++axis) {
         const double d = e[axis] - s[axis];
-        clippedStart[axis] = static_cast<float>(s[axis] + d * enter);
-        clippedEnd[axis] = static_cast<float>(s[axis] + d * leave);
+        clippedStart[axis] = static_cast<float>(std::clamp(s[axis] + d * enter, 0.0, n[axis]));
+        clippedEnd[axis] = static_cast<float>(std::clamp(s[axis] + d * leave, 0.0, n[axis]));
     }
     walkSegment(clippedStart, clippedEnd);
 }

@@ -189,10 +189,11 @@ TEST_F(PhysWorld, TickReportsContactsToTheBodiesThatAskForThem) {
     ReportingBody ball{elPhysName("")};
     ball.createSphere(1.0f, translation(0.0f, 0.9f, 0.0f), 1.0f, kUnit, kZero);
     ball.setWantsContactReports(true);
+    elPhysWorld::scaledStep = kStep;
+    world.step();  // a substep before contact, so that the counter is past the bodies' stamps
+    const int32_t firstContactStep = elPhysWorld::stepCounter;
     world.addBody(&ground, 1, -1);
     world.addBody(&ball, 1, -1);
-
-    elPhysWorld::scaledStep = kStep;
     for (int i = 0; i < 5 && ball.others.empty(); ++i) world.step();
     ASSERT_FALSE(ball.others.empty());
     EXPECT_EQ(ball.others.back(), &ground);
@@ -206,7 +207,7 @@ TEST_F(PhysWorld, TickReportsContactsToTheBodiesThatAskForThem) {
     EXPECT_GT(impulses, 0.0f);
     EXPECT_TRUE(ground.others.empty());
     // The contact-added callback cached the ball's velocities in a substep of this run.
-    EXPECT_GT(ball.velocityStamp(), 0);
+    EXPECT_GE(ball.velocityStamp(), firstContactStep);
     EXPECT_LE(ball.velocityStamp(), elPhysWorld::stepCounter);
 }
 
