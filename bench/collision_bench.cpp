@@ -29,8 +29,8 @@ std::vector<uint8_t> terrain() {
     writer.cellSize = 16.0f;
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
-            writer.vertices.push_back(elVec3(column * kSpan / (kColumns - 1), bump(random),
-                                             row * kSpan / (kRows - 1)));
+            writer.vertices.push_back(
+                elVec3(column * kSpan / (kColumns - 1), bump(random), row * kSpan / (kRows - 1)));
         }
     }
     for (int row = 0; row + 1 < kRows; ++row) {
@@ -54,7 +54,8 @@ std::vector<elCollisionRay> segments() {
     std::vector<elCollisionRay> rays;
     for (int i = 0; i < kQueries; ++i) {
         const elVec3 from(across(random), height(random), across(random));
-        const elVec3 to = from + elVec3(reach(random) - 40.0f, -reach(random), reach(random) - 40.0f);
+        const elVec3 to =
+            from + elVec3(reach(random) - 40.0f, -reach(random), reach(random) - 40.0f);
         rays.push_back({from, (to - from).normalisedSafe(), elVec3::distance(from, to)});
     }
     return rays;

@@ -63,7 +63,8 @@ bool elCollisionModelWriter::addTriangle(const elVec3& a, const elVec3& b, const
     vertices.push_back(a);
     vertices.push_back(b);
     vertices.push_back(c);
-    triangles.push_back({first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
+    triangles.push_back(
+        {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
     return true;
 }
 

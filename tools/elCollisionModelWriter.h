@@ -13,11 +13,11 @@ class elCollisionModelWriter {
 public:
     std::vector<elVec3> vertices;
     std::vector<std::array<uint16_t, 3>> triangles;
-    std::vector<uint32_t> colours;      // empty, or one per vertex
-    std::vector<int16_t> surfaceIds;    // empty (none written), or one per triangle
+    std::vector<uint32_t> colours;    // empty, or one per vertex
+    std::vector<int16_t> surfaceIds;  // empty (none written), or one per triangle
 
-    bool withGrid = true;               // false writes an empty grid section
-    float cellSize = 4.0f;              // wanted cell edge, in model units
+    bool withGrid = true;   // false writes an empty grid section
+    float cellSize = 4.0f;  // wanted cell edge, in model units
     int32_t maxCellsPerAxis = 64;
 
     // Adds a triangle with three new vertices; false when the vertices would not fit.

@@ -24,8 +24,7 @@ public:
     // Points centre + cos(t) axisA + sin(t) axisB; spokes join the rim to the centre.
     virtual void drawCircle(const elVec3& centre, const elVec3& axisA, const elVec3& axisB,
                             bool spokes) = 0;
-    virtual void drawHalfCircle(const elVec3& centre, const elVec3& axisA,
-                                const elVec3& axisB) = 0;
+    virtual void drawHalfCircle(const elVec3& centre, const elVec3& axisA, const elVec3& axisB) = 0;
     // One circle in each of the planes XY, YZ and ZX.
     virtual void drawSphere(const elVec3& centre, float radius) = 0;
     virtual void drawTriangleColoured(const elVec3& p0, const elVec3& p1, const elVec3& p2,
@@ -36,8 +35,7 @@ public:
     virtual void drawLine2d(const elVec2& from, const elVec2& to) = 0;
     virtual void drawRect2d(const elVec2& min, const elVec2& max) = 0;
     virtual void drawTriangle2dColoured(const elVec2& p0, const elVec2& p1, const elVec2& p2,
-                                        const elVec4& c0, const elVec4& c1,
-                                        const elVec4& c2) = 0;
+                                        const elVec4& c0, const elVec4& c1, const elVec4& c2) = 0;
     virtual void drawTriangle2d(const elVec2& p0, const elVec2& p1, const elVec2& p2) = 0;
     virtual void drawEllipse2d(const elVec2& centre, float radiusX, float radiusY) = 0;
     // The screen's border and two inset guide rectangles.

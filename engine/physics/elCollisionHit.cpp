@@ -3,7 +3,6 @@
 #include "engine/physics/elStableSort.h"
 
 void sortHitsByDistance(elCollisionHitList& hits) {
-    stableSortByKey(hits.begin(), hits.end(), [](const elCollisionHit& hit) {
-        return hit.distance;
-    });
+    stableSortByKey(hits.begin(), hits.end(),
+                    [](const elCollisionHit& hit) { return hit.distance; });
 }

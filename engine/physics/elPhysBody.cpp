@@ -172,8 +172,8 @@ bool elPhysBody::createSphere(float radius, const elMatrix34& transform, float m
     return setShape(offset, new btSphereShape(radius), transform, mass, inertiaScale);
 }
 
-bool elPhysBody::createCapsule(float radius, float height, const elMatrix34& transform,
-                               float mass, const elVec3& inertiaScale, const elVec3& offset) {
+bool elPhysBody::createCapsule(float radius, float height, const elMatrix34& transform, float mass,
+                               const elVec3& inertiaScale, const elVec3& offset) {
     releaseShape();
     return setShape(offset, new btCapsuleShape(radius, height), transform, mass, inertiaScale);
 }

@@ -26,11 +26,6 @@ bool elPhysDebugDraw::withinCulling(const btVector3& point) const {
     return elVec3::distanceSquared(fromBtVector(point), cullingCentre_) <= cullingDistanceSquared_;
 }
 
-bool elPhysDebugDraw::beginPrimitive(const btVector3& colour, const btVector3& point) const {
-    setDrawColour(colour);
-    return withinCulling(point);
-}
-
 void elPhysDebugDraw::drawLine(const btVector3& from, const btVector3& to,
                                const btVector3& colour) {
     setDrawColour(colour);
@@ -40,14 +35,10 @@ void elPhysDebugDraw::drawLine(const btVector3& from, const btVector3& to,
     }
 }
 
-void elPhysDebugDraw::drawSphere(const btVector3& position, btScalar radius,
-                                 const btVector3& colour) {
-    btIDebugDraw::drawSphere(position, radius, colour);
-}
-
 void elPhysDebugDraw::drawSphere(btScalar radius, const btTransform& transform,
                                  const btVector3& colour) {
-    if (!beginPrimitive(colour, transform.getOrigin())) return;
+    setDrawColour(colour);
+    if (!withinCulling(transform.getOrigin())) return;
     if (elDrawPrim* draw = elDrawPrim::getInstance()) {
         draw->drawSphere(fromBtVector(transform.getOrigin()), radius);
     }
@@ -56,7 +47,8 @@ void elPhysDebugDraw::drawSphere(btScalar radius, const btTransform& transform,
 void elPhysDebugDraw::drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB,
                                        btScalar /*distance*/, int /*lifeTime*/,
                                        const btVector3& colour) {
-    if (!beginPrimitive(colour, pointOnB)) return;
+    setDrawColour(colour);
+    if (!withinCulling(pointOnB)) return;
     if (elDrawPrim* draw = elDrawPrim::getInstance()) {
         draw->drawLine(fromBtVector(pointOnB),
                        fromBtVector(pointOnB + normalOnB * kContactNormalLength));

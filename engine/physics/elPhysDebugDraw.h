@@ -16,21 +16,18 @@ public:
           cullingDistanceSquared_(cullingDistanceSquared) {}
 
     using btIDebugDraw::drawLine;
+    using btIDebugDraw::drawSphere;
     void drawLine(const btVector3& from, const btVector3& to, const btVector3& colour) override;
-    void drawSphere(const btVector3& position, btScalar radius, const btVector3& colour) override;
     void drawSphere(btScalar radius, const btTransform& transform,
                     const btVector3& colour) override;
-    void drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB,
-                          btScalar distance, int lifeTime, const btVector3& colour) override;
+    void drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB, btScalar distance,
+                          int lifeTime, const btVector3& colour) override;
     void reportErrorWarning(const char* /*warning*/) override {}
     void draw3dText(const btVector3& location, const char* text) override;
     void setDebugMode(int mode) override { debugMode_ = mode; }
     int getDebugMode() const override { return debugMode_; }
 
 private:
-    // Sets the debug primitives' colour (alpha 1) and answers whether any of the points lies
-    // within the culling sphere.
-    bool beginPrimitive(const btVector3& colour, const btVector3& point) const;
     bool withinCulling(const btVector3& point) const;
 
     int debugMode_;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -49,8 +50,10 @@ struct StructInfo {
 
 class TypeTable {
 public:
-    TypeTable() { valid_ = parse(reinterpret_cast<const uint8_t*>(sBulletDNAstr64),
-                                 static_cast<size_t>(sBulletDNAlen64)); }
+    TypeTable() {
+        valid_ = parse(reinterpret_cast<const uint8_t*>(sBulletDNAstr64),
+                       static_cast<size_t>(sBulletDNAlen64));
+    }
 
     bool valid() const { return valid_; }
     size_t count() const { return structs_.size(); }
@@ -109,8 +112,8 @@ private:
             const int16_t fields = readAt<int16_t>(dna, at + 2);
             at += 4 + 4 * static_cast<size_t>(fields < 0 ? 0 : fields);
             if (type < 0 || type >= types || fields < 0 || at > size) return false;
-            structs_.push_back({typeList[static_cast<size_t>(type)],
-                                lengths[static_cast<size_t>(type)]});
+            structs_.push_back(
+                {typeList[static_cast<size_t>(type)], lengths[static_cast<size_t>(type)]});
         }
         return true;
     }
@@ -162,10 +165,10 @@ private:
         if (data_[6] != 'f') return false;
         if (data_[7] != (sizeof(void*) == 8 ? '-' : '_')) return false;
         if (data_[8] != 'v') return false;
-        for (size_t i = 9; i < kHeaderBytes; ++i) {
-            if (data_[i] < '0' || data_[i] > '9') return false;
-        }
-        return true;
+        // The version of the linked Bullet: the reader takes other paths for some versions.
+        char version[4];
+        std::snprintf(version, sizeof(version), "%03d", BT_BULLET_VERSION % 1000);
+        return std::memcmp(data_ + 9, version, 3) == 0;
     }
 
     // Every chunk lies inside the file; data chunks precede the type table, which is Bullet's
@@ -313,9 +316,9 @@ private:
         const auto spheres = record<btMultiSphereShapeData>(chunk);
         if (spheres.m_localPositionArraySize < 1) return false;
         const size_t count = static_cast<size_t>(spheres.m_localPositionArraySize);
-        const Chunk* array =
-            arrayOf<btPositionAndRadius>(reinterpret_cast<uintptr_t>(spheres.m_localPositionArrayPtr),
-                                         "btPositionAndRadius", count);
+        const Chunk* array = arrayOf<btPositionAndRadius>(
+            reinterpret_cast<uintptr_t>(spheres.m_localPositionArrayPtr), "btPositionAndRadius",
+            count);
         if (array == nullptr) return false;
         for (size_t i = 0; i < count; ++i) {
             const auto sphere = record<btPositionAndRadius>(*array, i);
@@ -344,7 +347,8 @@ private:
 
     bool checkCompound(size_t index) {
         const Chunk& chunk = chunks_[index];
-        if (!typeTable().is(chunk.structIndex, "btCompoundShapeData", sizeof(btCompoundShapeData))) {
+        if (!typeTable().is(chunk.structIndex, "btCompoundShapeData",
+                            sizeof(btCompoundShapeData))) {
             return false;
         }
         const auto compound = record<btCompoundShapeData>(chunk);

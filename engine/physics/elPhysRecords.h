@@ -19,9 +19,9 @@ struct elPhysPairResult {
 
 // One contact point as the receiving body sees it.
 struct elPhysContactPoint {
-    elVec3 position;     // world
-    elVec3 localPoint;   // in the receiving body's frame
-    elVec3 normal;       // pointing away from the other body
+    elVec3 position;    // world
+    elVec3 localPoint;  // in the receiving body's frame
+    elVec3 normal;      // pointing away from the other body
     float impulse = 0.0f;
 };
 
@@ -38,7 +38,7 @@ struct elPhysRayHit {
     elVec3 normal;
     float reserved[4] = {};
     elPhysBody* body = nullptr;
-    float fraction = 0.0f;    // 0 at the ray's start, 1 at its end
+    float fraction = 0.0f;  // 0 at the ray's start, 1 at its end
     float rayLength = 0.0f;
     int32_t surfaceId = 0;
 };

@@ -57,8 +57,8 @@ elPhysWorld::elPhysWorld(float fixedStep)
     broadphase_ = new btDbvtBroadphase();
     solver_ = new btSequentialImpulseConstraintSolver();
     debugDraw_ = new elPhysDebugDraw(0, elVec3(0.0f, 0.0f, 0.0f), 0.0f);
-    dynamicsWorld_ = new btSoftRigidDynamicsWorld(dispatcher_, broadphase_, solver_,
-                                                  configuration_);
+    dynamicsWorld_ =
+        new btSoftRigidDynamicsWorld(dispatcher_, broadphase_, solver_, configuration_);
     dynamicsWorld_->setForceUpdateAllAabbs(false);
 
     btSoftBodyWorldInfo& worldInfo = dynamicsWorld_->getWorldInfo();
@@ -144,9 +144,7 @@ bool elPhysWorld::rayTestBody(elPhysBody* body, const elVec3& from, const elVec3
                                             s_rayCallback);
     s_rayCallback.hits = nullptr;
 
-    stableSortByKey(hits.begin(), hits.end(), [](const elPhysRayHit& hit) {
-        return hit.fraction;
-    });
+    stableSortByKey(hits.begin(), hits.end(), [](const elPhysRayHit& hit) { return hit.fraction; });
     return hits.size() > before;
 }
 
@@ -191,7 +189,7 @@ void elPhysWorld::reportContacts() {
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(m);
         const int count = manifold->getNumContacts();
-            if (count <= 0) continue;
+        if (count <= 0) continue;
         auto* first = static_cast<elPhysBody*>(manifold->getBody0()->getUserPointer());
         auto* second = static_cast<elPhysBody*>(manifold->getBody1()->getUserPointer());
         if (first == nullptr || second == nullptr) continue;
@@ -204,7 +202,7 @@ void elPhysWorld::reportContacts() {
             points[static_cast<size_t>(i)].impulse = manifold->getContactPoint(i).m_appliedImpulse;
             impulseSum += points[static_cast<size_t>(i)].impulse;
         }
-            if (!(impulseSum > 0.0f)) continue;
+        if (!(impulseSum > 0.0f)) continue;
 
         if (first->wantsContactReports()) {
             contactReport_.other = second;

@@ -9,12 +9,12 @@
 #include "engine/physics/elPhysRecords.h"
 
 class btBroadphaseInterface;
-class btCollisionObject;
 class btDynamicsWorld;
+class btManifoldPoint;
 class btSequentialImpulseConstraintSolver;
 class btSoftBodyRigidBodyCollisionConfiguration;
 class btSoftRigidDynamicsWorld;
-class btVector3;
+struct btCollisionObjectWrapper;
 class elPhysBody;
 class elPhysCollisionDispatcher;
 class elPhysDebugDraw;
@@ -41,8 +41,8 @@ public:
     // Tests the segment from..to against that one body only, appends its hits and sorts the whole
     // list by fraction (stable). True when the list grew; a ray whose ends are equal tests
     // nothing.
-    bool rayTestBody(elPhysBody* body, const elVec3& from, const elVec3& to,
-                     elPhysRayHitList& hits, int16_t group, int16_t mask);
+    bool rayTestBody(elPhysBody* body, const elVec3& from, const elVec3& to, elPhysRayHitList& hits,
+                     int16_t group, int16_t mask);
 
     // Registration by name (bodies with the empty name are not registered; a later body of the
     // same name replaces an earlier one). unregisterBody removes the entry when it still names
@@ -66,10 +66,10 @@ public:
     // Runs the contact reports of the substep that just ended (Bullet's internal tick callback).
     static void tickCallback(btDynamicsWorld* world, float timeStep);
     // Bullet's contact-added callback: internal-edge smoothing, then velocity caching.
-    static bool contactAddedCallback(class btManifoldPoint& point,
-                                     const struct btCollisionObjectWrapper* object0, int part0,
-                                     int index0, const struct btCollisionObjectWrapper* object1,
-                                     int part1, int index1);
+    static bool contactAddedCallback(btManifoldPoint& point,
+                                     const btCollisionObjectWrapper* object0, int part0, int index0,
+                                     const btCollisionObjectWrapper* object1, int part1,
+                                     int index1);
 
     // Internal simulation substeps run so far, in every world.
     static inline int32_t stepCounter = 0;

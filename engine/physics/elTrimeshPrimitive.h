@@ -28,9 +28,9 @@ public:
     virtual void collectTrianglesInSphere(const elVec3& centre, float radius,
                                           vectorfast<elCollisionTriangle>& out,
                                           vectorfast<uint32_t>* candidates) = 0;
-    virtual void collectTrianglesInSphereWithNormals(
-        const elVec3& centre, float radius, vectorfast<elCollisionTriangleWithNormal>& out,
-        vectorfast<uint32_t>* candidates) = 0;
+    virtual void collectTrianglesInSphereWithNormals(const elVec3& centre, float radius,
+                                                     vectorfast<elCollisionTriangleWithNormal>& out,
+                                                     vectorfast<uint32_t>* candidates) = 0;
     // The triangles near centre that may receive a shadow: facing up by at least minNormalY,
     // corner 0 less than maxAbove below and less than maxBelow above the centre, and no surface
     // bit in excludedSurfaces. The transform must be rigid; corners come out in world

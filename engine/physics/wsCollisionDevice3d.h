@@ -22,8 +22,8 @@ public:
     wsPlane3dPrimitive* createPlane(const elVec3& normal, float distance, uint32_t mask,
                                     int32_t surfaceId) override;
     wsTrimeshPrimitive* createTrimesh(const elModelResource& model, uint32_t mask) override;
-    wsTrimeshPrimitive* createTrimeshExtended(const elModelResource& model, uint32_t a,
-                                              uint32_t b, uint32_t c, uint32_t mask) override;
+    wsTrimeshPrimitive* createTrimeshExtended(const elModelResource& model, uint32_t a, uint32_t b,
+                                              uint32_t c, uint32_t mask) override;
     void addPrimitive(const elSSP<elCollisionPrimitive3d>& primitive) override;
     // Removes the first entry: the last entry takes its place.
     void removePrimitive(elCollisionPrimitive3d* primitive) override;

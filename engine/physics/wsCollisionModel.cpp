@@ -206,8 +206,8 @@ bool wsCollisionModel::loadFromMemory(const uint8_t* data, size_t size) {
             for (int32_t count : counts) {
                 countsMatch = countsMatch && count > 0 && count <= kMaxCellsPerAxis;
             }
-            countsMatch = countsMatch &&
-                          int64_t{counts[0]} * counts[1] * counts[2] == int64_t{cells};
+            countsMatch =
+                countsMatch && int64_t{counts[0]} * counts[1] * counts[2] == int64_t{cells};
             bool valid = countsMatch && isFinite(grid_.origin) && extent[0] > 0.0f &&
                          extent[1] > 0.0f && extent[2] > 0.0f && isFinite(grid_.extent) &&
                          isFinite(grid_.cellsPerUnit) && isFinite(grid_.cellSize);
@@ -420,8 +420,7 @@ void wsCollisionModel::visitCell(int32_t x, int32_t y, int32_t z) {
     }
 }
 
-void wsCollisionModel::debugDraw(const elMatrix34& transform, const elVec3& centre,
-                                 bool drawGrid) {
+void wsCollisionModel::debugDraw(const elMatrix34& transform, const elVec3& centre, bool drawGrid) {
     elDrawPrim* draw = elDrawPrim::getInstance();
     if (draw == nullptr || !loaded_) return;
     vectorfast<uint32_t>& candidates = collisionTriangleScratch();
@@ -461,7 +460,8 @@ void wsCollisionModel::debugDrawGrid(const elMatrix34& transform, const elVec3& 
     const elVec3& size = grid_.cellSize;
     int32_t count[3];
     for (int axis = 0; axis < 3; ++axis) {
-        count[axis] = static_cast<int32_t>((grid_.extent[axis] - size[axis] / 2.0f) / size[axis]) + 1;
+        count[axis] =
+            static_cast<int32_t>((grid_.extent[axis] - size[axis] / 2.0f) / size[axis]) + 1;
     }
     const size_t cells = cellTable_.size();
     for (int32_t x = 0; x < count[0]; ++x) {

@@ -46,8 +46,8 @@ bool wsTrimeshPrimitive::intersectTriangle(const elVec3& v0, const elVec3& v1, c
     return distance >= 0.0f;
 }
 
-void wsTrimeshPrimitive::fillHit(elCollisionHit& hit, const elCollisionRay& ray,
-                                 uint32_t triangle, float distance) {
+void wsTrimeshPrimitive::fillHit(elCollisionHit& hit, const elCollisionRay& ray, uint32_t triangle,
+                                 float distance) {
     hit.distance = distance;
     hit.point = ray.origin + ray.direction * distance;
     hit.normal = model_->unitNormals()[triangle];
@@ -134,8 +134,8 @@ void wsTrimeshPrimitive::collectTriangles(vectorfast<elCollisionTriangle>& out) 
 
 template <class Record>
 void wsTrimeshPrimitive::collectInSphere(const elVec3& centre, float radius,
-                                         vectorfast<Record>& out,
-                                         vectorfast<uint32_t>& candidates, elVisitedBits bits) {
+                                         vectorfast<Record>& out, vectorfast<uint32_t>& candidates,
+                                         elVisitedBits bits) {
     candidates.clear();
     if (!modelLoaded()) return;
     model_->querySphere(centre, radius, candidates, bits);
@@ -208,9 +208,7 @@ const elTriangleIndices* wsTrimeshPrimitive::triangles() {
     return modelLoaded() ? model_->triangles() : nullptr;
 }
 
-int32_t wsTrimeshPrimitive::triangleCount() {
-    return modelLoaded() ? model_->triangleCount() : 0;
-}
+int32_t wsTrimeshPrimitive::triangleCount() { return modelLoaded() ? model_->triangleCount() : 0; }
 
 const elVec3* wsTrimeshPrimitive::vertices() {
     return modelLoaded() ? model_->vertices() : nullptr;

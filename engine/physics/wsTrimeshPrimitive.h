@@ -63,8 +63,7 @@ public:
 
 private:
     bool modelLoaded() const { return model_ && model_->isLoaded(); }
-    void fillHit(elCollisionHit& hit, const elCollisionRay& ray, uint32_t triangle,
-                 float distance);
+    void fillHit(elCollisionHit& hit, const elCollisionRay& ray, uint32_t triangle, float distance);
     template <class Record>
     void collectInSphere(const elVec3& centre, float radius, vectorfast<Record>& out,
                          vectorfast<uint32_t>& candidates, elVisitedBits bits);

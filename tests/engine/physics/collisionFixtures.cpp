@@ -47,8 +47,8 @@ RawCollisionModel cellRow(int cells) {
         model.vertices.push_back(elVec3(x - 0.1f, 0.5f, 0.4f));
         model.vertices.push_back(elVec3(x, 0.5f, 0.6f));
         model.vertices.push_back(elVec3(x + 0.1f, 0.5f, 0.4f));
-        model.triangles.push_back({first, static_cast<uint16_t>(first + 1),
-                                   static_cast<uint16_t>(first + 2)});
+        model.triangles.push_back(
+            {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
         model.cellTable.push_back(static_cast<uint32_t>(model.cellLists.size()));
         model.cellLists.push_back(static_cast<uint16_t>(i));
         model.cellLists.push_back(0xFFFF);

@@ -49,8 +49,8 @@ TEST_F(PhysBody, FileShapeIsScaledByTheCallersSizeAndCompoundBoundsFollow) {
     EXPECT_FLOAT_EQ(ball.mass(), 10.0f);
 
     elPhysBody pair{elPhysName("")};
-    pair.createFromBulletFile(elPhysResource(bulletFilePath("pair").c_str()), 50.0f,
-                              elMatrix34(), 10.0f);
+    pair.createFromBulletFile(elPhysResource(bulletFilePath("pair").c_str()), 50.0f, elMatrix34(),
+                              10.0f);
     ASSERT_TRUE(pair.hasShape());
     EXPECT_EQ(pair.shape()->getShapeType(), COMPOUND_SHAPE_PROXYTYPE);
     expectVec(pair.localBoundsSize(), elVec3(12.0f, 2.0f, 2.0f));
@@ -130,9 +130,8 @@ TEST_F(PhysBody, MassZeroGivesNoInertiaAndEveryBodyAsksForContactCallbacks) {
     heavy.createSphere(1.0f, elMatrix34(), 10.0f, elVec3(2, 1, 1), kZero);
     EXPECT_FLOAT_EQ(heavy.rigidBody()->getLocalInertia().x(),
                     2.0f * heavy.rigidBody()->getLocalInertia().y());
-    EXPECT_NE(heavy.rigidBody()->getCollisionFlags() &
-                  btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK,
-              0);
+    EXPECT_NE(
+        heavy.rigidBody()->getCollisionFlags() & btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK, 0);
     EXPECT_FLOAT_EQ(heavy.rigidBody()->getFriction(), 0.1f);
     EXPECT_EQ(heavy.rigidBody()->getGravity(), btVector3(0, -10, 0));
     EXPECT_EQ(heavy.rigidBody()->getUserPointer(), &heavy);

@@ -1,5 +1,5 @@
-#include <btBulletCollisionCommon.h>
 #include <LinearMath/btSerializer.h>
+#include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -29,8 +29,8 @@ std::vector<ChunkAt> chunksOf(const std::vector<uint8_t>& file) {
     for (size_t at = 12; at + kChunkHeader <= file.size();) {
         int32_t length;
         std::memcpy(&length, file.data() + at + 4, 4);
-        chunks.push_back({at, std::string(reinterpret_cast<const char*>(file.data() + at), 4),
-                          length});
+        chunks.push_back(
+            {at, std::string(reinterpret_cast<const char*>(file.data() + at), 4), length});
         at += kChunkHeader + static_cast<size_t>(length);
     }
     return chunks;
@@ -72,10 +72,10 @@ TEST_F(PhysFileCheck, AcceptsEveryShapeKindTheImporterBuilds) {
     btMultiSphereShape spheres(centres, radii, 2);
     btStaticPlaneShape plane(btVector3(0, 1, 0), 2.0f);
     const std::vector<uint8_t> files[] = {
-        writeBulletShapeFile(box),      writeBulletShapeFile(sphere),
-        writeBulletShapeFile(capsule),  writeBulletShapeFile(cylinder),
-        writeBulletShapeFile(spheres),  writeBulletShapeFile(plane),
-        hullBoxFile(elVec3(1, 2, 3)),   twoSphereCompoundFile(1.0f, 3.0f),
+        writeBulletShapeFile(box),     writeBulletShapeFile(sphere),
+        writeBulletShapeFile(capsule), writeBulletShapeFile(cylinder),
+        writeBulletShapeFile(spheres), writeBulletShapeFile(plane),
+        hullBoxFile(elVec3(1, 2, 3)),  twoSphereCompoundFile(1.0f, 3.0f),
     };
     for (const std::vector<uint8_t>& file : files) {
         EXPECT_TRUE(isReadablePhysicsFile(file.data(), file.size()));
@@ -101,7 +101,8 @@ TEST_F(PhysFileCheck, RefusesShapesOutsideTheSafeSet) {
     named.serializeSingleShape(&serializer);
     serializer.finishSerialization();
     const uint8_t* bytes = serializer.getBufferPointer();
-    EXPECT_FALSE(isReadablePhysicsFile(bytes, static_cast<size_t>(serializer.getCurrentBufferSize())));
+    EXPECT_FALSE(
+        isReadablePhysicsFile(bytes, static_cast<size_t>(serializer.getCurrentBufferSize())));
 }
 
 // Bullet's reader crashes on some of these; the check refuses every one.
@@ -148,6 +149,7 @@ TEST_F(PhysFileCheck, RefusesCorruptedHeadersChunksAndReferences) {
         {"double precision", &compound, 6, {'d'}},
         {"other pointer size", &compound, 7, {'_'}},
         {"big-endian", &compound, 8, {'V'}},
+        {"other version", &compound, 9, {'2', '7', '6'}},
         {"chunk code", &compound, shape.header, {'J', 'U', 'N', 'K'}},
         {"chunk length past the end", &compound, shape.header + 4, bytesOf(int32_t{1 << 30})},
         {"negative chunk length", &compound, shape.header + 4, bytesOf(int32_t{-8})},

@@ -79,26 +79,29 @@ TEST_F(PhysWorld, PairTestReportsTouchingBodiesAndLeavesTheResultAloneOtherwise)
 // whose whole radius is its margin).
 TEST_F(PhysWorld, PairTestContactDistancesAreBulletsClosestPointReports) {
     struct Case {
-        int shape;  // 0 sphere body, 1 box file, 2 convex hull file
+        int shape;  // 0 sphere body, 1 box file, 2 convex hull file, 3 capsule body (side on)
         float gap;
         bool touches;
     };
     const Case cases[] = {
-        {0, -0.1f, true}, {0, 0.0f, true},  {0, 0.01f, false}, {0, 0.5f, false},
-        {1, 0.0f, true},  {1, 0.5f, true},  {1, 0.9f, true},   {1, 1.5f, false},
-        {2, 0.0f, true},  {2, 0.3f, true},  {2, 1.5f, false},  {2, 3.0f, false},
+        {0, -0.1f, true}, {0, 0.0f, true}, {0, 0.01f, false}, {0, 0.5f, false},
+        {1, 0.0f, true},  {1, 0.5f, true}, {1, 0.9f, true},   {1, 1.5f, false},
+        {2, 0.0f, true},  {2, 0.3f, true}, {2, 1.5f, false},  {2, 3.0f, false},
+        {3, -0.1f, true}, {3, 0.0f, true}, {3, 0.05f, false}, {3, 0.5f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shape " << c.shape << " gap " << c.gap);
         elPhysBody object{elPhysName("")};
         if (c.shape == 0) {
             object.createSphere(1.0f, elMatrix34(), 10.0f, kUnit, kZero);
+        } else if (c.shape == 3) {
+            object.createCapsule(1.0f, 4.0f, elMatrix34(), 10.0f, kUnit, kZero);
         } else {
             // Unit half extents once scaled by 0.01.
-            const std::vector<uint8_t> file = c.shape == 1 ? boxFile(elVec3(100, 100, 100))
-                                                           : hullBoxFile(elVec3(100, 100, 100));
-            ASSERT_FALSE(object.createFromBulletData(file.data(), file.size(), 1.0f, elMatrix34(),
-                                                     10.0f));
+            const std::vector<uint8_t> file =
+                c.shape == 1 ? boxFile(elVec3(100, 100, 100)) : hullBoxFile(elVec3(100, 100, 100));
+            ASSERT_FALSE(
+                object.createFromBulletData(file.data(), file.size(), 1.0f, elMatrix34(), 10.0f));
             ASSERT_TRUE(object.hasShape());
         }
         auto ship = sphereAt(1.0f, 2.0f + c.gap, 100.0f);
@@ -146,6 +149,24 @@ TEST_F(PhysWorld, RayTestCollectsEveryHitSortedWithTheSameRayLength) {
     EXPECT_FLOAT_EQ(hits.back().fraction, 0.95f);
     EXPECT_FALSE(body.rayTest(elVec3(0, 20, 0), elVec3(0, -20, 0), hits, 1, -1));
     EXPECT_EQ(hits.size(), 4u);
+}
+
+TEST_F(PhysWorld, RaysHitCapsulesAlongTheirAxisAndSpheres) {
+    elPhysBody capsule{elPhysName("")};
+    capsule.createCapsule(1.0f, 4.0f, translation(10, 0, 0), 1.0f, kUnit, kZero);
+    elPhysRayHitList hits;
+    ASSERT_TRUE(capsule.rayTest(elVec3(10, 10, 0), elVec3(10, -10, 0), hits, 1, -1));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].point.y, 3.0f, 1e-3f);  // half the height plus the radius
+    EXPECT_NEAR(hits[0].fraction, 0.35f, 1e-4f);
+    EXPECT_NEAR(hits[0].normal.y, 1.0f, 1e-3f);
+    EXPECT_FALSE(capsule.rayTest(elVec3(11.5f, 10, 0), elVec3(11.5f, -10, 0), hits, 1, -1));
+
+    auto sphere = sphereAt(2.0f, 0.0f);
+    hits.clear();
+    ASSERT_TRUE(sphere->rayTest(elVec3(-10, 0, 0), elVec3(10, 0, 0), hits, 1, -1));
+    EXPECT_NEAR(hits[0].point.x, -2.0f, 1e-3f);
+    EXPECT_EQ(hits[0].body, sphere.get());
 }
 
 TEST_F(PhysWorld, DispatcherSkipsStaticAndInactivePairsWhateverTheirChecks) {

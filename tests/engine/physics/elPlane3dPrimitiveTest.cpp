@@ -32,12 +32,12 @@ TEST(PlanePrimitive, OnlyRaysRunningAgainstTheNormalThatReachThePlaneHit) {
         bool hits;
     };
     const Case cases[] = {
-        {{0, 5, 0}, {0, -1, 0}, 5.0f, true},     // ends exactly on the plane
-        {{0, 5, 0}, {0, -1, 0}, 4.9f, false},    // stops short
-        {{0, -5, 0}, {0, 1, 0}, 10.0f, false},   // runs along the normal, from below
-        {{0, 5, 0}, {0, 1, 0}, 10.0f, false},    // runs along the normal, away
-        {{0, 0, 0}, {1, 0, 0}, 10.0f, false},    // parallel, in the plane
-        {{0, 1, 0}, {1, 0, 0}, 10.0f, false},    // parallel, above
+        {{0, 5, 0}, {0, -1, 0}, 5.0f, true},    // ends exactly on the plane
+        {{0, 5, 0}, {0, -1, 0}, 4.9f, false},   // stops short
+        {{0, -5, 0}, {0, 1, 0}, 10.0f, false},  // runs along the normal, from below
+        {{0, 5, 0}, {0, 1, 0}, 10.0f, false},   // runs along the normal, away
+        {{0, 0, 0}, {1, 0, 0}, 10.0f, false},   // parallel, in the plane
+        {{0, 1, 0}, {1, 0, 0}, 10.0f, false},   // parallel, above
         {{0, 5, 0}, {0.6f, -0.8f, 0}, 7.0f, true},
     };
     for (const Case& c : cases) {

@@ -9,7 +9,8 @@ namespace {
 // loop. A file that was not found is not open.
 class MemoryFile : public elFile {
 public:
-    MemoryFile(const std::vector<uint8_t>* bytes) : bytes_(bytes ? *bytes : std::vector<uint8_t>()), open_(bytes != nullptr) {}
+    MemoryFile(const std::vector<uint8_t>* bytes)
+        : bytes_(bytes ? *bytes : std::vector<uint8_t>()), open_(bytes != nullptr) {}
 
     bool isOpen() override { return open_; }
     int32_t read(void* buffer, int32_t count) override {

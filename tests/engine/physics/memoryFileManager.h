@@ -11,7 +11,9 @@
 // Publishes itself while it lives.
 class MemoryFileManager : public elFileManager {
 public:
-    void add(const std::string& path, std::vector<uint8_t> bytes) { files_[path] = std::move(bytes); }
+    void add(const std::string& path, std::vector<uint8_t> bytes) {
+        files_[path] = std::move(bytes);
+    }
     int opens() const { return opens_; }
 
     void openFile(elSSP<elFile>& holder, const char* path, bool synchronous) override;

@@ -48,7 +48,7 @@ TEST_F(CollisionDevice, MasksChooseThePrimitivesOfAQuery) {
         uint32_t include, exclude;
         size_t hits;
     };
-    const Case cases[] = {{0, 0, 0}, {0x1, 0, 1}, {0x2, 0, 1}, {0x7, 0, 2},
+    const Case cases[] = {{0, 0, 0},     {0x1, 0, 1},   {0x2, 0, 1}, {0x7, 0, 2},
                           {0x7, 0x4, 1}, {0x7, 0x5, 0}, {0x8, 0, 0}};
     for (const Case& c : cases) {
         elCollisionHitList hits;
@@ -139,12 +139,13 @@ TEST_F(CollisionDevice, PairTestsRunOnlyThroughFilledTableEntries) {
 
     static std::vector<std::pair<elCollisionPrimitive3d*, elCollisionPrimitive3d*>> calls;
     calls.clear();
-    device.setPairTest(elCollisionType::plane, elCollisionType::plane,
-                       [](elCollisionPrimitive3d* x, elCollisionPrimitive3d* y, void*, bool) {
-                           calls.emplace_back(x, y);
-                           return true;
-                       },
-                       true);
+    device.setPairTest(
+        elCollisionType::plane, elCollisionType::plane,
+        [](elCollisionPrimitive3d* x, elCollisionPrimitive3d* y, void*, bool) {
+            calls.emplace_back(x, y);
+            return true;
+        },
+        true);
     EXPECT_TRUE(device.collidePrimitive(a.get(), nullptr, 1, 0));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].first, b.get());  // swapped: the registered one first

@@ -121,8 +121,8 @@ TEST_F(TrimeshPrimitive, ShadowGatherFiltersByFacingHeightAndSurface) {
 
     vectorfast<wsShadowReceiverTriangle> out;
     vectorfast<uint32_t> candidates;
-    receivers->collectShadowTriangles(elVec3(0, 0, 0), 10.0f, 0.5f, 4.5f, 4.5f, 128,
-                                      elMatrix34(), true, out, &candidates);
+    receivers->collectShadowTriangles(elVec3(0, 0, 0), 10.0f, 0.5f, 4.5f, 4.5f, 128, elMatrix34(),
+                                      true, out, &candidates);
     EXPECT_EQ(candidates.size(), 4u);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_FLOAT_EQ(out[0].corners[0].y, 4.4f);
@@ -132,8 +132,8 @@ TEST_F(TrimeshPrimitive, ShadowGatherFiltersByFacingHeightAndSurface) {
     elMatrix34 moved;
     moved.translation() = elVec3(10, 0, 0);
     out.clear();
-    receivers->collectShadowTriangles(elVec3(10, 0, 0), 10.0f, 0.5f, 4.5f, 4.5f, 128, moved,
-                                      false, out, nullptr);
+    receivers->collectShadowTriangles(elVec3(10, 0, 0), 10.0f, 0.5f, 4.5f, 4.5f, 128, moved, false,
+                                      out, nullptr);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_FLOAT_EQ(out[0].corners[0].x, 10.0f);
 }
