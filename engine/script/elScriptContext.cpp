@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/script/elLuaAllocator.h"
+#include "engine/script/elScript.h"
 #include "engine/script/elScriptLibraries.h"
 #include "engine/script/elScriptProtected.h"
 #include "engine/script/elScriptValue.h"
@@ -266,4 +267,30 @@ void elScriptContext::primePoolOnce() {
     if (primedOnce) return;
     primedOnce = true;
     primePool();
+}
+
+void elScriptContext::runResource(elSSP<elScriptContext>& context, const elResource& name) {
+    elScriptManager& scripts = elScriptManager::instance();
+    elSSP<elScript> script = scripts.acquire(name);
+    context = new (std::nothrow) elScriptContext();
+    if (context && script) script->run(*context);
+    scripts.release(name);
+    script.release();
+    if (name.isValid()) scripts.purgeEntry(name.getId() + 1);
+    if (context) context->collectGarbage();
+}
+
+bool elScriptContext::executeResource(const elResource& name, elSSP<elScriptContext> context) {
+    if (!context) return false;
+    elScriptManager& scripts = elScriptManager::instance();
+    elSSP<elScript> script = scripts.acquire(name);
+    const bool ran = script && script->run(*context);
+    scripts.release(name);
+    script.release();
+    if (ran) {
+        if (name.isValid()) scripts.purgeEntry(name.getId() + 1);
+        context->collectGarbage();
+    }
+    context.release();
+    return ran;
 }

@@ -15,13 +15,20 @@
 class MemoryFileManager : public elFileManager {
 public:
     void add(const std::string& path, const std::string& bytes) { files_[normal(path)] = bytes; }
+    // A file whose size claims more bytes than it can deliver.
+    void addShort(const std::string& path, const std::string& bytes, int32_t claimedSize) {
+        add(path, bytes);
+        claimedSizes_[normal(path)] = claimedSize;
+    }
     void remove(const std::string& path) { files_.erase(normal(path)); }
     int opens() const { return opens_; }
 
     void openFile(elSSP<elFile>& holder, const char* path, bool) override {
         ++opens_;
         auto found = files_.find(normal(path));
-        holder = new MemoryFile(found != files_.end() ? &found->second : nullptr);
+        auto claimed = claimedSizes_.find(normal(path));
+        holder = new MemoryFile(found != files_.end() ? &found->second : nullptr,
+                                claimed != claimedSizes_.end() ? claimed->second : -1);
     }
     bool isReadBlocked() override { return false; }
     void listPacks(vectorfast<int32_t>& packs) override { packs.push_back(0); }
@@ -47,7 +54,8 @@ private:
     // Reads like a packed file: -1 at the end of its data.
     class MemoryFile : public elFile {
     public:
-        explicit MemoryFile(const std::string* bytes) : bytes_(bytes) {}
+        MemoryFile(const std::string* bytes, int32_t claimedSize)
+            : bytes_(bytes), claimedSize_(claimedSize) {}
         bool isOpen() override { return bytes_ != nullptr; }
         int32_t read(void* buffer, int32_t count) override {
             if (bytes_ == nullptr || at_ >= bytes_->size() || count < 0) return -1;
@@ -58,11 +66,13 @@ private:
         }
         void close() override { bytes_ = nullptr; }
         int32_t size() override {
-            return bytes_ != nullptr ? static_cast<int32_t>(bytes_->size()) : -1;
+            if (bytes_ == nullptr) return -1;
+            return claimedSize_ >= 0 ? claimedSize_ : static_cast<int32_t>(bytes_->size());
         }
 
     private:
         const std::string* bytes_;
+        int32_t claimedSize_;
         size_t at_ = 0;
     };
 
@@ -74,5 +84,6 @@ private:
     }
 
     std::map<std::string, std::string> files_;
+    std::map<std::string, int32_t> claimedSizes_;
     int opens_ = 0;
 };
