@@ -6,7 +6,7 @@
 
 #include "engine/core/elSystem.h"
 #include "tests/engine/core/memoryFileManager.h"
-#include "tools/StringTableWriter.h"
+#include "tools/elStringTableWriter.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ public:
 
 // Two groups in three languages, written by the tool the data build uses.
 void addTables(MemoryFileManager& files, uint32_t width = 2) {
-    StringTableWriter writer(width);
+    elStringTableWriter writer(width);
     writer.addGroup("menu");
     writer.addGroup("credits");
     for (const char* language : {"us", "fr", "br"}) {

@@ -1,4 +1,4 @@
-#include "tools/ScriptSyntaxCheck.h"
+#include "tools/elScriptSyntaxCheck.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,7 +8,7 @@
 
 #include "engine/script/elScriptLibraries.h"
 
-bool checkScriptSyntax(const std::string& text, const std::string& chunkName, std::string& error) {
+bool elCheckScriptSyntax(const std::string& text, const std::string& chunkName, std::string& error) {
     if (elIsPrecompiledChunk(text.data(), text.size())) {
         error = chunkName + ": precompiled chunks are not accepted; store Lua text";
         return false;
@@ -28,7 +28,7 @@ bool checkScriptSyntax(const std::string& text, const std::string& chunkName, st
     return parsed;
 }
 
-bool checkScriptsUnder(const std::string& folder, std::vector<std::string>& errors) {
+bool elCheckScriptsUnder(const std::string& folder, std::vector<std::string>& errors) {
     namespace fs = std::filesystem;
     std::error_code failure;
     std::vector<fs::path> scripts;
@@ -49,7 +49,7 @@ bool checkScriptsUnder(const std::string& folder, std::vector<std::string>& erro
         std::ostringstream text;
         text << in.rdbuf();
         std::string error;
-        if (!in || !checkScriptSyntax(text.str(), path.string(), error)) {
+        if (!in || !elCheckScriptSyntax(text.str(), path.string(), error)) {
             errors.push_back(error.empty() ? path.string() + ": cannot be read" : error);
             return false;
         }

@@ -1,4 +1,4 @@
-#include "tools/StringTableWriter.h"
+#include "tools/elStringTableWriter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -75,26 +75,26 @@ bool readText(const std::filesystem::path& path, std::string& text) {
 
 }  // namespace
 
-StringTableWriter::StringTableWriter(uint32_t characterWidth) : characterWidth_(characterWidth) {}
+elStringTableWriter::elStringTableWriter(uint32_t characterWidth) : characterWidth_(characterWidth) {}
 
-StringTableWriter::Group* StringTableWriter::findGroup(const std::string& name) {
+elStringTableWriter::Group* elStringTableWriter::findGroup(const std::string& name) {
     for (Group& group : groups_) {
         if (group.name == name) return &group;
     }
     return nullptr;
 }
 
-void StringTableWriter::addGroup(const std::string& name) {
+void elStringTableWriter::addGroup(const std::string& name) {
     if (findGroup(name) == nullptr) groups_.push_back(Group{name, {}});
 }
 
-void StringTableWriter::addText(const std::string& group, const std::string& language,
+void elStringTableWriter::addText(const std::string& group, const std::string& language,
                                 const std::string& key, const std::u16string& text) {
     addGroup(group);
     findGroup(group)->languages[language].texts[key] = text;
 }
 
-bool StringTableWriter::addSource(const std::string& group, const std::string& language,
+bool elStringTableWriter::addSource(const std::string& group, const std::string& language,
                                   const std::string& utf8Source, const std::string& sourceName) {
     addGroup(group);
     Language& target = findGroup(group)->languages[language];
@@ -127,7 +127,7 @@ bool StringTableWriter::addSource(const std::string& group, const std::string& l
     return sourceErrors_.size() == errorsBefore;
 }
 
-std::string StringTableWriter::placeholders(const std::u16string& text) {
+std::string elStringTableWriter::placeholders(const std::u16string& text) {
     std::string letters;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != u'%') continue;
@@ -143,7 +143,7 @@ std::string StringTableWriter::placeholders(const std::u16string& text) {
     return letters;
 }
 
-bool StringTableWriter::check() {
+bool elStringTableWriter::check() {
     errors_ = sourceErrors_;
     if (characterWidth_ != 1 && characterWidth_ != 2 && characterWidth_ != 4) {
         errors_.push_back("character width must be 1, 2 or 4");
@@ -211,7 +211,7 @@ bool StringTableWriter::check() {
     return errors_.empty();
 }
 
-std::map<std::string, std::string> StringTableWriter::build() {
+std::map<std::string, std::string> elStringTableWriter::build() {
     if (!check()) return {};
 
     // Records sorted by bucket (the key hash's low byte), then group and key.
@@ -280,9 +280,9 @@ std::map<std::string, std::string> StringTableWriter::build() {
     return files;
 }
 
-bool StringTableWriter::buildFolder(const std::string& sourceFolder,
-                                    const std::string& outputFolder,
-                                    std::vector<std::string>& errors) {
+bool elStringTableWriter::buildSources(const std::string& sourceFolder,
+                                       std::map<std::string, std::string>& files,
+                                       std::vector<std::string>& errors) {
     namespace fs = std::filesystem;
     std::error_code failure;
     std::vector<std::string> groupNames;
@@ -315,7 +315,7 @@ bool StringTableWriter::buildFolder(const std::string& sourceFolder,
         return false;
     }
 
-    StringTableWriter writer;
+    elStringTableWriter writer;
     for (const std::string& group : groupNames) {
         writer.addGroup(group);
         std::vector<fs::path> sources;
@@ -335,10 +335,18 @@ bool StringTableWriter::buildFolder(const std::string& sourceFolder,
             writer.addSource(group, source.stem().string(), text, source.string());
         }
     }
-    const std::map<std::string, std::string> files = writer.build();
+    files = writer.build();
     errors.insert(errors.end(), writer.errors().begin(), writer.errors().end());
-    if (files.empty() || !errors.empty()) return false;
+    return !files.empty() && errors.empty();
+}
 
+bool elStringTableWriter::buildFolder(const std::string& sourceFolder,
+                                      const std::string& outputFolder,
+                                      std::vector<std::string>& errors) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    if (!buildSources(sourceFolder, files, errors)) return false;
+    std::error_code failure;
     for (const auto& [relative, bytes] : files) {
         const fs::path path = fs::path(outputFolder) / relative;
         fs::create_directories(path.parent_path(), failure);

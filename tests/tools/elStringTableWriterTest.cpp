@@ -1,4 +1,4 @@
-#include "tools/StringTableWriter.h"
+#include "tools/elStringTableWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ bool mentions(const std::vector<std::string>& errors, const std::string& part) {
                        [&](const std::string& e) { return e.find(part) != std::string::npos; });
 }
 
-TEST(StringTableWriterTest, ReadsSourcesWithCommentsAndEscapes) {
-    StringTableWriter writer;
+TEST(elStringTableWriterTest, ReadsSourcesWithCommentsAndEscapes) {
+    elStringTableWriter writer;
     ASSERT_TRUE(writer.addSource("menu", "us",
                                  "\xEF\xBB\xBF# a comment\r\n"
                                  "\n"
@@ -39,8 +39,8 @@ TEST(StringTableWriterTest, ReadsSourcesWithCommentsAndEscapes) {
     EXPECT_EQ(std::u16string(table.getText("Accent")), u"\u00e9t\u00e9 = summer");
 }
 
-TEST(StringTableWriterTest, RefusesMalformedSources) {
-    StringTableWriter writer;
+TEST(elStringTableWriterTest, RefusesMalformedSources) {
+    elStringTableWriter writer;
     EXPECT_FALSE(writer.addSource("menu", "us",
                                   "no equals sign\n"
                                   "bad key = x\n"
@@ -57,8 +57,8 @@ TEST(StringTableWriterTest, RefusesMalformedSources) {
     EXPECT_TRUE(writer.build().empty());
 }
 
-TEST(StringTableWriterTest, ChecksThatLanguagesAgree) {
-    StringTableWriter writer;
+TEST(elStringTableWriterTest, ChecksThatLanguagesAgree) {
+    elStringTableWriter writer;
     writer.addText("menu", "us", "Score", u"Score %d of %s");
     writer.addText("menu", "fr", "Score", u"%s: %d");
     writer.addText("menu", "us", "OnlyEnglish", u"x");
@@ -75,21 +75,21 @@ TEST(StringTableWriterTest, ChecksThatLanguagesAgree) {
     EXPECT_TRUE(mentions(errors, "unknown language \"xx\""));
     EXPECT_TRUE(mentions(errors, "hud: its languages differ"));
     EXPECT_TRUE(mentions(errors, "hud/score is the same key as menu/Score"));
-    EXPECT_EQ(StringTableWriter::placeholders(u"%%%ls %-3d %.2f %"), "sdf?");
+    EXPECT_EQ(elStringTableWriter::placeholders(u"%%%ls %-3d %.2f %"), "sdf?");
 }
 
-TEST(StringTableWriterTest, BuildsAFolderInTheGroupsOrder) {
+TEST(elStringTableWriterTest, BuildsAFolderInTheGroupsOrder) {
     TempFolder source;
     TempFolder output;
     writeFile(source.file("hud/us.txt"), "Fuel = Fuel\n");
     writeFile(source.file("menu/us.txt"), "Start = Start\n");
     std::vector<std::string> errors;
-    EXPECT_FALSE(StringTableWriter::buildFolder(source.path(), output.path(), errors));
+    EXPECT_FALSE(elStringTableWriter::buildFolder(source.path(), output.path(), errors));
     EXPECT_TRUE(mentions(errors, "groups.txt"));
 
     writeFile(source.file("groups.txt"), "menu\nhud\n");
     errors.clear();
-    ASSERT_TRUE(StringTableWriter::buildFolder(source.path(), output.path(), errors))
+    ASSERT_TRUE(elStringTableWriter::buildFolder(source.path(), output.path(), errors))
         << errors.front();
     const std::string index = readFile(output.file("tokens.dat"));
     elStringTable table;

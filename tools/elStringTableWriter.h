@@ -13,10 +13,10 @@
 // Before writing, the sources are checked: every group has the same languages, every language of
 // a group has the same keys, every key keeps the same format placeholders in every language, and
 // no two keys are the same for the engine (which ignores case).
-class StringTableWriter {
+class elStringTableWriter {
 public:
     // Bytes per character in the ".str" files: 1, 2 or 4 (16-bit units, zero-extended).
-    explicit StringTableWriter(uint32_t characterWidth = 2);
+    explicit elStringTableWriter(uint32_t characterWidth = 2);
 
     // Groups are numbered in the order they are added; the game loads group 0 only.
     void addGroup(const std::string& name);
@@ -37,7 +37,11 @@ public:
 
     // Reads every "<group>/<language>.txt" under a source folder (group order from
     // "groups.txt", one name a line, needed when there are several groups), checks the tables
-    // and writes them under the output folder. False with messages when anything is wrong.
+    // and gives their files as build() does. False with messages when anything is wrong.
+    static bool buildSources(const std::string& sourceFolder,
+                             std::map<std::string, std::string>& files,
+                             std::vector<std::string>& errors);
+    // The same, writing the files under the output folder.
     static bool buildFolder(const std::string& sourceFolder, const std::string& outputFolder,
                             std::vector<std::string>& errors);
 
