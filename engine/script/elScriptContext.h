@@ -21,7 +21,9 @@ using elScriptFunction = int (*)(elSSP<elScriptContext> context);
 // values read from the call's arguments stay valid as long as they are held.
 //
 // Script errors never reach the player: a failed load or call gives false and the message is
-// dropped. Every host-side access that could raise a Lua error runs protected. Game thread only.
+// dropped. Every host-side access that could raise a Lua error runs protected. Contexts are made
+// with new and held by elSSP holders: values and wrapping contexts take references of their own.
+// Game thread only.
 class elScriptContext : public elSSPBase, public elPooled<elScriptContext, 8> {
 public:
     // An owning context with a new state; the state is null when it could not be created, and

@@ -110,10 +110,12 @@ TEST(elScriptValueTest, TheLastHandleClosesTheState) {
     EXPECT_EQ(elScriptContext::liveCount(), 0);
 }
 
-// Keeps the first argument of its last call.
+// Keeps the first argument of its last call, and reads it while the call runs.
 elScriptValue g_kept;
+float g_readDuringCall = 0;
 int keep(elSSP<elScriptContext> context) {
     g_kept = context->getArg(0);
+    g_readDuringCall = g_kept.getNumber("answer");
     return 0;
 }
 
@@ -126,6 +128,7 @@ TEST(elScriptValueTest, ArgumentsKeptAfterTheCallStayValid) {
         ASSERT_TRUE(run(context,
                         "local co = coroutine.create(function() keep({answer = 7}) end) "
                         "coroutine.resume(co) co = nil collectgarbage()"));
+        EXPECT_EQ(g_readDuringCall, 7.0f);
     }
     // The argument holds the state open after its context and the coroutine have gone.
     EXPECT_EQ(g_kept.getNumber("answer"), 7.0f);
