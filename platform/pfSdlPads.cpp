@@ -86,12 +86,17 @@ bool pfSdlPads::open() {
 void pfSdlPads::close() {
     if (!open_) return;
     pfRemovePadSource(this);
+    open_ = false;
+    // After SDL_Quit the controllers are gone already.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        for (void*& controller : controllers_) controller = nullptr;
+        return;
+    }
     SDL_DelEventWatch(countDeviceChange, &deviceChanges_);
     SDL_LockJoysticks();
     for (uint32_t user = 0; user < pfPadUserCount; ++user) release(user);
     SDL_UnlockJoysticks();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    open_ = false;
 }
 
 void pfSdlPads::release(uint32_t user) {

@@ -159,6 +159,11 @@ TEST_F(pfSdlPadsTest, PadsPresentAtOpenAreTaken) {
     ASSERT_TRUE(pads.open());
     pfSetPadSource(&pads);
     EXPECT_TRUE(padState(0, state));
+    // SDL ends before the pads are let go: closing then is harmless.
+    present.unplug();
+    SDL_Quit();
+    pads.close();
+    EXPECT_FALSE(pfPadGetState(0, state));
 }
 
 namespace {
