@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint32_t kSpecLimit = 255;
+constexpr uint32_t kNarrowLimit = 255;
 
 bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isLengthModifier(char16_t c) {
@@ -51,11 +51,11 @@ char16_t* wideFormat(char16_t* destination, uint32_t capacityBytes, const char16
             p += 2;
             continue;
         }
-        // The narrow specification: flags, width and precision up to the conversion letter;
+        // The narrow conversion: flags, width and precision up to the conversion letter;
         // length modifiers are dropped, since every argument is passed at its own size.
-        char spec[kSpecLimit + 1];
-        uint32_t specLength = 0;
-        spec[specLength++] = '%';
+        char narrowFormat[kNarrowLimit + 1];
+        uint32_t narrowLength = 0;
+        narrowFormat[narrowLength++] = '%';
         uint32_t width = 0;
         bool inPrecision = false;
         bool valid = true;
@@ -71,7 +71,7 @@ char16_t* wideFormat(char16_t* destination, uint32_t capacityBytes, const char16
                 valid = false;  // '*' would read an argument of its own
             }
             // Room stays for the letter and the terminator.
-            if (specLength + 1 < kSpecLimit) spec[specLength++] = static_cast<char>(c);
+            if (narrowLength + 1 < kNarrowLimit) narrowFormat[narrowLength++] = static_cast<char>(c);
         }
         if (*p == 0) break;
         const char16_t letter = *p++;
@@ -92,12 +92,12 @@ char16_t* wideFormat(char16_t* destination, uint32_t capacityBytes, const char16
         const bool integer = letter == u'd' || letter == u'i' || letter == u'u' ||
                              letter == u'o' || letter == u'x' || letter == u'X' || letter == u'c';
         if ((!real && !integer) || argument->kind() == elWideArg::text) continue;
-        spec[specLength++] = static_cast<char>(letter);
-        spec[specLength] = 0;
+        narrowFormat[narrowLength++] = static_cast<char>(letter);
+        narrowFormat[narrowLength] = 0;
         char narrow[512];
         const int32_t written =
-            real ? formatString(narrow, sizeof narrow, spec, argument->realValue())
-                 : formatString(narrow, sizeof narrow, spec, argument->integerValue());
+            real ? formatString(narrow, sizeof narrow, narrowFormat, argument->realValue())
+                 : formatString(narrow, sizeof narrow, narrowFormat, argument->integerValue());
         if (written <= 0) continue;
         for (const char* c = narrow; *c != 0; ++c) {
             out.put(static_cast<char16_t>(static_cast<unsigned char>(*c)));

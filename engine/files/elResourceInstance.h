@@ -4,7 +4,7 @@
 
 #include "engine/core/elSSP.h"
 
-// A named piece of loaded data shared by several users (a script, a model, a texture set...),
+// A named item of loaded data shared by several users (a script, a model, a texture set...),
 // reference counted and kept by its kind's resource manager. The notifications do nothing here;
 // a kind overrides what it needs.
 template <class TokenT>

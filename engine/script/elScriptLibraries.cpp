@@ -68,9 +68,9 @@ int loadTextString(lua_State* state) {
     return loadResult(state, luaL_loadbuffer(state, text, length, chunkName));
 }
 
-// load (reader [, chunk name]) for Lua text only: the reader's pieces are gathered first, so the
+// load (reader [, chunk name]) for Lua text only: the reader's fragments are gathered first, so the
 // whole chunk is checked before it is parsed.
-int loadTextPieces(lua_State* state) {
+int loadTextFragments(lua_State* state) {
     luaL_checktype(state, 1, LUA_TFUNCTION);
     const char* chunkName = luaL_optstring(state, 2, "=(load)");
     lua_settop(state, 2);
@@ -123,7 +123,7 @@ int openAll(lua_State* state) {
 
     lua_pushcfunction(state, loadTextString);
     lua_setfield(state, LUA_GLOBALSINDEX, "loadstring");
-    lua_pushcfunction(state, loadTextPieces);
+    lua_pushcfunction(state, loadTextFragments);
     lua_setfield(state, LUA_GLOBALSINDEX, "load");
     lua_settop(state, 0);
     return 0;
