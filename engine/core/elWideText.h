@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Helpers for the 16-bit wide texts of the interface. Buffer sizes are given as the Parts of the
-// interface use them; every helper stays inside its buffer and terminates what it writes.
+// Helpers for the 16-bit wide texts of the interface. Buffer sizes are those the interface code
+// passes; every helper stays inside its buffer and terminates what it writes.
 
 // Upper-cases a-z and the accented letters of the interface's fonts in place.
 void wideToUpper(char16_t* text);

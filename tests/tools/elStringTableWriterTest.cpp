@@ -9,9 +9,9 @@
 
 namespace {
 
-bool mentions(const std::vector<std::string>& errors, const std::string& part) {
+bool mentions(const std::vector<std::string>& errors, const std::string& fragment) {
     return std::any_of(errors.begin(), errors.end(),
-                       [&](const std::string& e) { return e.find(part) != std::string::npos; });
+                       [&](const std::string& e) { return e.find(fragment) != std::string::npos; });
 }
 
 TEST(elStringTableWriterTest, ReadsSourcesWithCommentsAndEscapes) {
@@ -53,7 +53,9 @@ TEST(elStringTableWriterTest, RefusesMalformedSources) {
         "us.txt:1: expected", "us.txt:2: invalid key", "us.txt:3: unknown escape",
         "us.txt:4: the text of Utf is not valid UTF-8", "us.txt:6: key Twice appears twice"};
     EXPECT_FALSE(writer.check());
-    for (const std::string& part : expected) EXPECT_TRUE(mentions(writer.errors(), part)) << part;
+    for (const std::string& fragment : expected) {
+        EXPECT_TRUE(mentions(writer.errors(), fragment)) << fragment;
+    }
     EXPECT_TRUE(writer.build().empty());
 }
 
