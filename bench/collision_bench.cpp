@@ -85,7 +85,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 int main() {
     const std::vector<uint8_t> file = terrain();
-    wsCollisionModel model(elModelResource("bench/terrain"));
+    wsCollisionModel model;
     if (!model.loadFromMemory(file.data(), file.size())) {
         std::fprintf(stderr, "the terrain did not load\n");
         return 1;

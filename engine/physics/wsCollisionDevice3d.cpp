@@ -6,7 +6,7 @@
 #include "engine/core/elFileManager.h"
 #include "engine/graphics/elDrawPrim.h"
 #include "engine/physics/elCollisionScratch.h"
-#include "engine/physics/wsCollisionModelCache.h"
+#include "engine/physics/wsCollisionModel.h"
 #include "engine/physics/wsPlane3dPrimitive.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
 
@@ -80,7 +80,7 @@ void wsCollisionDevice3d::clear() {
     releaseModels();
 }
 
-void wsCollisionDevice3d::releaseModels() { wsCollisionModelCache::instance().purge(); }
+void wsCollisionDevice3d::releaseModels() { purgeCollisionModels(); }
 
 bool wsCollisionDevice3d::rayQuery(const elCollisionRay& ray, elCollisionHitList* hits,
                                    uint32_t include, uint32_t exclude) {
@@ -159,8 +159,8 @@ bool wsCollisionDevice3d::runQueuedRays() {
 
 void wsCollisionDevice3d::cacheModel(const elModelResource& model) {
     wsCollisionModelCache& cache = wsCollisionModelCache::instance();
-    elSSP<wsCollisionModel> handle = cache.acquire(model);
-    cache.release(handle);
+    cache.acquire(model);
+    cache.release(model);
 }
 
 int32_t wsCollisionDevice3d::collisionModelSize(const elModelResource& model) {

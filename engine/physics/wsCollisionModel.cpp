@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/core/elVec4.h"
@@ -91,6 +92,23 @@ elVec3 componentProduct(const elVec3& a, const elVec3& b) {
 
 }  // namespace
 
+elSSP<wsCollisionModel> wsCollisionModel::create(const elModelResource& name) {
+    elSSP<wsCollisionModel> model = new (std::nothrow) wsCollisionModel();
+    if (model) {
+        model->name = name;
+        model->load(name.getString());
+        model->pending = 0;
+    }
+    return model;
+}
+
+void purgeCollisionModels() {
+    wsCollisionModelCache& cache = wsCollisionModelCache::instance();
+    for (size_t slot = 0; slot < cache.slotCount(); ++slot) {
+        cache.purgeEntry(static_cast<int32_t>(slot));
+    }
+}
+
 bool wsCollisionModel::load(const char* name) {
     const std::string path = std::string("graphics/") + name + ".hzc";
     vectorfast<uint8_t> bytes;
@@ -102,7 +120,7 @@ bool wsCollisionModel::load(const char* name) {
 }
 
 void wsCollisionModel::clear() {
-    loaded_ = false;
+    loaded = 0;
     vertexCount_ = 0;
     vertices_.reset();
     touched_ = vectorfast<uint8_t>();
@@ -234,7 +252,7 @@ bool wsCollisionModel::loadFromMemory(const uint8_t* data, size_t size) {
             return false;
         }
     }
-    loaded_ = true;
+    loaded = 1;
     return true;
 }
 
@@ -422,7 +440,7 @@ void wsCollisionModel::visitCell(int32_t x, int32_t y, int32_t z) {
 
 void wsCollisionModel::debugDraw(const elMatrix34& transform, const elVec3& centre, bool drawGrid) {
     elDrawPrim* draw = elDrawPrim::getInstance();
-    if (draw == nullptr || !loaded_) return;
+    if (draw == nullptr || !isLoaded()) return;
     vectorfast<uint32_t>& candidates = collisionTriangleScratch();
     candidates.clear();
     querySphere(centre, kDebugRadius, candidates, elVisitedBits::first);

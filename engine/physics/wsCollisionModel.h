@@ -8,7 +8,8 @@
 #include "engine/core/elToken.h"
 #include "engine/core/elVec3.h"
 #include "engine/core/vectorfast.h"
-#include "engine/files/elResourceFileInstanceBase.h"
+#include "engine/files/elResourceFileInstance.h"
+#include "engine/files/elResourceManager.h"
 #include "engine/physics/elAlignedArray.h"
 #include "engine/physics/elCollisionRay.h"
 #include "engine/physics/elNamedReference.h"
@@ -27,9 +28,10 @@ enum class elVisitedBits : uint8_t { first = 0, second = 1 };
 // per-triangle surface ids, and a uniform grid listing the triangles that touch each cell. The
 // model answers candidate-triangle queries (all, box, sphere, the cells a segment crosses), holds
 // every triangle's unit normal and draws itself for debugging. A model whose file was missing or
-// malformed is empty and not loaded. Queries share scratch state and run one at a time per
-// visited array; nothing is locked.
-class wsCollisionModel : public virtual elSSPBase, public elResourceFileInstanceBase {
+// malformed is empty and not loaded, and stays so. Models are shared by name through the
+// collision-model cache (wsCollisionModelCache). Queries share scratch state and run one at a
+// time per visited array; nothing is locked.
+class wsCollisionModel : public elResourceFileInstance<elModelResource> {
 public:
     // The grid: cell (x, y, z) has index x + (y + z ny) nx.
     struct Grid {
@@ -42,18 +44,17 @@ public:
         elVec3 cellSize;      // extent / n
     };
 
-    explicit wsCollisionModel(const elModelResource& name) : name_(name) {}
     ~wsCollisionModel() override = default;
 
+    // The cache's creator: a model of that name, loaded at once (null without memory).
+    static elSSP<wsCollisionModel> create(const elModelResource& name);
+
     // Reads "graphics/<name>.hzc" through the file manager.
-    bool load(const char* name);
+    bool load(const char* name) override;
     // Parses a collision model file's bytes; a malformed file leaves the model empty.
     bool loadFromMemory(const uint8_t* data, size_t size);
 
-    bool isLoaded() const { return loaded_; }
-    // Loads happen at once: nothing is ever pending.
-    bool isPending() const { return false; }
-    const elModelResource& name() const { return name_; }
+    bool isLoaded() const { return loaded != 0; }
 
     // Candidate queries: each appends triangle indices to list; without a grid, all triangles.
     void queryAll(vectorfast<uint32_t>& list) const;
@@ -106,8 +107,6 @@ private:
     void walkSegment(const elVec3& start, const elVec3& end);
     int32_t cellIndexOf(float gridCoordinate, int32_t count) const;
 
-    elModelResource name_;
-    bool loaded_ = false;
     int32_t vertexCount_ = 0;
     elAlignedArray<elVec3> vertices_;
     vectorfast<uint8_t> touched_;
@@ -124,3 +123,11 @@ private:
     vectorfast<elVec3> rawNormals_;
     elAlignedArray<elVec3> unitNormals_;
 };
+
+// The collision models in use, one slot per model name with its use count. A model is made and
+// loaded on the first use of its name, and stays in its slot (also when its load failed) until a
+// purge finds it unused.
+using wsCollisionModelCache = elResourceManager<wsCollisionModel, elModelResource>;
+
+// Drops every cached model nobody uses, with its name.
+void purgeCollisionModels();

@@ -1,7 +1,6 @@
 #include "engine/physics/wsTrimeshPrimitive.h"
 
 #include "engine/physics/elCollisionScratch.h"
-#include "engine/physics/wsCollisionModelCache.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ wsTrimeshPrimitive::wsTrimeshPrimitive(const elModelResource& name, uint32_t mas
     }
 }
 
-wsTrimeshPrimitive::~wsTrimeshPrimitive() { wsCollisionModelCache::instance().release(model_); }
+wsTrimeshPrimitive::~wsTrimeshPrimitive() { wsCollisionModelCache::instance().release(modelName_); }
 
 bool wsTrimeshPrimitive::intersectTriangle(const elVec3& v0, const elVec3& v1, const elVec3& v2,
                                            const elCollisionRay& ray, float& distance) {

@@ -7,8 +7,8 @@
 
 #include "engine/physics/elPhysBody.h"
 #include "engine/physics/elPhysWorld.h"
-#include "memoryFileManager.h"
 #include "physicsFixtures.h"
+#include "tests/engine/core/memoryFileManager.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ TEST(PhysBodyPath, BulletFilePathIsCutTo255Characters) {
 }
 
 TEST_F(PhysBody, FileShapeIsScaledByTheCallersSizeAndCompoundBoundsFollow) {
-    files.add("graphics/ball.bullet", sphereFile(2.0f));
-    files.add("graphics/pair.bullet", twoSphereCompoundFile(2.0f, 10.0f));
+    files.add("graphics/ball.bullet", asString(sphereFile(2.0f)));
+    files.add("graphics/pair.bullet", asString(twoSphereCompoundFile(2.0f, 10.0f)));
     elPhysBody ball{elPhysName("")};
     EXPECT_FALSE(ball.createFromBulletFile(elPhysResource(bulletFilePath("ball").c_str()), 50.0f,
                                            translation(1, 2, 3), 10.0f));
@@ -60,10 +60,11 @@ TEST_F(PhysBody, FileShapeIsScaledByTheCallersSizeAndCompoundBoundsFollow) {
 TEST_F(PhysBody, PhysicsFilesThatDoNotLoadLeaveNoShape) {
     std::vector<uint8_t> truncated = boxFile(elVec3(1, 1, 1));
     truncated.resize(truncated.size() / 2);
-    files.add("graphics/empty.bullet", {});
-    files.add("graphics/garbage.bullet", std::vector<uint8_t>(500, 0x5A));
-    files.add("graphics/truncated.bullet", truncated);
-    for (const char* name : {"missing", "empty", "garbage", "truncated"}) {
+    files.add("graphics/empty.bullet", "");
+    files.add("graphics/garbage.bullet", std::string(500, 'Z'));
+    files.add("graphics/truncated.bullet", asString(truncated));
+    files.addShort("graphics/short.bullet", asString(boxFile(elVec3(1, 1, 1))), 100000);
+    for (const char* name : {"missing", "empty", "garbage", "truncated", "short"}) {
         SCOPED_TRACE(name);
         elPhysBody body{elPhysName("")};
         EXPECT_FALSE(body.createFromBulletFile(elPhysResource(bulletFilePath(name).c_str()), 50.0f,
@@ -79,8 +80,8 @@ TEST_F(PhysBody, PhysicsFilesThatDoNotLoadLeaveNoShape) {
 }
 
 TEST_F(PhysBody, ReloadingReplacesTheShapeAndAFailedReloadDetachesIt) {
-    files.add("graphics/box.bullet", boxFile(elVec3(100, 100, 100)));
-    files.add("graphics/ball.bullet", sphereFile(100.0f));
+    files.add("graphics/box.bullet", asString(boxFile(elVec3(100, 100, 100))));
+    files.add("graphics/ball.bullet", asString(sphereFile(100.0f)));
     elPhysBody body{elPhysName("")};
     body.createFromBulletFile(elPhysResource("graphics/box.bullet"), 100.0f, elMatrix34(), 10.0f);
     world.addBody(&body, 1, -1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/elMatrix34.h"
@@ -15,3 +16,8 @@ std::vector<uint8_t> twoSphereCompoundFile(float radius, float offset);
 std::vector<uint8_t> hullBoxFile(const elVec3& halfExtents);
 
 elMatrix34 translation(float x, float y, float z);
+
+// A file's bytes as the memory file manager takes them.
+inline std::string asString(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}

@@ -4,10 +4,11 @@
 
 #include "collisionFixtures.h"
 #include "engine/physics/wsCollisionDevice3d.h"
-#include "engine/physics/wsCollisionModelCache.h"
+#include "engine/physics/wsCollisionModel.h"
 #include "engine/physics/wsPlane3dPrimitive.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
-#include "memoryFileManager.h"
+#include "physicsFixtures.h"
+#include "tests/engine/core/memoryFileManager.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(CollisionDevice, PairTestsRunOnlyThroughFilledTableEntries) {
 TEST_F(CollisionDevice, CollisionModelFilesAreFoundThroughTheFileManager) {
     MemoryFileManager files;
     const std::vector<uint8_t> model = cellRow(2).bytes();
-    files.add("graphics/rocks/big.hzc", model);
+    files.add("graphics/rocks/big.hzc", asString(model));
     EXPECT_TRUE(device.collisionModelExists(elModelResource("Rocks/Big")));
     EXPECT_EQ(device.collisionModelSize(elModelResource("rocks/big")),
               static_cast<int32_t>(model.size()));
@@ -167,19 +168,20 @@ TEST_F(CollisionDevice, CollisionModelFilesAreFoundThroughTheFileManager) {
     EXPECT_EQ(device.collisionModelSize(elModelResource("rocks/small")), -1);
 
     // Cached once, on first use; purged by clear once nothing uses it.
-    wsCollisionModelCache& cache = wsCollisionModelCache::instance();
     const elModelResource name("rocks/big");
+    auto slot = [&] { return wsCollisionModelCache::instance().findSlot(name); };
     device.cacheModel(name);
     device.cacheModel(name);
     EXPECT_EQ(files.opens(), 1);
-    ASSERT_NE(cache.cached(name), nullptr);
-    EXPECT_TRUE(cache.cached(name)->isLoaded());
-    EXPECT_EQ(cache.useCount(name), 0);
+    ASSERT_NE(slot(), nullptr);
+    ASSERT_TRUE(slot()->instance);
+    EXPECT_TRUE(slot()->instance->isLoaded());
+    EXPECT_EQ(slot()->useCount, 0);
     device.addPrimitive(device.createTrimesh(name, 1));
-    EXPECT_EQ(cache.useCount(name), 1);
+    EXPECT_EQ(slot()->useCount, 1);
     device.releaseModels();
-    EXPECT_NE(cache.cached(name), nullptr);
+    EXPECT_TRUE(slot()->instance);
     EXPECT_TRUE(device.rayQuery({elVec3(1.5f, 2, 0.5f), kDown, 5}, nullptr, 1, 0));
     device.clear();
-    EXPECT_EQ(cache.cached(name), nullptr);
+    EXPECT_FALSE(slot()->instance);
 }

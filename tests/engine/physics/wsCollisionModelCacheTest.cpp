@@ -1,12 +1,27 @@
 #include <gtest/gtest.h>
 
 #include "collisionFixtures.h"
-#include "engine/physics/wsCollisionModelCache.h"
-#include "memoryFileManager.h"
+#include "engine/physics/wsCollisionModel.h"
+#include "physicsFixtures.h"
+#include "tests/engine/core/memoryFileManager.h"
+
+namespace {
+
+int32_t uses(const elModelResource& name) {
+    const wsCollisionModelCache::Slot* slot = wsCollisionModelCache::instance().findSlot(name);
+    return slot ? slot->useCount : 0;
+}
+
+wsCollisionModel* cached(const elModelResource& name) {
+    const wsCollisionModelCache::Slot* slot = wsCollisionModelCache::instance().findSlot(name);
+    return slot ? slot->instance.get() : nullptr;
+}
+
+}  // namespace
 
 TEST(CollisionModelCache, SharesModelsByNameAndKeepsThemUntilAPurgeFindsThemUnused) {
     MemoryFileManager files;
-    files.add("graphics/cached/a.hzc", cellRow(1).bytes());
+    files.add("graphics/cached/a.hzc", asString(cellRow(1).bytes()));
     wsCollisionModelCache& cache = wsCollisionModelCache::instance();
     const elModelResource a("cached/a");
     const elModelResource missing("cached/missing");
@@ -16,25 +31,29 @@ TEST(CollisionModelCache, SharesModelsByNameAndKeepsThemUntilAPurgeFindsThemUnus
     EXPECT_EQ(first, second);
     EXPECT_TRUE(first->isLoaded());
     EXPECT_FALSE(first->isPending());
-    EXPECT_EQ(cache.useCount(a), 2);
+    EXPECT_EQ(uses(a), 2);
 
+    // A failed model stays in its slot and is not read again until purged.
     elSSP<wsCollisionModel> failed = cache.acquire(missing);
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->isLoaded());
-    cache.release(failed);
-    EXPECT_FALSE(failed);
-    // A failed model stays in its slot and is not loaded again until purged.
+    EXPECT_FALSE(failed->isPending());
+    cache.release(missing);
+    failed.release();
     elSSP<wsCollisionModel> again = cache.acquire(missing);
     EXPECT_EQ(files.opens(), 2);
-    cache.release(again);
+    cache.release(missing);
+    again.release();
 
-    cache.release(first);
-    cache.purge();
-    EXPECT_EQ(cache.cached(missing), nullptr);
-    EXPECT_EQ(cache.cached(a), second.get());
-    cache.release(second);
-    EXPECT_EQ(cache.useCount(a), 0);
-    EXPECT_NE(cache.cached(a), nullptr);
-    cache.purge();
-    EXPECT_EQ(cache.cached(a), nullptr);
+    cache.release(a);
+    first.release();
+    purgeCollisionModels();
+    EXPECT_EQ(cached(missing), nullptr);
+    EXPECT_EQ(cached(a), second.get());
+    cache.release(a);
+    EXPECT_EQ(uses(a), 0);
+    EXPECT_NE(cached(a), nullptr);
+    purgeCollisionModels();
+    EXPECT_EQ(cached(a), nullptr);
+    EXPECT_EQ(second->refCount, 1);
 }

@@ -16,7 +16,7 @@
 namespace {
 
 struct LoadedModel {
-    wsCollisionModel model{elModelResource("test")};
+    wsCollisionModel model;
     bool loaded;
     explicit LoadedModel(const std::vector<uint8_t>& bytes)
         : loaded(model.loadFromMemory(bytes.data(), bytes.size())) {}

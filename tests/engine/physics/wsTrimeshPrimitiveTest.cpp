@@ -6,10 +6,10 @@
 #include "collisionFixtures.h"
 #include "engine/physics/elCollisionHit.h"
 #include "engine/physics/wsCollisionDevice3d.h"
-#include "engine/physics/wsCollisionModelCache.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
-#include "memoryFileManager.h"
+#include "physicsFixtures.h"
 #include "recordingGraphics.h"
+#include "tests/engine/core/memoryFileManager.h"
 #include "tools/elCollisionModelWriter.h"
 
 namespace {
@@ -29,7 +29,7 @@ RawCollisionModel upTriangle() {
 class TrimeshPrimitive : public testing::Test {
 protected:
     TrimeshPrimitive() {
-        files.add("graphics/up.hzc", upTriangle().bytes());
+        files.add("graphics/up.hzc", asString(upTriangle().bytes()));
         // Two squares of two triangles each, facing +y at y = 0 and y = 2; the first square's
         // triangles share the edge from (0, 0, 1) to (1, 0, 0).
         elCollisionModelWriter writer;
@@ -39,7 +39,7 @@ protected:
         }
         writer.surfaceIds = {0, 128, 3, 4};
         writer.cellSize = 0.5f;
-        files.add("graphics/stack.hzc", writer.write());
+        files.add("graphics/stack.hzc", asString(writer.write()));
     }
     // The models stay cached between tests otherwise.
     ~TrimeshPrimitive() override { device.clear(); }
@@ -116,7 +116,7 @@ TEST_F(TrimeshPrimitive, ShadowGatherFiltersByFacingHeightAndSurface) {
     writer.addTriangle(elVec3(0, -4.4f, 0), elVec3(0, -4.4f, 1), elVec3(1, -4.4f, 0));
     writer.addTriangle(elVec3(0, 4.4f, 0), elVec3(0, 4.4f, 1), elVec3(1, 4.4f, 0));
     writer.surfaceIds = {0, 0, 128, 0};
-    files.add("graphics/shadow.hzc", writer.write());
+    files.add("graphics/shadow.hzc", asString(writer.write()));
     elSSP<wsTrimeshPrimitive> receivers = mesh("shadow");
 
     vectorfast<wsShadowReceiverTriangle> out;
@@ -166,7 +166,7 @@ TEST_F(TrimeshPrimitive, CollectionsAppendTheirRecords) {
 }
 
 TEST_F(TrimeshPrimitive, AModelThatFailedToLoadNeverHitsAndListsNothing) {
-    files.add("graphics/broken.hzc", {1, 2, 3});
+    files.add("graphics/broken.hzc", std::string("\x01\x02\x03"));
     for (const char* name : {"missing", "broken"}) {
         SCOPED_TRACE(name);
         elSSP<wsTrimeshPrimitive> failed = mesh(name);
