@@ -29,6 +29,7 @@ std::string bulletFilePath(const char* name);
 class elPhysBody : public btMotionState {
 public:
     explicit elPhysBody(const elPhysName& name);
+    // Takes the rigid body out of the dynamics world and the body out of the world's registry.
     ~elPhysBody() override;
     elPhysBody(const elPhysBody&) = delete;
     elPhysBody& operator=(const elPhysBody&) = delete;

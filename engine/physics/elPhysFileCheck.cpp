@@ -355,11 +355,11 @@ private:
         if (compound.m_numChildShapes < 0 || !std::isfinite(compound.m_collisionMargin)) {
             return false;
         }
-        if (compound.m_numChildShapes == 0) return true;
+        const auto children = reinterpret_cast<uintptr_t>(compound.m_childShapePtr);
+        if (compound.m_numChildShapes == 0) return resolvable(children);
         const size_t count = static_cast<size_t>(compound.m_numChildShapes);
         const Chunk* array =
-            arrayOf<btCompoundShapeChildData>(reinterpret_cast<uintptr_t>(compound.m_childShapePtr),
-                                              "btCompoundShapeChildData", count);
+            arrayOf<btCompoundShapeChildData>(children, "btCompoundShapeChildData", count);
         if (array == nullptr) return false;
         for (size_t i = 0; i < count; ++i) {
             const auto child = record<btCompoundShapeChildData>(*array, i);

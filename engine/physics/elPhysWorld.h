@@ -27,6 +27,7 @@ class elPhysWorld : public elSingleton<elPhysWorld> {
 public:
     // fixedStep: Bullet's internal substep in seconds (the game passes 1/30).
     explicit elPhysWorld(float fixedStep);
+    // Rigid bodies still in the dynamics world leave it; the bodies stay their owners'.
     ~elPhysWorld() override;
     elPhysWorld(const elPhysWorld&) = delete;
     elPhysWorld& operator=(const elPhysWorld&) = delete;
