@@ -21,6 +21,20 @@ pfPathKind pfPathAttributes(const char* path) {
     return S_ISDIR(info.st_mode) ? pfPathKind::directory : pfPathKind::file;
 }
 
+bool pfPathStaysInside(const char* folder, const char* path) {
+    char* realFolder = realpath(pfNativePath(folder).c_str(), nullptr);
+    char* realPath = realpath(pfNativePath(path).c_str(), nullptr);
+    bool inside = false;
+    if (realFolder && realPath) {
+        std::string base = realFolder;
+        if (base.empty() || base.back() != '/') base += '/';
+        inside = std::string(realPath).compare(0, base.size(), base) == 0;
+    }
+    free(realFolder);
+    free(realPath);
+    return inside;
+}
+
 bool pfCreateDirectory(const char* path) {
     return mkdir(pfNativePath(path).c_str(), 0700) == 0;
 }

@@ -8,6 +8,9 @@ std::string pfNativePath(const char* enginePath);
 enum class pfPathKind { missing, file, directory };
 pfPathKind pfPathAttributes(const char* path);
 
+// True when path exists and, with every link resolved, lies inside folder (which must exist).
+bool pfPathStaysInside(const char* folder, const char* path);
+
 // Creates one directory (not its parents), private to the user. True when it was created.
 bool pfCreateDirectory(const char* path);
 

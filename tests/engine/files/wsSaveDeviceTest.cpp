@@ -1,0 +1,98 @@
+#include "engine/files/wsSaveDevice.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "engine/core/elGame.h"
+#include "tests/support/tempFolder.h"
+
+namespace {
+
+class TitledGame : public elGame {
+public:
+    bool init() override { return true; }
+    void update(int32_t, float) override {}
+    const char* getTitle() override { return "Kestavo"; }
+};
+
+class SaveDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        static TitledGame game;
+        elGame::setFactory([]() -> elGame* { return &game; });
+        // The application-data folder does not exist yet, nor do its parents.
+        setenv("XDG_DATA_HOME", temp.file("home/.local/share").c_str(), 1);
+        device.buildSavePath();
+    }
+    std::string saved(const std::string& name) {
+        return readFile(temp.file("home/.local/share/Varnel/Kestavo/" + name));
+    }
+
+    TempFolder temp;
+    wsSaveDevice device;
+};
+
+}  // namespace
+
+TEST_F(SaveDevice, BasePathNamesTheGameUnderVarnelAndIsPublished) {
+    EXPECT_EQ(device.getBasePath(),
+              temp.file("home/.local/share") + "\\Varnel\\Kestavo\\");
+    EXPECT_EQ(elSaveDevice::getCurrent(), &device);
+    device.getPCExtension()->setSaveFolder("Other");
+    EXPECT_EQ(device.getBasePath(), temp.file("home/.local/share") + "\\Other\\");
+}
+
+TEST_F(SaveDevice, CreateOpenReadWriteSizeAndRemove) {
+    EXPECT_FALSE(device.exists("save.bin"));
+    EXPECT_FALSE(device.open("save.bin", 1));  // a first save needs create
+    ASSERT_TRUE(device.create("save.bin", 10000));
+    ASSERT_TRUE(device.create("sub\\graphics.dat", 16));  // folders on the way are made
+    EXPECT_EQ(saved("sub/graphics.dat"), std::string(16, '\0'));
+    EXPECT_TRUE(device.exists("save.bin"));
+    EXPECT_FALSE(device.exists("sub"));
+
+    EXPECT_FALSE(device.open("save.bin", 0));
+    EXPECT_FALSE(device.open("save.bin", 4));
+    ASSERT_TRUE(device.open("save.bin", 2));
+    EXPECT_EQ(device.size(), 10000);
+    const std::string image(10000, 'w');
+    EXPECT_TRUE(device.write(0, image.data(), 10000));
+    EXPECT_FALSE(device.write(1, image.data(), 10000));  // never grows the file
+    EXPECT_FALSE(device.write(-1, image.data(), 1));
+    EXPECT_TRUE(device.write(9990, "0123456789", 10));
+    char back[20] = {};
+    int32_t count = -1;
+    EXPECT_TRUE(device.read(9985, back, 20, count));
+    EXPECT_EQ(count, 15);
+    EXPECT_EQ(std::string(back, 15), "wwwww0123456789");
+    EXPECT_TRUE(device.close());
+    EXPECT_EQ(saved("save.bin"), image.substr(0, 9990) + "0123456789");
+
+    ASSERT_TRUE(device.open("save.bin", 1));
+    EXPECT_FALSE(device.write(0, "x", 1));
+    EXPECT_TRUE(device.close());
+    EXPECT_EQ(device.size(), 0);
+    EXPECT_FALSE(device.read(0, back, 1, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(device.remove("save.bin"));
+    EXPECT_FALSE(device.exists("save.bin"));
+    EXPECT_FALSE(device.remove("save.bin"));
+}
+
+TEST_F(SaveDevice, TheFileKeepsItsOldContentUntilTheCloseSucceeds) {
+    ASSERT_TRUE(device.create("save.bin", 4));
+    ASSERT_TRUE(device.open("save.bin", 2));
+    ASSERT_TRUE(device.write(0, "new!", 4));
+    // A crash at any point before the close leaves the old file whole.
+    EXPECT_EQ(saved("save.bin"), std::string(4, '\0'));
+    ASSERT_TRUE(device.close());
+    EXPECT_EQ(saved("save.bin"), "new!");
+
+    // A close that cannot put the new content in place reports the failure.
+    ASSERT_TRUE(device.open("save.bin", 2));
+    ASSERT_TRUE(device.write(0, "lost", 4));
+    std::filesystem::remove_all(temp.file("home/.local/share/Varnel"));
+    EXPECT_FALSE(device.close());
+}

@@ -1,0 +1,447 @@
+#include "tools/elPackWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+constexpr uint32_t kLocalSignature = 0x04034b50;
+constexpr uint32_t kCentralSignature = 0x02014b50;
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kLocalHeaderBytes = 30;
+constexpr uint32_t kCentralHeaderBytes = 46;
+constexpr uint32_t kEndRecordBytes = 22;
+constexpr uint16_t kNoNode = 0xFFFF;
+constexpr uint16_t kNoEntry = 0x3FFF;
+constexpr uint32_t kMaxNodes = 0xFFFF;  // indexes below 0xFFFF
+constexpr uint32_t kMaxEntries = 0x3FFF;
+constexpr uint32_t kMaxNamePool = 1u << 18;
+// 1 January 1980, 00:00: packs are the same bytes whenever they are built.
+constexpr uint16_t kDosDate = (1 << 5) | 1;
+
+void put16(std::string& out, uint32_t value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(std::string& out, uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+uint32_t get16(const std::string& in, size_t at) {
+    return static_cast<uint8_t>(in[at]) | static_cast<uint32_t>(static_cast<uint8_t>(in[at + 1])) << 8;
+}
+
+uint32_t get32(const std::string& in, size_t at) { return get16(in, at) | get16(in, at + 2) << 16; }
+
+std::string packPath(const std::string& path) {
+    std::string result;
+    for (char c : path) {
+        c = c == '\\' ? '/' : static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        result += c;
+    }
+    return result;
+}
+
+bool validPackPath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool deflateRaw(const std::string& in, std::string& out) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&stream, static_cast<uLong>(in.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    stream.avail_in = static_cast<uInt>(in.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    int status = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return status == Z_STREAM_END;
+}
+
+struct TreeNode {
+    std::string name;
+    std::map<std::string, std::unique_ptr<TreeNode>> children;
+    int32_t entry = -1;
+    uint32_t index = 0;
+};
+
+void encodeNode(std::string& out, uint32_t nameOffset, uint16_t sibling, uint16_t child,
+                uint16_t entry) {
+    put16(out, nameOffset & 0xFFFF);
+    put16(out, sibling);
+    put16(out, child);
+    put16(out, (entry & 0x3FFF) | ((nameOffset >> 16) << 14));
+}
+
+}  // namespace
+
+std::string elPackFileName(int number, const char* extension) {
+    char name[32];
+    if (number == 0) {
+        snprintf(name, sizeof name, "vfs.%s", extension);
+    } else {
+        snprintf(name, sizeof name, "vfs%02x.%s", number, extension);
+    }
+    return name;
+}
+
+bool elBuildPackIndex(const std::vector<elZipRecord>& records, std::string& header,
+                      std::string& body, std::string& error) {
+    if (records.size() > kMaxEntries) {
+        error = "too many files for one pack";
+        return false;
+    }
+    TreeNode root;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string& path = records[i].name;
+        if (!validPackPath(path)) {
+            error = "invalid pack path: " + path;
+            return false;
+        }
+        TreeNode* node = &root;
+        for (size_t start = 0; start < path.size();) {
+            size_t end = std::min(path.find('/', start), path.size());
+            std::string part = path.substr(start, end - start);
+            auto& child = node->children[part];
+            if (!child) {
+                child = std::make_unique<TreeNode>();
+                child->name = part;
+            }
+            node = child.get();
+            if (node->entry >= 0) {
+                error = "a path is there twice, or both a file and a folder: " + path;
+                return false;
+            }
+            start = end + 1;
+        }
+        if (!node->children.empty()) {
+            error = "a path is both a file and a folder: " + path;
+            return false;
+        }
+        node->entry = static_cast<int32_t>(i);
+    }
+
+    // Number the nodes breadth first, so each folder's children are consecutive.
+    std::vector<TreeNode*> order;
+    std::vector<TreeNode*> queue{&root};
+    for (size_t at = 0; at < queue.size(); ++at) {
+        for (auto& [name, child] : queue[at]->children) {
+            child->index = static_cast<uint32_t>(order.size());
+            order.push_back(child.get());
+            queue.push_back(child.get());
+        }
+    }
+    if (order.size() >= kMaxNodes) {
+        error = "too many files and folders for one pack";
+        return false;
+    }
+
+    std::string names(1, '\0');  // the root's empty name
+    std::map<std::string, uint32_t> nameOffsets;
+    auto nameOffset = [&](const std::string& name) {
+        auto found = nameOffsets.find(name);
+        if (found != nameOffsets.end()) return found->second;
+        uint32_t offset = static_cast<uint32_t>(names.size());
+        names += name;
+        names += '\0';
+        nameOffsets.emplace(name, offset);
+        return offset;
+    };
+    auto encode = [&](std::string& out, const TreeNode& node, uint16_t sibling) {
+        uint16_t child = node.children.empty() ? kNoNode
+                                               : static_cast<uint16_t>(node.children.begin()->second->index);
+        uint16_t entry = node.entry >= 0 ? static_cast<uint16_t>(node.entry) : kNoEntry;
+        encodeNode(out, &node == &root ? 0 : nameOffset(node.name), sibling, child, entry);
+    };
+
+    body.clear();
+    encode(body, root, kNoNode);
+    std::vector<uint16_t> siblings(order.size(), kNoNode);
+    for (TreeNode* folder : queue) {
+        TreeNode* previous = nullptr;
+        for (auto& [name, child] : folder->children) {
+            if (previous) siblings[previous->index] = static_cast<uint16_t>(child->index);
+            previous = child.get();
+        }
+    }
+    for (TreeNode* node : order) encode(body, *node, siblings[node->index]);
+    if (names.size() > kMaxNamePool) {
+        error = "the names of one pack exceed the index's name pool";
+        return false;
+    }
+    for (const elZipRecord& record : records) {
+        put32(body, record.checksum);
+        put32(body, record.method);
+        put32(body, record.compressedSize);
+        put32(body, record.uncompressedSize);
+        put32(body, record.localVariableLength);
+        put32(body, record.localHeaderOffset);
+        put32(body, record.centralOffset);
+    }
+    body += names;
+
+    header.clear();
+    put16(header, 0xFFEE);
+    put16(header, 0x0200);
+    put32(header, static_cast<uint32_t>(order.size()));
+    put32(header, static_cast<uint32_t>(records.size()));
+    put32(header, static_cast<uint32_t>(names.size()));
+    return true;
+}
+
+bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& records,
+                      std::string& error) {
+    records.clear();
+    std::ifstream in(zipPath, std::ios::binary);
+    std::string zip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = "cannot read " + zipPath;
+        return false;
+    }
+    size_t end = std::string::npos;
+    for (size_t back = kEndRecordBytes; back <= zip.size() && back <= 65535 + kEndRecordBytes;
+         ++back) {
+        if (get32(zip, zip.size() - back) == kEndSignature) {
+            end = zip.size() - back;
+            break;
+        }
+    }
+    if (end == std::string::npos) {
+        error = "no end record in " + zipPath;
+        return false;
+    }
+    uint32_t count = get16(zip, end + 10);
+    uint32_t centralSize = get32(zip, end + 12);
+    uint32_t centralOffset = get32(zip, end + 16);
+    if (static_cast<uint64_t>(centralOffset) + centralSize > end) {
+        error = "bad central directory in " + zipPath;
+        return false;
+    }
+    uint64_t before = end - (static_cast<uint64_t>(centralOffset) + centralSize);
+    uint64_t at = before + centralOffset;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (at + kCentralHeaderBytes > end || get32(zip, at) != kCentralSignature) {
+            error = "bad central record in " + zipPath;
+            return false;
+        }
+        uint32_t nameLength = get16(zip, at + 28);
+        uint32_t extraLength = get16(zip, at + 30);
+        uint32_t commentLength = get16(zip, at + 32);
+        if (at + kCentralHeaderBytes + nameLength > end) {
+            error = "bad central record in " + zipPath;
+            return false;
+        }
+        elZipRecord record;
+        record.name = packPath(zip.substr(at + kCentralHeaderBytes, nameLength));
+        record.method = get16(zip, at + 10);
+        record.checksum = get32(zip, at + 16);
+        record.compressedSize = get32(zip, at + 20);
+        record.uncompressedSize = get32(zip, at + 24);
+        record.localHeaderOffset = get32(zip, at + 42);
+        record.centralOffset = static_cast<uint32_t>(at - before - centralOffset);
+        uint64_t local = before + record.localHeaderOffset;
+        if (local + kLocalHeaderBytes > zip.size() || get32(zip, local) != kLocalSignature) {
+            error = "bad local header in " + zipPath;
+            return false;
+        }
+        record.localVariableLength = get16(zip, local + 26) + get16(zip, local + 28);
+        if (!record.name.empty() && record.name.back() != '/') records.push_back(record);
+        at += kCentralHeaderBytes + nameLength + extraLength + commentLength;
+    }
+    return true;
+}
+
+elPackWriter::~elPackWriter() {
+    if (zip_) fclose(zip_);
+}
+
+bool elPackWriter::put(const void* bytes, size_t count) {
+    if (fwrite(bytes, 1, count, zip_) != count) return false;
+    offset_ += count;
+    return true;
+}
+
+bool elPackWriter::open(const std::string& folder, int number, std::string& error) {
+    if (number < 0 || number > 10) {
+        error = "pack numbers run from 0 to 10";
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    folder_ = folder;
+    number_ = number;
+    offset_ = 0;
+    records_.clear();
+    std::string path = folder + "/" + elPackFileName(number, "zip");
+    zip_ = fopen(path.c_str(), "wb");
+    if (!zip_) error = "cannot write " + path;
+    return zip_ != nullptr;
+}
+
+bool elPackWriter::add(const std::string& path, const std::string& bytes, elPackMethod method,
+                       std::string& error) {
+    std::string name = packPath(path);
+    if (!zip_ || !validPackPath(name)) {
+        error = "cannot add " + path;
+        return false;
+    }
+    if (bytes.size() > 0xFFFFFFFFu || offset_ > 0xFFFFFFFFu) {
+        error = "the pack is too large: " + path;
+        return false;
+    }
+    std::string deflated;
+    bool deflate = method != elPackMethod::stored;
+    if (deflate && !deflateRaw(bytes, deflated)) {
+        error = "cannot compress " + path;
+        return false;
+    }
+    if (method == elPackMethod::smallest && deflated.size() >= bytes.size()) deflate = false;
+    const std::string& data = deflate ? deflated : bytes;
+
+    elZipRecord record;
+    record.name = name;
+    record.checksum = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    record.method = deflate ? 8 : 0;
+    record.compressedSize = static_cast<uint32_t>(data.size());
+    record.uncompressedSize = static_cast<uint32_t>(bytes.size());
+    record.localVariableLength = static_cast<uint32_t>(name.size());
+    record.localHeaderOffset = static_cast<uint32_t>(offset_);
+
+    std::string header;
+    put32(header, kLocalSignature);
+    put16(header, deflate ? 20 : 10);
+    put16(header, 0);
+    put16(header, record.method);
+    put16(header, 0);
+    put16(header, kDosDate);
+    put32(header, record.checksum);
+    put32(header, record.compressedSize);
+    put32(header, record.uncompressedSize);
+    put16(header, static_cast<uint32_t>(name.size()));
+    put16(header, 0);
+    header += name;
+    if (!put(header.data(), header.size()) || !put(data.data(), data.size())) {
+        error = "cannot write the zip";
+        return false;
+    }
+    records_.push_back(record);
+    return true;
+}
+
+bool elPackWriter::addFolder(const std::string& folder, elPackMethod method, std::string& error,
+                             const std::function<bool(const std::string&)>& include) {
+    std::vector<std::string> files;
+    std::error_code failure;
+    std::filesystem::recursive_directory_iterator it(folder, failure), last;
+    for (; !failure && it != last; it.increment(failure)) {
+        if (!it->is_regular_file()) continue;
+        std::string relative = std::filesystem::relative(it->path(), folder).generic_string();
+        if (!include || include(relative)) files.push_back(relative);
+    }
+    if (failure) {
+        error = "cannot list " + folder + ": " + failure.message();
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& relative : files) {
+        std::ifstream in(folder + "/" + relative, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            error = "cannot read " + relative;
+            return false;
+        }
+        if (!add(relative, bytes, method, error)) return false;
+    }
+    return true;
+}
+
+bool elPackWriter::finish(std::string& error) {
+    if (!zip_) {
+        error = "no pack is open";
+        return false;
+    }
+    if (records_.size() > 0xFFFF) {
+        error = "too many files for one zip";
+        return false;
+    }
+    std::string central;
+    for (elZipRecord& record : records_) {
+        record.centralOffset = static_cast<uint32_t>(central.size());
+        bool deflated = record.method != 0;
+        put32(central, kCentralSignature);
+        put16(central, 0x0300 | 20);  // made on Unix, zip 2.0
+        put16(central, deflated ? 20 : 10);
+        put16(central, 0);
+        put16(central, record.method);
+        put16(central, 0);
+        put16(central, kDosDate);
+        put32(central, record.checksum);
+        put32(central, record.compressedSize);
+        put32(central, record.uncompressedSize);
+        put16(central, static_cast<uint32_t>(record.name.size()));
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0100644u << 16);
+        put32(central, record.localHeaderOffset);
+        central += record.name;
+    }
+    uint64_t centralStart = offset_;
+    std::string end;
+    put32(end, kEndSignature);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, static_cast<uint32_t>(records_.size()));
+    put16(end, static_cast<uint32_t>(records_.size()));
+    put32(end, static_cast<uint32_t>(central.size()));
+    put32(end, static_cast<uint32_t>(centralStart));
+    put16(end, 0);
+    if (centralStart + central.size() > 0xFFFFFFFFu) {
+        error = "the pack is too large";
+        return false;
+    }
+    bool written = put(central.data(), central.size()) && put(end.data(), end.size());
+    written = fclose(zip_) == 0 && written;
+    zip_ = nullptr;
+    if (!written) {
+        error = "cannot write the zip";
+        return false;
+    }
+    std::string header, body;
+    if (!elBuildPackIndex(records_, header, body, error)) return false;
+    for (auto [extension, bytes] : {std::pair<const char*, const std::string*>{"dat", &header},
+                                    {"bin", &body}}) {
+        std::string path = folder_ + "/" + elPackFileName(number_, extension);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+        if (!out.good()) {
+            error = "cannot write " + path;
+            return false;
+        }
+    }
+    return true;
+}
