@@ -51,6 +51,8 @@ public:
     int run() override;
 
     bool hasFailed() const { return failed_.load(); }
+    // True while the streaming thread has finished a step and waits for the game thread.
+    bool isWaitingForAnswer() const { return commandEvent_.isSet(); }
     uint32_t streamState() const { return streamState_.load(); }
     bool isStreamed() const { return streamed_; }
 
