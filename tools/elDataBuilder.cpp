@@ -1,6 +1,12 @@
 #include "tools/elDataBuilder.h"
 
+#include <filesystem>
 #include <iterator>
+#include <map>
+#include <vector>
+
+#include "tools/elScriptSyntaxCheck.h"
+#include "tools/elStringTableWriter.h"
 
 namespace {
 
@@ -15,8 +21,43 @@ bool packRemainingFiles(elDataBuild& build, std::string& error) {
                                 });
 }
 
+std::string joined(const std::vector<std::string>& messages) {
+    std::string text;
+    for (const std::string& message : messages) text += (text.empty() ? "" : "\n") + message;
+    return text;
+}
+
+// Script load errors are silent in the game: every Lua file must parse before anything is packed.
+bool checkScripts(elDataBuild& build, std::string& error) {
+    std::vector<std::string> errors;
+    if (elCheckScriptsUnder(build.source, errors)) return true;
+    error = joined(errors);
+    return false;
+}
+
+// The readable string sources under strings/ become the key index and the group text files.
+bool packStrings(elDataBuild& build, std::string& error) {
+    const std::string folder = build.source + "/strings";
+    if (!std::filesystem::is_directory(folder)) return true;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> errors;
+    if (!elStringTableWriter::buildSources(folder, files, errors)) {
+        error = joined(errors);
+        return false;
+    }
+    for (const auto& [relative, bytes] : files) {
+        if (!build.pack.add("strings/" + relative, bytes, elPackMethod::smallest, error)) {
+            return false;
+        }
+    }
+    build.claimed.insert("strings");
+    return true;
+}
+
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
+    {"scripts", checkScripts},
+    {"strings", packStrings},
     {"files", packRemainingFiles},
 };
 

@@ -1,0 +1,296 @@
+#include "engine/script/elScriptContext.h"
+
+#include <lua.hpp>
+#include <new>
+
+#include "engine/script/elLuaAllocator.h"
+#include "engine/script/elScript.h"
+#include "engine/script/elScriptLibraries.h"
+#include "engine/script/elScriptProtected.h"
+#include "engine/script/elScriptValue.h"
+
+namespace {
+
+// Its address keys the owning context of a state in the state's registry.
+char g_ownerKey;
+
+// Pushes by the host stay within the slots the runtime guarantees to a native call, less the
+// few that a protected operation needs itself.
+constexpr int kHostPushRoom = LUA_MINSTACK - 4;
+
+int ignorePanic(lua_State*) { return 0; }
+
+int storeOwner(lua_State* state) {
+    void* owner = lua_touserdata(state, 1);
+    lua_pushlightuserdata(state, &g_ownerKey);
+    lua_pushlightuserdata(state, owner);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+bool primedOnce = false;
+
+}  // namespace
+
+void elScriptContext::countUp() {
+    if (s_liveCount++ == 0) elLuaPools::resetAll();
+}
+
+void elScriptContext::countDown() {
+    if (--s_liveCount == 0) elLuaPools::releaseAll();
+}
+
+elScriptContext::elScriptContext() : ownsState_(1) {
+    countUp();
+    lua_State* state = lua_newstate(elLuaAllocator, nullptr);
+    if (state == nullptr) return;
+    lua_atpanic(state, ignorePanic);
+    const bool ready = elOpenScriptLibraries(state) && elScriptProtected::install(state) &&
+                       lua_cpcall(state, storeOwner, this) == 0;
+    if (!ready) {
+        lua_close(state);
+        return;
+    }
+    luaState_ = state;
+}
+
+elScriptContext::elScriptContext(lua_State* state) : luaState_(state) {
+    countUp();
+    if (state == nullptr) return;
+    baseTop_ = lua_gettop(state);
+    lua_pushlightuserdata(state, &g_ownerKey);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    auto* owner = static_cast<elScriptContext*>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+    owner_ = owner;
+}
+
+elScriptContext::~elScriptContext() {
+    if (ownsState_ != 0 && luaState_ != nullptr) {
+        // Natives that run while the state closes (finalisers) must not reach this context.
+        lua_pushlightuserdata(luaState_, &g_ownerKey);
+        lua_pushnil(luaState_);
+        lua_rawset(luaState_, LUA_REGISTRYINDEX);
+        lua_close(luaState_);
+    }
+    luaState_ = nullptr;
+    owner_.release();
+    countDown();
+}
+
+elScriptContext* elScriptContext::stateOwner() { return owner_ ? owner_.get() : this; }
+
+lua_State* elScriptContext::valueState() { return stateOwner()->luaState_; }
+
+bool elScriptContext::hasRoomToPush() const {
+    return luaState_ != nullptr && lua_gettop(luaState_) - baseTop_ < kHostPushRoom;
+}
+
+bool elScriptContext::registerFunction(const char* name, elScriptFunction function) {
+    if (!hasRoomToPush() || name == nullptr || function == nullptr) return false;
+    auto define = [name, function](lua_State* s) {
+        lua_pushlightuserdata(s, reinterpret_cast<void*>(function));
+        lua_pushcclosure(s, callTrampoline, 1);
+        lua_setfield(s, LUA_GLOBALSINDEX, name);
+        return 0;
+    };
+    return elScriptProtected::run(luaState_, 0, 0, define);
+}
+
+int elScriptContext::callTrampoline(lua_State* state) {
+    auto function = reinterpret_cast<elScriptFunction>(lua_touserdata(state, lua_upvalueindex(1)));
+    if (function == nullptr) return 0;
+    elScriptContext* wrapper = new (std::nothrow) elScriptContext(state);
+    if (wrapper == nullptr) return 0;
+    int results = 0;
+    {
+        elSSP<elScriptContext> holder(wrapper);
+        results = function(holder);
+    }
+    // A native cannot hand back more values than the stack holds.
+    const int top = lua_gettop(state);
+    if (results < 0) return 0;
+    return results > top ? top : results;
+}
+
+elScriptValue elScriptContext::getArg(int32_t index) {
+    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_) || !hasRoomToPush()) {
+        return {};
+    }
+    return elScriptValue(index, luaState_, elSSP<elScriptContext>(this));
+}
+
+const char* elScriptContext::getArgString(int32_t index) {
+    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_)) return nullptr;
+    const int slot = index + 1;
+    const int type = lua_type(luaState_, slot);
+    if (type == LUA_TSTRING) return lua_tostring(luaState_, slot);
+    if (type != LUA_TNUMBER || !hasRoomToPush()) return nullptr;
+    lua_pushvalue(luaState_, slot);
+    auto convert = [](lua_State* s) {
+        lua_tostring(s, 1);
+        return 1;
+    };
+    if (!elScriptProtected::run(luaState_, 1, 1, convert)) return nullptr;
+    lua_replace(luaState_, slot);
+    return lua_tostring(luaState_, slot);
+}
+
+elScriptValue elScriptContext::getGlobal(const char* name) {
+    if (luaState_ == nullptr || name == nullptr || !hasRoomToPush()) return {};
+    int32_t type = elScriptValue::typeNil;
+    int32_t ref = LUA_REFNIL;
+    auto read = [name, &type, &ref](lua_State* s) {
+        lua_getfield(s, LUA_GLOBALSINDEX, name);
+        type = elScriptValue::topType(s);
+        ref = luaL_ref(s, LUA_REGISTRYINDEX);
+        return 0;
+    };
+    if (!elScriptProtected::run(luaState_, 0, 0, read)) return {};
+    return elScriptValue(type, ref, valueState(), elSSP<elScriptContext>(this));
+}
+
+const char* elScriptContext::getGlobalString(const char* name) {
+    if (luaState_ == nullptr || name == nullptr || !hasRoomToPush()) return nullptr;
+    const char* text = nullptr;
+    auto read = [name, &text](lua_State* s) {
+        lua_getfield(s, LUA_GLOBALSINDEX, name);
+        text = elScriptProtected::anchoredTextOfTop(s);
+        return 0;
+    };
+    return elScriptProtected::run(luaState_, 0, 0, read) ? text : nullptr;
+}
+
+bool elScriptContext::runBuffer(const char* buffer, size_t length, const char* chunkName) {
+    if (!hasRoomToPush()) return false;
+    if (buffer == nullptr) length = 0;
+    if (elIsPrecompiledChunk(buffer, length)) return false;
+    int status = luaL_loadbuffer(luaState_, buffer != nullptr ? buffer : "", length,
+                                 chunkName != nullptr ? chunkName : "");
+    if (status == 0) status = lua_pcall(luaState_, 0, 0, 0);
+    return finishCall(status);
+}
+
+bool elScriptContext::finishCall(int status) {
+    if (status == 0) return true;
+    // The message is dropped unread: converting it could itself raise.
+    lua_pop(luaState_, 1);
+    return false;
+}
+
+bool elScriptContext::prepareCall(const char* functionName) {
+    if (callPending_ != 0 || functionName == nullptr || !hasRoomToPush()) return false;
+    auto read = [functionName](lua_State* s) {
+        lua_getfield(s, LUA_GLOBALSINDEX, functionName);
+        return 1;
+    };
+    if (!elScriptProtected::run(luaState_, 0, 1, read)) return false;
+    if (lua_type(luaState_, -1) != LUA_TFUNCTION) {
+        lua_pop(luaState_, 1);
+        return false;
+    }
+    callPending_ = 1;
+    argCount_ = 0;
+    return true;
+}
+
+bool elScriptContext::pushNumber(double value) {
+    if (!hasRoomToPush()) return false;
+    lua_pushnumber(luaState_, value);
+    if (callPending_ != 0) ++argCount_;
+    return true;
+}
+
+bool elScriptContext::pushBool(bool value) {
+    if (!hasRoomToPush()) return false;
+    lua_pushboolean(luaState_, value ? 1 : 0);
+    if (callPending_ != 0) ++argCount_;
+    return true;
+}
+
+bool elScriptContext::pushNil() {
+    if (!hasRoomToPush()) return false;
+    lua_pushnil(luaState_);
+    if (callPending_ != 0) ++argCount_;
+    return true;
+}
+
+bool elScriptContext::pushString(const char* text) {
+    if (text == nullptr) return pushNil();
+    if (!hasRoomToPush()) return false;
+    auto push = [text](lua_State* s) {
+        lua_pushstring(s, text);
+        return 1;
+    };
+    if (!elScriptProtected::run(luaState_, 0, 1, push)) return false;
+    if (callPending_ != 0) ++argCount_;
+    return true;
+}
+
+bool elScriptContext::callForBool() {
+    if (callPending_ == 0) return false;
+    bool truth = false;
+    if (finishCall(lua_pcall(luaState_, static_cast<int>(argCount_), 1, 0))) {
+        truth = lua_toboolean(luaState_, -1) != 0;
+        lua_pop(luaState_, 1);
+    }
+    callPending_ = 0;
+    argCount_ = 0;
+    return truth;
+}
+
+bool elScriptContext::call() {
+    if (callPending_ == 0) return false;
+    const bool ran = finishCall(lua_pcall(luaState_, static_cast<int>(argCount_), 0, 0));
+    callPending_ = 0;
+    argCount_ = 0;
+    return ran;
+}
+
+void elScriptContext::collectGarbage() {
+    if (luaState_ == nullptr) return;
+    // Finalisers run during a collection and may raise.
+    auto collect = [](lua_State* s) {
+        lua_gc(s, LUA_GCCOLLECT, 0);
+        return 0;
+    };
+    elScriptProtected::run(luaState_, 0, 0, collect);
+}
+
+void elScriptContext::primePool() {
+    elBlockPool& blocks = pool();
+    void* block = blocks.allocate(sizeof(elScriptContext), sizeof(elScriptContext));
+    blocks.free(block, sizeof(elScriptContext), sizeof(elScriptContext));
+}
+
+void elScriptContext::primePoolOnce() {
+    if (primedOnce) return;
+    primedOnce = true;
+    primePool();
+}
+
+void elScriptContext::runResource(elSSP<elScriptContext>& context, const elResource& name) {
+    elScriptManager& scripts = elScriptManager::instance();
+    elSSP<elScript> script = scripts.acquire(name);
+    context = new (std::nothrow) elScriptContext();
+    if (context && script) script->run(*context);
+    scripts.release(name);
+    script.release();
+    if (name.isValid()) scripts.purgeEntry(name.getId() + 1);
+    if (context) context->collectGarbage();
+}
+
+bool elScriptContext::executeResource(const elResource& name, elSSP<elScriptContext> context) {
+    if (!context) return false;
+    elScriptManager& scripts = elScriptManager::instance();
+    elSSP<elScript> script = scripts.acquire(name);
+    const bool ran = script && script->run(*context);
+    scripts.release(name);
+    script.release();
+    if (ran) {
+        if (name.isValid()) scripts.purgeEntry(name.getId() + 1);
+        context->collectGarbage();
+    }
+    context.release();
+    return ran;
+}

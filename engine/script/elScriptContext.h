@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/elPooled.h"
+#include "engine/core/elSSP.h"
+#include "engine/core/elToken.h"
+
+struct lua_State;
+class elScriptContext;
+class elScriptValue;
+
+// A native function that scripts can call: it reads its arguments through the context, pushes
+// its results and returns their number.
+using elScriptFunction = int (*)(elSSP<elScriptContext> context);
+
+// One Lua state as the engine sees it. An owning context creates the state (with the engine's
+// allocator and the reduced library set) and closes it when it goes; a wrapping context is made
+// around the state of a running native call and keeps that state's owning context alive, so that
+// values read from the call's arguments stay valid as long as they are held.
+//
+// Script errors never reach the player: a failed load or call gives false and the message is
+// dropped. Every host-side access that could raise a Lua error runs protected. Contexts are made
+// with new and held by elSSP holders: values and wrapping contexts take references of their own.
+// Game thread only.
+class elScriptContext : public elSSPBase, public elPooled<elScriptContext, 8> {
+public:
+    // An owning context with a new state; the state is null when it could not be created, and
+    // every operation then fails.
+    elScriptContext();
+    // A wrapping context around a state made by an owning context.
+    explicit elScriptContext(lua_State* state);
+    ~elScriptContext() override;
+    elScriptContext(const elScriptContext&) = delete;
+    elScriptContext& operator=(const elScriptContext&) = delete;
+
+    lua_State* luaState() const { return luaState_; }
+    bool ownsState() const { return ownsState_ != 0; }
+
+    // Makes the global `name` call `function` through the trampoline. False on failure.
+    bool registerFunction(const char* name, elScriptFunction function);
+
+    // The argument at 0-based index as a value; nil past the last argument.
+    elScriptValue getArg(int32_t index);
+    // The argument as text when it is a string or a number (a number is converted in place);
+    // null otherwise. Valid while the argument is on the stack.
+    const char* getArgString(int32_t index);
+    int32_t getArgCount() const;
+    // A global's value; nil when it is missing.
+    elScriptValue getGlobal(const char* name);
+    // A global read as text (a number is converted), null when it is neither. A converted number
+    // stays valid until the next conversion in this state; copy the text at once.
+    const char* getGlobalString(const char* name);
+
+    // Loads the buffer as Lua text under the chunk name and runs it. Precompiled chunks are
+    // refused. True on success.
+    bool runBuffer(const char* buffer, size_t length, const char* chunkName);
+
+    // Calling a global function: prepareCall pushes the function (false when the global is not a
+    // function, or a call is already being prepared), the push operations add its arguments, and
+    // callForBool or call performs it. Inside a native function the push operations push results.
+    bool prepareCall(const char* functionName);
+    bool pushNumber(double value);
+    bool pushString(const char* text);
+    bool pushBool(bool value);
+    bool pushNil();
+    // Performs the prepared call with one result: true when it ran and returned neither nil nor
+    // false. Without a prepared call: false, and the stack is left alone.
+    bool callForBool();
+    // Performs the prepared call with no results; true when it ran without error.
+    bool call();
+    // After a protected call: true for status 0, else pops and drops the error message.
+    bool finishCall(int status);
+
+    bool isCallPending() const { return callPending_ != 0; }
+    uint32_t pendingArgCount() const { return argCount_; }
+
+    // Runs the script resource of that name in a new owning context, held by `context`; the
+    // resource is unloaded and garbage collected afterwards. The script's success is not told.
+    static void runResource(elSSP<elScriptContext>& context, const elResource& name);
+    // Runs the script resource in the given context and releases the holder; true on success.
+    static bool executeResource(const elResource& name, elSSP<elScriptContext> context);
+
+    // Makes sure the context pool's chunk exists before scripts run.
+    static void primePool();
+    static void primePoolOnce();
+
+    // The number of existing contexts, owning and wrapping.
+    static int32_t liveCount() { return s_liveCount; }
+
+    // The native closure every registered function goes through.
+    static int callTrampoline(lua_State* state);
+
+private:
+    friend class elScriptValue;
+
+    // The owning context of this context's state (itself when it owns the state).
+    elScriptContext* stateOwner();
+    // The state values of this context live in: the owner's state, so that a value read during
+    // a native call inside a coroutine does not depend on the coroutine.
+    lua_State* valueState();
+    bool hasRoomToPush() const;
+    void collectGarbage();
+
+    static void countUp();
+    static void countDown();
+
+    lua_State* luaState_ = nullptr;
+    uint8_t ownsState_ = 0;
+    uint32_t argCount_ = 0;
+    uint8_t callPending_ = 0;
+    // A wrapping context's hold on the owning context; empty for an owning context.
+    elSSP<elScriptContext> owner_;
+    // The stack height when a wrapping context was made: pushes stay within the room the
+    // runtime guarantees to a native call.
+    int32_t baseTop_ = 0;
+
+    static inline int32_t s_liveCount = 0;
+};

@@ -1,0 +1,320 @@
+#include "engine/script/elScriptValue.h"
+
+#include <lua.hpp>
+#include <utility>
+
+#include "engine/script/elScriptProtected.h"
+
+namespace {
+
+// A value read by an operation, as a kind and a registry reference (taken inside the operation,
+// since taking a reference can allocate).
+struct ReadResult {
+    int32_t type = elScriptValue::typeNil;
+    int32_t ref = LUA_REFNIL;
+};
+
+void referenceTop(lua_State* state, ReadResult& result) {
+    result.type = elScriptValue::topType(state);
+    result.ref = luaL_ref(state, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+elScriptValue::elScriptValue(int32_t stackIndex, lua_State* state,
+                             const elSSP<elScriptContext>& owner)
+    : luaState_(owner ? owner->valueState() : state), owner_(owner) {
+    if (state == nullptr || luaState_ == nullptr) return;
+    lua_pushvalue(state, stackIndex >= 0 ? stackIndex + 1 : stackIndex);
+    ReadResult result;
+    auto take = [&result](lua_State* s) {
+        referenceTop(s, result);
+        return 0;
+    };
+    // The reference is taken in the calling state: the registry is shared by all its threads.
+    if (elScriptProtected::run(state, 1, 0, take)) {
+        type_ = result.type;
+        ref_ = result.ref;
+    }
+}
+
+elScriptValue::elScriptValue(const elScriptValue& other)
+    : type_(other.type_), luaState_(other.luaState_), ref_(other.copyRef()), owner_(other.owner_) {}
+
+elScriptValue::elScriptValue(elScriptValue&& other) noexcept
+    : type_(other.type_),
+      luaState_(other.luaState_),
+      ref_(other.ref_),
+      owner_(std::move(other.owner_)) {
+    other.type_ = typeNil;
+    other.luaState_ = nullptr;
+    other.ref_ = LUA_REFNIL;
+}
+
+elScriptValue& elScriptValue::operator=(const elScriptValue& other) {
+    if (this == &other) return *this;
+    // The old reference goes back in its own state, whose owner is held until then.
+    lua_State* const oldState = luaState_;
+    const int32_t oldRef = ref_;
+    const elSSP<elScriptContext> oldOwner = owner_;
+    ref_ = other.copyRef();
+    type_ = other.type_;
+    luaState_ = other.luaState_;
+    owner_ = other.owner_;
+    if (oldState != nullptr && oldRef != LUA_REFNIL) {
+        auto unref = [oldRef](lua_State* s) {
+            luaL_unref(s, LUA_REGISTRYINDEX, oldRef);
+            return 0;
+        };
+        elScriptProtected::run(oldState, 0, 0, unref);
+    }
+    return *this;
+}
+
+elScriptValue& elScriptValue::operator=(elScriptValue&& other) noexcept {
+    if (this == &other) return *this;
+    dropRef();
+    type_ = other.type_;
+    luaState_ = other.luaState_;
+    ref_ = other.ref_;
+    owner_ = std::move(other.owner_);
+    other.type_ = typeNil;
+    other.luaState_ = nullptr;
+    other.ref_ = LUA_REFNIL;
+    return *this;
+}
+
+elScriptValue::~elScriptValue() { dropRef(); }
+
+int32_t elScriptValue::topType(lua_State* state) {
+    switch (lua_type(state, -1)) {
+        case LUA_TNIL: return typeNil;
+        case LUA_TBOOLEAN: return typeBoolean;
+        case LUA_TNUMBER: return typeNumber;
+        case LUA_TSTRING: return typeString;
+        case LUA_TTABLE: return typeTable;
+        case LUA_TFUNCTION: return typeFunction;
+        default: return typeOther;
+    }
+}
+
+void elScriptValue::push() const { lua_rawgeti(luaState_, LUA_REGISTRYINDEX, ref_); }
+
+void elScriptValue::dropRef() {
+    if (luaState_ != nullptr && ref_ != LUA_REFNIL) {
+        const int32_t ref = ref_;
+        auto unref = [ref](lua_State* s) {
+            luaL_unref(s, LUA_REGISTRYINDEX, ref);
+            return 0;
+        };
+        elScriptProtected::run(luaState_, 0, 0, unref);
+    }
+    ref_ = LUA_REFNIL;
+}
+
+int32_t elScriptValue::copyRef() const {
+    if (luaState_ == nullptr || ref_ == LUA_REFNIL) return LUA_REFNIL;
+    ReadResult result;
+    auto copy = [this, &result](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        referenceTop(s, result);
+        return 0;
+    };
+    return elScriptProtected::run(luaState_, 0, 0, copy) ? result.ref : LUA_REFNIL;
+}
+
+// The raw reads below allocate nothing and cannot raise, so they run unprotected.
+
+bool elScriptValue::toBool() const {
+    if (luaState_ == nullptr) return false;
+    push();
+    const bool truth = lua_toboolean(luaState_, -1) != 0;
+    lua_pop(luaState_, 1);
+    return truth;
+}
+
+float elScriptValue::toNumber() const {
+    if (luaState_ == nullptr) return 0.0f;
+    push();
+    const float number = static_cast<float>(lua_tonumber(luaState_, -1));
+    lua_pop(luaState_, 1);
+    return number;
+}
+
+const char* elScriptValue::toString() const {
+    if (luaState_ == nullptr) return nullptr;
+    if (type_ == typeString) {
+        // The handle's reference keeps the string alive.
+        push();
+        const char* text = lua_tostring(luaState_, -1);
+        lua_pop(luaState_, 1);
+        return text;
+    }
+    if (type_ != typeNumber) return nullptr;
+    const char* text = nullptr;
+    auto convert = [this, &text](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        text = elScriptProtected::anchoredTextOfTop(s);
+        return 0;
+    };
+    return elScriptProtected::run(luaState_, 0, 0, convert) ? text : nullptr;
+}
+
+int32_t elScriptValue::length() const {
+    if (!isTable()) return 0;
+    push();
+    int32_t count = static_cast<int32_t>(lua_objlen(luaState_, -1));
+    if (count == 0) {
+        lua_pushnil(luaState_);
+        while (lua_next(luaState_, -2) != 0) {
+            lua_pop(luaState_, 1);
+            ++count;
+        }
+    }
+    lua_pop(luaState_, 1);
+    return count;
+}
+
+elVec3 elScriptValue::toVec3() const { return {getNumberAt(0), getNumberAt(1), getNumberAt(2)}; }
+
+elScriptValue elScriptValue::getField(const char* name) const {
+    if (!isTable() || name == nullptr) return {};
+    ReadResult result;
+    auto read = [this, name, &result](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_getfield(s, -1, name);
+        referenceTop(s, result);
+        return 0;
+    };
+    if (!elScriptProtected::run(luaState_, 0, 0, read)) return {};
+    return elScriptValue(result.type, result.ref, luaState_, owner_);
+}
+
+elScriptValue elScriptValue::getFieldAt(int32_t index) const {
+    if (!isTable()) return {};
+    ReadResult result;
+    auto read = [this, index, &result](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_rawgeti(s, -1, index + 1);
+        referenceTop(s, result);
+        return 0;
+    };
+    if (!elScriptProtected::run(luaState_, 0, 0, read)) return {};
+    return elScriptValue(result.type, result.ref, luaState_, owner_);
+}
+
+elScriptValue elScriptValue::getFieldByKey(const elScriptValue& key) const {
+    if (!isTable() || key.luaState_ != luaState_) return {};
+    ReadResult result;
+    auto read = [this, &key, &result](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_rawgeti(s, LUA_REGISTRYINDEX, key.ref_);
+        lua_gettable(s, -2);
+        referenceTop(s, result);
+        return 0;
+    };
+    if (!elScriptProtected::run(luaState_, 0, 0, read)) return {};
+    return elScriptValue(result.type, result.ref, luaState_, owner_);
+}
+
+bool elScriptValue::hasField(const char* name) const {
+    if (!isTable() || name == nullptr) return false;
+    bool present = false;
+    auto read = [this, name, &present](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_getfield(s, -1, name);
+        present = !lua_isnil(s, -1);
+        return 0;
+    };
+    return elScriptProtected::run(luaState_, 0, 0, read) && present;
+}
+
+float elScriptValue::getNumber(const char* name) const {
+    if (!isTable() || name == nullptr) return 0.0f;
+    lua_Number number = 0;
+    auto read = [this, name, &number](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_getfield(s, -1, name);
+        number = lua_tonumber(s, -1);
+        return 0;
+    };
+    return elScriptProtected::run(luaState_, 0, 0, read) ? static_cast<float>(number) : 0.0f;
+}
+
+float elScriptValue::getNumberAt(int32_t index) const {
+    if (!isTable()) return 0.0f;
+    push();
+    lua_rawgeti(luaState_, -1, index + 1);
+    const float number = static_cast<float>(lua_tonumber(luaState_, -1));
+    lua_pop(luaState_, 2);
+    return number;
+}
+
+const char* elScriptValue::getString(const char* name) const {
+    if (!isTable() || name == nullptr) return nullptr;
+    const char* text = nullptr;
+    auto read = [this, name, &text](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_getfield(s, -1, name);
+        text = elScriptProtected::anchoredTextOfTop(s);
+        return 0;
+    };
+    return elScriptProtected::run(luaState_, 0, 0, read) ? text : nullptr;
+}
+
+const char* elScriptValue::getStringAt(int32_t index) const {
+    if (!isTable()) return nullptr;
+    const char* text = nullptr;
+    auto read = [this, index, &text](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_rawgeti(s, -1, index + 1);
+        text = elScriptProtected::anchoredTextOfTop(s);
+        return 0;
+    };
+    return elScriptProtected::run(luaState_, 0, 0, read) ? text : nullptr;
+}
+
+bool elScriptValue::getBool(const char* name) const {
+    if (!isTable() || name == nullptr) return false;
+    bool truth = false;
+    auto read = [this, name, &truth](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_getfield(s, -1, name);
+        truth = lua_toboolean(s, -1) != 0;
+        return 0;
+    };
+    return elScriptProtected::run(luaState_, 0, 0, read) && truth;
+}
+
+elScriptValue elScriptValue::firstKey() const {
+    if (!isTable()) return {};
+    ReadResult result;
+    auto read = [this, &result](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_pushnil(s);
+        if (lua_next(s, -2) != 0) {
+            lua_pop(s, 1);
+            referenceTop(s, result);
+        }
+        return 0;
+    };
+    if (!elScriptProtected::run(luaState_, 0, 0, read)) return {};
+    return elScriptValue(result.type, result.ref, luaState_, owner_);
+}
+
+elScriptValue elScriptValue::nextKey(const elScriptValue& key) const {
+    if (!isTable() || key.luaState_ != luaState_) return {};
+    ReadResult result;
+    // A key the table no longer holds makes the runtime raise; the iteration then ends.
+    auto read = [this, &key, &result](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        lua_rawgeti(s, LUA_REGISTRYINDEX, key.ref_);
+        if (lua_next(s, -2) != 0) {
+            lua_pop(s, 1);
+            referenceTop(s, result);
+        }
+        return 0;
+    };
+    if (!elScriptProtected::run(luaState_, 0, 0, read)) return {};
+    return elScriptValue(result.type, result.ref, luaState_, owner_);
+}
