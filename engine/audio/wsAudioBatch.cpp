@@ -44,7 +44,7 @@ void wsAudioBatch::freeData() {
     cues_ = nullptr;
     delete[] sampleData_;
     sampleData_ = nullptr;
-    sampleDataSize_ = 0;
+    dataSize = 0;
 }
 
 bool wsAudioBatch::loadFrom(ReadFunction read, void* source, int64_t fileSize) {
@@ -85,7 +85,7 @@ bool wsAudioBatch::loadFrom(ReadFunction read, void* source, int64_t fileSize) {
     for (uint32_t i = 0; i < cueCount; ++i) {
         cues_[i] = u32At(reinterpret_cast<const uint8_t*>(cues_ + i));
     }
-    sampleDataSize_ = sampleBytes;
+    dataSize = static_cast<int32_t>(sampleBytes);
 
     resources_.reserve(entryCount);
     for (uint32_t i = 0; i < entryCount; ++i) {
@@ -129,9 +129,9 @@ bool wsAudioBatch::loadFrom(ReadFunction read, void* source, int64_t fileSize) {
     return true;
 }
 
-elSSP<wsAudioResource> wsAudioBatch::find(const elAudioName& name) const {
+elSSP<wsAudioResource> wsAudioBatch::find(const elAudioName& sound) const {
     for (const elSSP<wsAudioResource>& resource : resources_) {
-        if (resource->name == name) return resource;
+        if (resource->name == sound) return resource;
     }
     return {};
 }

@@ -6,9 +6,11 @@
 #include "engine/core/elSSP.h"
 #include "engine/core/elToken.h"
 #include "engine/core/vectorfast.h"
+#include "engine/files/elResourceFileInstance.h"
 
 // A loaded sound bank (".wavebatch"): the cue table and sample data of every sound in it, and
-// one resource per entry in file order. A bank is read whole, at once, on the game thread.
+// one resource per entry in file order. A bank is read whole, at once, on the game thread; its
+// name is the bank's path and its data size the sample data's.
 //
 // The file, all integers little-endian: a 28-byte header ("TABW", byte-order mark 0xFEFF,
 // version 7, entry count, name-table bytes, cue count, an unread word, sample-data bytes), then
@@ -16,41 +18,32 @@
 // format code, rate, channels, first cue, cue count, data offset, data size, decoded samples)
 // and the sample data. Every offset and count is checked against the file: a bank that does not
 // add up does not load.
-class wsAudioBatch : public elSSPBase {
+class wsAudioBatch : public elResourceFileInstance<elAudioName> {
 public:
     static constexpr uint32_t kHeaderBytes = 28;
     static constexpr uint32_t kEntryBytes = 36;
     static constexpr uint16_t kVersion = 7;
 
-    explicit wsAudioBatch(const elAudioName& path) : path_(path) {}
+    explicit wsAudioBatch(const elAudioName& path) { name = path; }
     ~wsAudioBatch() override;
 
     // Reads the bank file at the path through the file manager.
-    bool load(const char* path);
+    bool load(const char* path) override;
     // Reads a bank from a source that hands out its bytes in order; fileSize is the whole
     // source's size. False (and nothing kept) when the bank is short, malformed or too big.
     using ReadFunction = int32_t (*)(void* source, void* buffer, uint32_t bytes);
     bool loadFrom(ReadFunction read, void* source, int64_t fileSize);
 
     // The first resource of that name in file order, or null.
-    elSSP<wsAudioResource> find(const elAudioName& name) const;
+    elSSP<wsAudioResource> find(const elAudioName& sound) const;
 
-    const elAudioName& path() const { return path_; }
-    bool isLoaded() const { return loaded_; }
-    // True until the load attempt is over.
-    bool isPending() const { return pending_; }
-    void setPending(bool pending) { pending_ = pending; }
-    void setLoaded(bool loaded) { loaded_ = loaded; }
-    uint32_t sampleDataSize() const { return sampleDataSize_; }
+    const elAudioName& path() const { return name; }
+    bool isLoaded() const { return loaded != 0; }
     const vectorfast<elSSP<wsAudioResource>>& resources() const { return resources_; }
 
 private:
     void freeData();
 
-    elAudioName path_;
-    uint32_t sampleDataSize_ = 0;
-    bool loaded_ = false;
-    bool pending_ = true;
     uint32_t* cues_ = nullptr;
     uint8_t* sampleData_ = nullptr;
     vectorfast<elSSP<wsAudioResource>> resources_;

@@ -34,8 +34,11 @@ wsWaveBatchHandle wsWaveBatchTable::acquire(const elAudioName& path) {
         slot.batch = new (std::nothrow) wsAudioBatch(path);
         if (slot.batch) {
             const bool loaded = slot.batch->load(path.getString());
-            slot.batch->setPending(false);
-            slot.batch->setLoaded(loaded);
+            slot.batch->pending = 0;
+            if (loaded) {
+                slot.batch->loaded = 1;
+                slot.batch->onLoaded();
+            }
         }
     }
     if (!slot.batch) {
