@@ -14,7 +14,7 @@ struct pf3dVector {
     float z = 0.0f;
 };
 
-// A piecewise-linear curve over normalised distance (distance / curve distance scaler); points
+// A curve of straight segments over normalised distance (distance / curve distance scaler); points
 // in rising distance order, the first at 0. Beyond the last point its value holds.
 struct pf3dCurvePoint {
     float distance = 0.0f;

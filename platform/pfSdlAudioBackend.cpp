@@ -67,12 +67,12 @@ pfResult pfSdlAudioBackend::defaultFormat(uint32_t& channels, uint32_t& sampleRa
     channels = 2;
     sampleRate = 48000;
     if (!initialised_) return pfResults::audioInvalidCall;
-    SDL_AudioSpec spec{};
-    if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0) {
-        if (supportedChannels(spec.channels)) channels = spec.channels;
-        if (spec.freq >= static_cast<int>(pfMinSampleRate) &&
-            spec.freq <= static_cast<int>(pfMaxSampleRate)) {
-            sampleRate = static_cast<uint32_t>(spec.freq);
+    SDL_AudioSpec own{};
+    if (SDL_GetDefaultAudioInfo(nullptr, &own, 0) == 0) {
+        if (supportedChannels(own.channels)) channels = own.channels;
+        if (own.freq >= static_cast<int>(pfMinSampleRate) &&
+            own.freq <= static_cast<int>(pfMaxSampleRate)) {
+            sampleRate = static_cast<uint32_t>(own.freq);
         }
     }
     return pfResults::ok;

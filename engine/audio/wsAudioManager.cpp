@@ -341,10 +341,12 @@ void wsAudioManager::preloadSound(elAudioName name) {
 }
 
 void wsAudioManager::loadWaveBatch(const elAudioName& batch) {
-    const std::string path = std::string("audio/") + batch.getString() + "/audio.wavebatch";
-    const wsWaveBatchTable::Slot* slot = wsWaveBatchTable::get().slotOf(elAudioName(path.c_str()));
-    if (slot && slot->batch) return;
-    wsWaveBatchHandle use = acquireWaveBatch(elAudioName(path.c_str()));
+    const std::string text = std::string("audio/") + batch.getString() + "/audio.wavebatch";
+    const elAudioName path(text.c_str());
+    for (const wsWaveBatchHandle& held : heldBatches_) {
+        if (held->path() == path) return;
+    }
+    wsWaveBatchHandle use = acquireWaveBatch(path);
     if (use) heldBatches_.push_back(std::move(use));
 }
 

@@ -199,6 +199,8 @@ TEST_F(WaveBatchTableTest, PreloadKeepsNoUseAndLoadWaveBatchKeepsOne) {
     addBank("audio/ui/audio.wavebatch", writer);
     addBank("audio/level/audio.wavebatch", writer);
     manager->loadSoundBatch(elAudioName("ui/a"));
+    manager->loadSoundBatch(elAudioName("level/a"));
+    manager->loadWaveBatch(elAudioName("level"));
     manager->loadWaveBatch(elAudioName("level"));
     wsWaveBatchTable& table = *manager->getWaveBatchTable();
     const elAudioName ui("audio/ui/audio.wavebatch");

@@ -4,6 +4,7 @@
 
 #include "engine/audio/wsAudio.h"
 #include "engine/audio/wsAudioVoice.h"
+#include "platform/pfAudioTestHooks.h"
 #include "tests/engine/audio/audioFixture.h"
 
 namespace {
@@ -183,4 +184,13 @@ TEST_F(VoiceTest, PositionalSoundAtTheListener) {
     s->atListener = false;
     update();
     EXPECT_EQ(v->monoMatrix[0] + v->monoMatrix[1], 0.0f) << "beyond the maximum distance";
+}
+
+TEST_F(VoiceTest, AVoiceWithoutItsReverbIsRefusedWithAMessage) {
+    pfAudioTestHooks::reverbCreationFailures = 1;
+    const uint32_t voices = manager->engine()->sourceVoiceCount();
+    EXPECT_EQ(manager->acquireSourceVoice(32000, 16, 1), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "XAudio2CreateReverb() failed: XAUDIO2_E_XAPO_CREATION_FAILED");
+    EXPECT_EQ(manager->engine()->sourceVoiceCount(), voices) << "the half-made voice is gone";
 }
