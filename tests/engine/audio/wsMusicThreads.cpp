@@ -10,6 +10,7 @@
 #include "engine/audio/wsMusic.h"
 #include "engine/files/wsFileManager.h"
 #include "platform/pfMessageBox.h"
+#include "platform/pfTestHooks.h"
 #include "platform/pfTestAudioBackend.h"
 #include "tests/engine/files/packFixture.h"
 #include "tests/support/watchdog.h"
@@ -105,7 +106,10 @@ protected:
     }
     void untilVoicePlays(const elSSP<elMusic>& m) {
         auto* w = static_cast<wsMusic*>(m.get());
-        for (int i = 0; i < 50 && !(w->voice && w->voice->playing.load()); ++i) frame(m);
+        for (int i = 0; i < 1000 && !(w->voice && w->voice->playing.load()); ++i) {
+            frame(m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ASSERT_TRUE(w->voice && w->voice->playing.load());
     }
     // Renders frames in game-frame chunks and checks them against the reference from frame
@@ -156,6 +160,17 @@ TEST_P(MusicTest, PlaysTheWholeFileThenStops) {
     for (int i = 0; i < 10 && m->isPlaying(); ++i) frame(m);
     EXPECT_FALSE(m->isPlaying());
     EXPECT_EQ(static_cast<wsMusic*>(m.get())->streamState(), wsMusic::stopped);
+}
+
+// The decoder may empty a half while the read into the other one is still running.
+TEST_P(MusicTest, SlowReadsDoNotEndTheMusicEarly) {
+    Watchdog dog(120);
+    pfTestHooks::overlappedReadDelayMs = 100;
+    elSSP<elMusic> m = music("theme");
+    m->play();
+    untilVoicePlays(m);
+    expectReference(m, 0, reference.size() / 2 + 2 * kChunk, false);
+    pfTestHooks::overlappedReadDelayMs = 0;
 }
 
 TEST_P(MusicTest, LoopsWithoutAGap) {
