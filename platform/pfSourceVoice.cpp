@@ -1,6 +1,7 @@
 #include "platform/pfSourceVoice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/pfAudioEngine.h"
@@ -149,7 +150,7 @@ float pfSourceVoice::getVolume() const {
 pfResult pfSourceVoice::setFrequencyRatio(float ratio) {
     Lock lock(mutex_);
     ++frequencyRatioCalls_;
-    if (!(ratio == ratio)) return pfResults::invalidArgument;
+    if (std::isnan(ratio)) return pfResults::invalidArgument;
     frequencyRatio_ = std::clamp(ratio, pfMinFrequencyRatio, maxFrequencyRatio_);
     updateStep();
     return pfResults::ok;
