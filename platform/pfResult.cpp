@@ -3,6 +3,7 @@
 const char* pfResultName(pfResult result) {
     switch (result) {
     case pfResults::ok: return "S_OK";
+    case pfResults::notReady: return "S_FALSE";
     case pfResults::fail: return "E_FAIL";
     case pfResults::outOfMemory: return "E_OUTOFMEMORY";
     case pfResults::invalidArgument: return "E_INVALIDARG";

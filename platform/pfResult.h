@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
-// Result codes that the graphics and audio stand-ins return. Success is 0, failures are
-// negative; the values are this layer's own. pfResultName gives each code's symbolic name,
-// which error messages append.
+// Result codes that the graphics and audio stand-ins return. Success is 0 (or the positive
+// notReady), failures are negative; the values are this layer's own. pfResultName gives each
+// code's symbolic name, which error messages append.
 using pfResult = int32_t;
 
 namespace pfResults {
 constexpr pfResult ok = 0;
+// Success without a result yet (a query whose data is not ready).
+constexpr pfResult notReady = 1;
 constexpr pfResult fail = -1;
 constexpr pfResult outOfMemory = -2;
 constexpr pfResult invalidArgument = -3;
