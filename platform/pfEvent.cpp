@@ -70,3 +70,13 @@ pfWaitResult pfEvent::waitForBoth(pfEvent& a, pfEvent& b, uint32_t timeoutMs) {
     }
     return result;
 }
+
+int pfEvent::waitForEither(pfEvent& a, pfEvent& b, uint32_t timeoutMs) {
+    std::unique_lock<std::mutex> lock(eventMutex());
+    if (waitUntil(lock, timeoutMs, [&a, &b] { return a.signalled_ || b.signalled_; }) ==
+        pfWaitResult::timedOut)
+        return -1;
+    pfEvent& which = a.signalled_ ? a : b;
+    if (!which.manualReset_) which.signalled_ = false;
+    return &which == &a ? 0 : 1;
+}

@@ -26,6 +26,10 @@ public:
     // Waits until both events are set at once, then consumes both as their reset modes say.
     static pfWaitResult waitForBoth(pfEvent& a, pfEvent& b, uint32_t timeoutMs = pfWaitForever);
 
+    // Waits until either event is set and consumes that one as its reset mode says (a first
+    // when both are). Returns 0 for a, 1 for b, -1 when the time ran out.
+    static int waitForEither(pfEvent& a, pfEvent& b, uint32_t timeoutMs = pfWaitForever);
+
 private:
     bool manualReset_;
     bool signalled_;

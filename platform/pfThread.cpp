@@ -83,6 +83,8 @@ void pfThread::setPriority(pfThreadPriority priority) {
 
 bool pfThread::hasEnded() const { return state_ && state_->ended.isSet(); }
 
+pfEvent* pfThread::endedEvent() { return state_ ? &state_->ended : nullptr; }
+
 pfWaitResult pfThread::wait(uint32_t timeoutMs) {
     if (!state_) return pfWaitResult::signalled;
     return state_->ended.wait(timeoutMs);

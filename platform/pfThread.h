@@ -27,6 +27,9 @@ public:
     void setPriority(pfThreadPriority priority);
 
     bool hasEnded() const;
+    // A manual-reset event set when the thread has ended, for waits on several things at once;
+    // null before the start. It lives as long as this object.
+    pfEvent* endedEvent();
     pfWaitResult wait(uint32_t timeoutMs = pfWaitForever);
     // Waits for the end and returns the thread's exit code.
     int join();

@@ -26,6 +26,8 @@ public:
     bool hasEnded() const { return handle_.hasEnded(); }
     pfWaitResult wait(uint32_t timeoutMs = pfWaitForever) { return handle_.wait(timeoutMs); }
     int join() { return handle_.join(); }
+    // Set once the thread has ended; null before the start.
+    pfEvent* getEndedEvent() { return handle_.endedEvent(); }
 
     int32_t getPriorityCode() const { return priorityCode_; }
     uint32_t getThreadId() const { return handle_.id(); }

@@ -62,6 +62,24 @@ TEST(pfEvent, WaitForBothNeedsBothAndConsumesAutoReset) {
     EXPECT_TRUE(manualEvent.isSet());
 }
 
+TEST(pfEvent, WaitForEitherTellsWhichAndConsumesOnlyThatOne) {
+    Watchdog dog(20);
+    pfEvent first(false, false);
+    pfEvent second(true, false);
+    EXPECT_EQ(pfEvent::waitForEither(first, second, 20), -1);
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        second.set();
+    });
+    EXPECT_EQ(pfEvent::waitForEither(first, second), 1);
+    setter.join();
+    EXPECT_TRUE(second.isSet()) << "manual reset stays set";
+    first.set();
+    EXPECT_EQ(pfEvent::waitForEither(first, second), 0) << "the first wins when both are set";
+    EXPECT_FALSE(first.isSet());
+    EXPECT_TRUE(second.isSet());
+}
+
 namespace {
 
 int recordAndReturn(void* argument) {
@@ -84,6 +102,20 @@ TEST(pfThread, SuspendedStartRunsOnlyAfterResume) {
     EXPECT_EQ(thread.join(), 42);
     EXPECT_TRUE(thread.hasEnded());
     EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(pfThread, EndedEventIsSetWhenTheThreadReturns) {
+    Watchdog dog(20);
+    static pfEvent go(true, false);
+    pfThread thread;
+    EXPECT_EQ(thread.endedEvent(), nullptr);
+    ASSERT_TRUE(thread.start([](void*) { go.wait(); return 0; }, nullptr, false));
+    pfEvent* ended = thread.endedEvent();
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->wait(20), pfWaitResult::timedOut);
+    go.set();
+    EXPECT_EQ(ended->wait(), pfWaitResult::signalled);
+    thread.join();
 }
 
 TEST(pfThread, DroppedObjectLeavesTheThreadRunning) {

@@ -1,0 +1,5 @@
+#include "game/core/gaGame.h"
+
+#include <new>
+
+elGame* gaGame::create() { return new (std::nothrow) gaGame(); }
