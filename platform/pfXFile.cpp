@@ -163,27 +163,27 @@ private:
         }
     }
 
-    // Appends a piece; attributes that only one side has are filled with zeros on the other.
-    static bool append(pfXMeshData& out, const pfXMeshData& piece) {
+    // Appends a chunk; attributes that only one side has are filled with zeros on the other.
+    static bool append(pfXMeshData& out, const pfXMeshData& chunk) {
         size_t base = out.vertexCount();
-        if (base + piece.vertexCount() > maxVertices) return false;
+        if (base + chunk.vertexCount() > maxVertices) return false;
         auto merge = [&](std::vector<float>& to, const std::vector<float>& from, size_t width) {
             if (to.empty() && from.empty()) return;
             to.resize(base * width, 0.0f);
             if (from.empty()) {
-                to.resize((base + piece.vertexCount()) * width, 0.0f);
+                to.resize((base + chunk.vertexCount()) * width, 0.0f);
             } else {
                 to.insert(to.end(), from.begin(), from.end());
             }
         };
-        merge(out.normals, piece.normals, 3);
-        merge(out.texCoords, piece.texCoords, 2);
-        out.positions.insert(out.positions.end(), piece.positions.begin(), piece.positions.end());
+        merge(out.normals, chunk.normals, 3);
+        merge(out.texCoords, chunk.texCoords, 2);
+        out.positions.insert(out.positions.end(), chunk.positions.begin(), chunk.positions.end());
         uint32_t materialBase = uint32_t(out.materials.size());
-        for (uint32_t i : piece.indices) out.indices.push_back(uint32_t(base) + i);
-        for (uint32_t m : piece.triangleMaterials)
+        for (uint32_t i : chunk.indices) out.indices.push_back(uint32_t(base) + i);
+        for (uint32_t m : chunk.triangleMaterials)
             out.triangleMaterials.push_back(materialBase + m);
-        out.materials.insert(out.materials.end(), piece.materials.begin(), piece.materials.end());
+        out.materials.insert(out.materials.end(), chunk.materials.begin(), chunk.materials.end());
         return true;
     }
 
@@ -261,8 +261,8 @@ private:
         }
 
         // Corners become vertices, one per distinct position and normal.
-        pfXMeshData piece;
-        piece.materials = materials;
+        pfXMeshData chunk;
+        chunk.materials = materials;
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> made;
         for (size_t f = 0; f < faceList.size(); ++f) {
             const std::vector<uint32_t>& face = faceList[f];
@@ -272,18 +272,18 @@ private:
                 auto key = std::make_pair(face[c], normal);
                 auto found = made.find(key);
                 if (found == made.end()) {
-                    uint32_t index = uint32_t(piece.vertexCount());
+                    uint32_t index = uint32_t(chunk.vertexCount());
                     if (index >= maxVertices) return false;
                     found = made.emplace(key, index).first;
                     const float* p = &positions[size_t(face[c]) * 3];
-                    piece.positions.insert(piece.positions.end(), p, p + 3);
+                    chunk.positions.insert(chunk.positions.end(), p, p + 3);
                     if (!normals.empty()) {
                         const float* n = &normals[size_t(normal) * 3];
-                        piece.normals.insert(piece.normals.end(), n, n + 3);
+                        chunk.normals.insert(chunk.normals.end(), n, n + 3);
                     }
                     if (!texCoords.empty()) {
                         const float* t = &texCoords[size_t(face[c]) * 2];
-                        piece.texCoords.insert(piece.texCoords.end(), t, t + 2);
+                        chunk.texCoords.insert(chunk.texCoords.end(), t, t + 2);
                     }
                 }
                 corners[c] = found->second;
@@ -293,11 +293,11 @@ private:
                 material = faceMaterials[std::min(f, faceMaterials.size() - 1)];
             }
             for (size_t c = 1; c + 1 < corners.size(); ++c) {
-                piece.indices.insert(piece.indices.end(), {corners[0], corners[c], corners[c + 1]});
-                piece.triangleMaterials.push_back(materials.empty() ? 0 : material);
+                chunk.indices.insert(chunk.indices.end(), {corners[0], corners[c], corners[c + 1]});
+                chunk.triangleMaterials.push_back(materials.empty() ? 0 : material);
             }
         }
-        return append(out, piece);
+        return append(out, chunk);
     }
 
     bool materialList(std::vector<uint32_t>& faceMaterials, std::vector<pfXMaterial>& materials,

@@ -51,6 +51,9 @@ TEST_F(NullDevice, ResetIsRefusedWhileDefaultPoolObjectsLive) {
     EXPECT_EQ(device->reset(parameters), pfResults::invalidCall);
     EXPECT_EQ(device->testCooperativeLevel(), pfResults::deviceNotReset);
     EXPECT_EQ(device->present(), pfResults::deviceLost);
+    // Until a reset succeeds nothing is bound, and calls that need a target are refused.
+    EXPECT_EQ(device->state().renderTargets[0], nullptr);
+    EXPECT_EQ(device->setViewport(pfViewport{0, 0, 8, 8, 0.0f, 1.0f}), pfResults::invalidCall);
 
     ring->release();
     EXPECT_EQ(device->reset(parameters), pfResults::invalidCall);
