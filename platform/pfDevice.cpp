@@ -167,7 +167,11 @@ pfResult pfDevice::reset(const pfPresentParameters& parameters) {
     }
     if (chosen.backBufferCount == 0) chosen.backBufferCount = 1;
     pfDisplayMode mode;
-    if (!graphics_->checkPresentParameters(chosen, mode)) return pfResults::invalidCall;
+    if (!graphics_->checkPresentParameters(chosen, mode)) {
+        // Like every failed reset, this one leaves the device waiting for a good one.
+        needsReset_ = true;
+        return pfResults::invalidCall;
+    }
 
     inScene_ = false;
     unbindEverything();
