@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -98,6 +99,9 @@ private:
             queue_.pop_front();
             running_.push_back(request.owner);
             lock.unlock();
+            if (int delay = pfTestHooks::overlappedReadDelayMs.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            }
             int64_t got = readFully(request.fd, request.buffer, request.count, &request.offset);
             lock.lock();
             for (auto it = running_.begin(); it != running_.end(); ++it) {

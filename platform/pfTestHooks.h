@@ -9,6 +9,8 @@ namespace pfTestHooks {
 inline std::atomic<int> counterFailures{0};
 inline std::atomic<int> threadCreationFailures{0};
 inline std::atomic<int> fileOpenFailures{0};
+// Milliseconds every overlapped read waits before it starts: slow storage.
+inline std::atomic<int> overlappedReadDelayMs{0};
 
 // True (and one failure fewer) when a failure is pending on the counter.
 inline bool consumeFailure(std::atomic<int>& counter) {

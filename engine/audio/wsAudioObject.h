@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+class wsAudioVoice;
+
+// The part of a sound or a music object that the audio manager knows. Every object registers
+// with the manager when it is built and unregisters when it goes.
+class wsAudioObject {
+public:
+    enum Kind : uint32_t { kindSound = 0, kindMusic = 1 };
+
+    wsAudioObject(const wsAudioObject&) = delete;
+    wsAudioObject& operator=(const wsAudioObject&) = delete;
+    // Gives a voice still held back to the manager.
+    virtual ~wsAudioObject();
+
+    // Acquires what the object needs to play; true when the object has failed for good.
+    virtual bool prepare(bool now) = 0;
+    // The per-frame work, step in seconds.
+    virtual void update(float step) = 0;
+    virtual void setMixLevel(float level) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    virtual uint32_t getCategoryMask() = 0;
+    virtual void setPausedByFocus(bool) {}
+
+    wsAudioVoice* voice = nullptr;
+    const uint32_t kind;
+
+protected:
+    explicit wsAudioObject(uint32_t objectKind);
+    // Unregisters; the derived destructor calls it first, while the object is still whole.
+    void unregister();
+
+private:
+    bool registered_ = false;
+};

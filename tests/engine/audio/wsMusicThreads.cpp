@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/audio/wsAudioManager.h"
+#include "engine/audio/wsAudioVoice.h"
+#include "engine/audio/wsMusic.h"
+#include "engine/files/wsFileManager.h"
+#include "platform/pfMessageBox.h"
+#include "platform/pfTestHooks.h"
+#include "platform/pfTestAudioBackend.h"
+#include "tests/engine/files/packFixture.h"
+#include "tests/support/watchdog.h"
+#include "tools/elOggVorbisEncoder.h"
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+constexpr uint32_t kChunk = 8000;
+
+struct Memory {
+    const std::string* bytes;
+    size_t position = 0;
+};
+
+size_t readMemory(void* buffer, size_t size, size_t count, void* source) {
+    auto* m = static_cast<Memory*>(source);
+    const size_t n = std::min(size * count, m->bytes->size() - m->position);
+    memcpy(buffer, m->bytes->data() + m->position, n);
+    m->position += n;
+    return n / size;
+}
+
+// The whole file decoded by vorbisfile directly: what the music must play, sample for sample.
+std::vector<int16_t> decodeAll(const std::string& ogg) {
+    Memory memory{&ogg};
+    OggVorbis_File file;
+    std::vector<int16_t> pcm;
+    if (ov_open_callbacks(&memory, &file, nullptr, 0, {readMemory, nullptr, nullptr, nullptr}) != 0) {
+        return pcm;
+    }
+    char buffer[8192];
+    int section = 0;
+    long got = 0;
+    while ((got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0) {
+        const size_t at = pcm.size();
+        pcm.resize(at + static_cast<size_t>(got) / 2);
+        memcpy(pcm.data() + at, buffer, static_cast<size_t>(got));
+    }
+    ov_clear(&file);
+    return pcm;
+}
+
+// Noise under a few tones: enough bits per second that the file outgrows both read halves.
+std::vector<int16_t> noisyStereo(size_t frames) {
+    std::vector<int16_t> out(frames * 2);
+    uint32_t seed = 99;
+    for (size_t i = 0; i < frames; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            const double tone = std::sin(0.03 * static_cast<double>(i) * (c + 1));
+            out[2 * i + c] = static_cast<int16_t>(6000 * tone + static_cast<int>(seed >> 20) - 2048);
+        }
+    }
+    return out;
+}
+
+class MusicTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        pfSetMessageBoxHook([](const char*, const char*) {});
+        data.writePack(0, {{"readme.txt", "data"}});
+        ASSERT_TRUE(files.mountPacks());
+        pfTestAudioBackend::install(2, kRate);
+        manager = new wsAudioManager;
+        ASSERT_TRUE(manager->init());
+        output = pfTestAudioBackend::current();
+        const std::vector<int16_t> samples = noisyStereo(4 * kRate);
+        const std::string ogg = elEncodeOggVorbis(samples.data(), 4 * kRate, 2, kRate, 1.0f);
+        ASSERT_GT(ogg.size(), 2u * wsMusic::kHalfBytes) << "the file must need several reads";
+        writeFile(data.path("audio/theme.ogg"), ogg);
+        reference = decodeAll(ogg);
+        ASSERT_FALSE(reference.empty());
+    }
+    void TearDown() override {
+        delete manager;
+        files.shutdownFiles();
+        pfAudioBackend::setFactory(nullptr);
+        pfSetMessageBoxHook({});
+    }
+
+    elSSP<elMusic> music(const char* name, int32_t positional = 0) {
+        elSSP<elMusic> m;
+        manager->createMusic(m, elAudioName(name), GetParam(), positional, 1);
+        for (auto& volume : m->channelVolumes) volume.store(1.0f);
+        return m;
+    }
+    // One game frame: the answer, then the streaming thread's next step.
+    void frame(const elSSP<elMusic>& m) {
+        manager->update(1, 1.0f / 60.0f);
+        auto* w = static_cast<wsMusic*>(m.get());
+        while (!w->isWaitingForAnswer()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    void untilVoicePlays(const elSSP<elMusic>& m) {
+        auto* w = static_cast<wsMusic*>(m.get());
+        for (int i = 0; i < 1000 && !(w->voice && w->voice->playing.load()); ++i) {
+            frame(m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(w->voice && w->voice->playing.load());
+    }
+    // Renders frames in game-frame chunks and checks them against the reference from frame
+    // `from` on (wrapping when looping); returns the next reference frame.
+    size_t expectReference(const elSSP<elMusic>& m, size_t from, size_t frames, bool wrap) {
+        const size_t total = reference.size() / 2;
+        for (size_t done = 0; done < frames; done += kChunk) {
+            const std::vector<float> out = output->render(kChunk);
+            for (size_t i = 0; i < kChunk; ++i) {
+                size_t at = from + done + i;
+                if (wrap) at %= total;
+                for (int c = 0; c < 2; ++c) {
+                    const float want = at < total ? reference[2 * at + c] / 32768.0f : 0.0f;
+                    if (out[2 * i + c] != want) {
+                        ADD_FAILURE() << "frame " << from + done + i << " channel " << c;
+                        return 0;
+                    }
+                }
+            }
+            frame(m);
+        }
+        return from + frames;
+    }
+    float peak(uint32_t frames) {
+        float p = 0.0f;
+        for (float s : output->render(frames)) p = std::max(p, std::fabs(s));
+        return p;
+    }
+
+    DataFolder data;
+    wsFileManager files;
+    wsAudioManager* manager = nullptr;
+    pfTestAudioBackend* output = nullptr;
+    std::vector<int16_t> reference;
+};
+
+}  // namespace
+
+TEST_P(MusicTest, PlaysTheWholeFileThenStops) {
+    Watchdog dog(120);
+    elSSP<elMusic> m = music("Theme");
+    EXPECT_FALSE(m->isPlaying());
+    m->play();
+    EXPECT_TRUE(m->isPlaying());
+    untilVoicePlays(m);
+    const size_t total = reference.size() / 2;
+    expectReference(m, 0, total + 2 * kChunk, false);
+    for (int i = 0; i < 10 && m->isPlaying(); ++i) frame(m);
+    EXPECT_FALSE(m->isPlaying());
+    EXPECT_EQ(static_cast<wsMusic*>(m.get())->streamState(), wsMusic::stopped);
+}
+
+// The decoder may empty a half while the read into the other one is still running.
+TEST_P(MusicTest, SlowReadsDoNotEndTheMusicEarly) {
+    Watchdog dog(120);
+    pfTestHooks::overlappedReadDelayMs = 100;
+    elSSP<elMusic> m = music("theme");
+    m->play();
+    untilVoicePlays(m);
+    expectReference(m, 0, reference.size() / 2 + 2 * kChunk, false);
+    pfTestHooks::overlappedReadDelayMs = 0;
+}
+
+TEST_P(MusicTest, LoopsWithoutAGap) {
+    Watchdog dog(120);
+    elSSP<elMusic> m = music("theme");
+    m->looping.store(true);
+    m->play();
+    untilVoicePlays(m);
+    expectReference(m, 0, reference.size() + reference.size() / 4, true);
+    EXPECT_TRUE(m->isPlaying());
+}
+
+TEST_P(MusicTest, PauseResumesAndStopRestartsFromTheBeginning) {
+    Watchdog dog(120);
+    elSSP<elMusic> m = music("theme");
+    m->play();
+    untilVoicePlays(m);
+    size_t at = expectReference(m, 0, 5 * kChunk, false);
+    m->pause();
+    EXPECT_FALSE(m->isPlaying());
+    frame(m);
+    frame(m);
+    EXPECT_EQ(peak(kChunk), 0.0f);
+    m->play();
+    untilVoicePlays(m);
+    at = expectReference(m, at, 3 * kChunk, false);
+    m->stop();
+    for (int i = 0; i < 3; ++i) frame(m);
+    EXPECT_EQ(peak(kChunk), 0.0f);
+    EXPECT_FALSE(m->isPlaying());
+    m->play();
+    untilVoicePlays(m);
+    expectReference(m, 0, 4 * kChunk, false);
+}
+
+TEST_P(MusicTest, MuteSilencesAndPositionalMusicIgnoresVolumes) {
+    Watchdog dog(120);
+    elSSP<elMusic> m = music("theme");
+    m->play();
+    untilVoicePlays(m);
+    manager->setMute(true);
+    frame(m);
+    auto* voice = static_cast<wsMusic*>(m.get())->voice;
+    float volumes[2] = {1.0f, 1.0f};
+    voice->sourceVoice->getChannelVolumes(2, volumes);
+    EXPECT_EQ(volumes[0] + volumes[1], 0.0f);
+    EXPECT_EQ(peak(kChunk), 0.0f);
+    m.release();
+    manager->setMute(false);
+
+    elSSP<elMusic> positional = music("theme", 1);
+    for (auto& volume : positional->channelVolumes) volume.store(0.0f);
+    positional->play();
+    untilVoicePlays(positional);
+    EXPECT_GT(peak(kChunk), 0.05f);
+}
+
+TEST_P(MusicTest, MissingOrBrokenFilesFailQuietly) {
+    Watchdog dog(60);
+    writeFile(data.path("audio/broken.ogg"), "this is not an ogg file");
+    for (const char* name : {"missing", "broken"}) {
+        elSSP<elMusic> m = music(name);
+        m->play();
+        auto* w = static_cast<wsMusic*>(m.get());
+        for (int i = 0; i < 10 && !w->hasFailed(); ++i) frame(m);
+        EXPECT_TRUE(w->hasFailed()) << name;
+        EXPECT_FALSE(m->isPlaying()) << name;
+        manager->update(1, 1.0f / 60.0f);  // a failed music answers nothing and does not block
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MusicTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Streamed" : "InMemory";
+                         });
