@@ -167,10 +167,15 @@ pfResult pfDevice::reset(const pfPresentParameters& parameters) {
     }
     if (chosen.backBufferCount == 0) chosen.backBufferCount = 1;
     pfDisplayMode mode;
-    if (!graphics_->checkPresentParameters(chosen, mode)) return pfResults::invalidCall;
+    if (!graphics_->checkPresentParameters(chosen, mode)) {
+        // Like every failed reset, this one leaves the device waiting for a good one.
+        needsReset_ = true;
+        return pfResults::invalidCall;
+    }
 
     inScene_ = false;
     unbindEverything();
+    backend_->stateChanged(pfStateChange::everything, 0);
     bool ownerHoldsSwapChain = (backBuffer_ && backBuffer_->ownerReferences() > 0) ||
                                (autoDepth_ && autoDepth_->ownerReferences() > 0);
     if (live_[size_t(pfPool::defaultPool)] > 0 || ownerHoldsSwapChain) {
@@ -602,6 +607,8 @@ pfResult pfDevice::clear(uint32_t count, const pfRect* rects, uint32_t flags, pf
 
 pfResult pfDevice::setViewport(const pfViewport& viewport) {
     count(pfDeviceCall::setViewport);
+    // Without render target 0 (after a refused reset) there is nothing to fit the viewport in.
+    if (!state_.renderTargets[0]) return pfResults::invalidCall;
     const pfSurfaceDesc& target = state_.renderTargets[0]->desc();
     if (viewport.width == 0 || viewport.height == 0 || viewport.x >= target.width ||
         viewport.y >= target.height || viewport.width > target.width - viewport.x ||

@@ -314,7 +314,11 @@ pfResult GlBackend::start() {
         fprintf(stderr, "graphics: no window for the device: %s\n", SDL_GetError());
         return pfResults::notAvailable;
     }
+    // Model files decide index values: ask for reads outside buffers to stay harmless.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
     context_ = SDL_GL_CreateContext(window_);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    if (!context_) context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         fprintf(stderr, "graphics: no OpenGL 3.3 core context: %s\n", SDL_GetError());
         return pfResults::notAvailable;
@@ -727,8 +731,7 @@ void GlBackend::applyRenderStates() {
         gl_.Scissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     if (dirty_ & dirty::alphaTest) {
-        bool on = s.renderState(S::alphaTestEnable);
-        programs_.uploadAlphaTest(on ? int32_t(s.renderState(S::alphaFunc)) : 0,
+        programs_.uploadAlphaTest(int32_t(s.renderState(S::alphaFunc)),
                                   int32_t(s.renderState(S::alphaRef) & 0xFF));
     }
     dirty_ &= ~(dirty::depth | dirty::blend | dirty::raster | dirty::stencil | dirty::colourMask |
@@ -844,7 +847,12 @@ bool GlBackend::prepareDraw(const pfDrawCall& call) {
         return false;
     }
     bool changed = false;
-    if (!programs_.use(*state_.vertexProgram, *state_.pixelProgram, changed)) return false;
+    // The alpha-tested form only where the test can discard something.
+    bool alphaTest = state_.renderState(pfRenderState::alphaTestEnable) &&
+                     state_.renderState(pfRenderState::alphaFunc) != pfCmp::always;
+    if (!programs_.use(*state_.vertexProgram, *state_.pixelProgram, alphaTest, changed)) {
+        return false;
+    }
     if (changed) {
         dirty_ |=
             dirty::vertexConstants | dirty::pixelConstants | dirty::alphaTest | dirty::viewport;

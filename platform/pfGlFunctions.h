@@ -47,6 +47,7 @@
     X(DisableVertexAttribArray, DISABLEVERTEXATTRIBARRAY) \
     X(DrawArrays, DRAWARRAYS)                             \
     X(DrawBuffers, DRAWBUFFERS)                           \
+    X(DrawElements, DRAWELEMENTS)                           \
     X(DrawElementsBaseVertex, DRAWELEMENTSBASEVERTEX)     \
     X(Enable, ENABLE)                                     \
     X(EnableVertexAttribArray, ENABLEVERTEXATTRIBARRAY)   \

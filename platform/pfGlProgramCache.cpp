@@ -48,15 +48,20 @@ layout(location = 0) out vec4 pfColor0;
 layout(location = 1) out vec4 pfColor1;
 layout(location = 2) out vec4 pfColor2;
 layout(location = 3) out vec4 pfColor3;
-uniform ivec2 pfAlphaTest;
 #define main pfProgramMain
 #line 1
 )";
 
-// The alpha test compares the output alpha as a byte with the reference; the function
-// numbers are the device's comparison values, 0 when the test is off.
 const char* pixelEpilogue = R"(
 #undef main
+void main() { pfProgramMain(); }
+)";
+
+// The alpha test compares the output alpha as a byte with the reference; the function
+// numbers are the device's comparison values.
+const char* alphaTestedPixelEpilogue = R"(
+#undef main
+uniform ivec2 pfAlphaTest;
 bool pfAlphaPasses(float alpha) {
     int a = int(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
     int r = pfAlphaTest.y;
@@ -87,13 +92,13 @@ void pfGlProgramCache::clear() {
     current_ = nullptr;
 }
 
-bool pfGlProgramCache::compile(pfProgram& program) {
+uint32_t pfGlProgramCache::compileStage(const pfProgram& program, bool alphaTest) {
     bool vertex = program.stage() == pfProgramStage::vertex;
     std::string text = vertex ? vertexPrologue : pixelPrologue;
     text += program.info().source;
-    text += vertex ? vertexEpilogue : pixelEpilogue;
+    text += vertex ? vertexEpilogue : alphaTest ? alphaTestedPixelEpilogue : pixelEpilogue;
     GLuint shader = gl_.CreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    if (!shader) return false;
+    if (!shader) return 0;
     const char* source = text.c_str();
     gl_.ShaderSource(shader, 1, &source, nullptr);
     gl_.CompileShader(shader);
@@ -105,17 +110,22 @@ bool pfGlProgramCache::compile(pfProgram& program) {
         fprintf(stderr, "graphics: %s program does not compile:\n%s\n", vertex ? "vertex" : "pixel",
                 log);
         gl_.DeleteShader(shader);
-        return false;
+        return 0;
     }
-    program.native.name = shader;
-    return true;
+    return shader;
+}
+
+bool pfGlProgramCache::compile(pfProgram& program) {
+    program.native.name = compileStage(program, false);
+    return program.native.name != 0;
 }
 
 void pfGlProgramCache::release(pfProgram& program) {
     for (auto it = linked_.begin(); it != linked_.end();) {
-        if (it->first.first == &program || it->first.second == &program) {
+        if (it->first.vertex == &program || it->first.pixel == &program) {
             if (current_ == &it->second) {
                 current_ = nullptr;
+                currentKey_ = Key{nullptr, nullptr, false};
                 gl_.UseProgram(0);
             }
             if (it->second.program) gl_.DeleteProgram(it->second.program);
@@ -125,17 +135,16 @@ void pfGlProgramCache::release(pfProgram& program) {
         }
     }
     if (program.native.name) gl_.DeleteShader(program.native.name);
-    program.native.name = 0;
+    if (program.native.extra) gl_.DeleteShader(program.native.extra);
+    program.native = pfNative{};
 }
 
-pfGlProgramCache::Linked* pfGlProgramCache::link(const pfProgram& vertex, const pfProgram& pixel) {
-    auto key = std::make_pair(&vertex, &pixel);
-    auto found = linked_.find(key);
-    if (found != linked_.end()) return &found->second;
+pfGlProgramCache::Linked* pfGlProgramCache::link(const Key& key, uint32_t vertexShader,
+                                                 uint32_t pixelShader) {
     Linked& made = linked_[key];
     GLuint program = gl_.CreateProgram();
-    gl_.AttachShader(program, vertex.native.name);
-    gl_.AttachShader(program, pixel.native.name);
+    gl_.AttachShader(program, vertexShader);
+    gl_.AttachShader(program, pixelShader);
     gl_.LinkProgram(program);
     GLint ok = 0;
     gl_.GetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -150,31 +159,39 @@ pfGlProgramCache::Linked* pfGlProgramCache::link(const pfProgram& vertex, const 
     gl_.UseProgram(program);
     made.halfPixel = gl_.GetUniformLocation(program, "pfHalfPixel");
     made.alphaTest = gl_.GetUniformLocation(program, "pfAlphaTest");
-    for (int stage = 0; stage < 2; ++stage) {
-        const pfProgram& p = stage == 0 ? vertex : pixel;
-        for (const pfProgramConstant& c : p.info().constants) {
+    for (const pfProgram* p : {key.vertex, key.pixel}) {
+        for (const pfProgramConstant& c : p->info().constants) {
             GLint location = gl_.GetUniformLocation(program, c.name.c_str());
             if (location < 0) continue;
             if (c.isSampler()) {
                 gl_.Uniform1i(location, c.registerIndex);
             } else {
-                made.uniforms.push_back({location, &c, stage == 0});
+                made.uniforms.push_back({location, &c, p == key.vertex});
             }
         }
     }
-    current_ = &made;
     return &made;
 }
 
-bool pfGlProgramCache::use(const pfProgram& vertex, const pfProgram& pixel, bool& changed) {
-    Linked* previous = current_;
-    Linked* linked = link(vertex, pixel);
-    if (!linked->program) return false;
-    changed = linked != previous;
-    if (changed) {
-        gl_.UseProgram(linked->program);
-        current_ = linked;
+bool pfGlProgramCache::use(pfProgram& vertex, pfProgram& pixel, bool alphaTest, bool& changed) {
+    Key key{&vertex, &pixel, alphaTest};
+    changed = false;
+    if (current_ && key == currentKey_) return true;
+    Linked* linked;
+    auto found = linked_.find(key);
+    if (found != linked_.end()) {
+        linked = &found->second;
+        if (linked->program) gl_.UseProgram(linked->program);
+    } else {
+        if (alphaTest && !pixel.native.extra) pixel.native.extra = compileStage(pixel, true);
+        uint32_t pixelShader = alphaTest ? pixel.native.extra : pixel.native.name;
+        if (!pixelShader) return false;
+        linked = link(key, vertex.native.name, pixelShader);
     }
+    if (!linked->program) return false;
+    current_ = linked;
+    currentKey_ = key;
+    changed = true;
     return true;
 }
 

@@ -10,19 +10,6 @@
 #include "platform/pfWindow.h"
 #include "platform/pfWindowSdl.h"
 
-namespace {
-
-// The OpenGL driver is loaded once and kept for the life of the process: loading it again for
-// every device costs a noticeable moment, and an unloaded driver leaves its caches behind as
-// unreachable memory.
-bool keepGlDriverLoaded() {
-    static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
-                               (pfPrepareGlAttributes(), SDL_GL_LoadLibrary(nullptr) == 0);
-    return loaded;
-}
-
-}  // namespace
-
 pfGraphics* pfCreateGraphics(pfGraphicsBackend backend) {
     pfGraphics* graphics = new pfGraphics(backend);
     if (backend == pfGraphicsBackend::null) {
@@ -36,7 +23,7 @@ pfGraphics* pfCreateGraphics(pfGraphicsBackend backend) {
         return nullptr;
     }
     graphics->videoStarted_ = true;
-    if (!keepGlDriverLoaded() || !pfDescribeGlAdapter(graphics->adapter_)) {
+    if (!pfKeepGlDriverLoaded() || !pfDescribeGlAdapter(graphics->adapter_)) {
         graphics->release();
         errno = ENODEV;
         return nullptr;

@@ -51,6 +51,9 @@ TEST_F(NullDevice, ResetIsRefusedWhileDefaultPoolObjectsLive) {
     EXPECT_EQ(device->reset(parameters), pfResults::invalidCall);
     EXPECT_EQ(device->testCooperativeLevel(), pfResults::deviceNotReset);
     EXPECT_EQ(device->present(), pfResults::deviceLost);
+    // Until a reset succeeds nothing is bound, and calls that need a target are refused.
+    EXPECT_EQ(device->state().renderTargets[0], nullptr);
+    EXPECT_EQ(device->setViewport(pfViewport{0, 0, 8, 8, 0.0f, 1.0f}), pfResults::invalidCall);
 
     ring->release();
     EXPECT_EQ(device->reset(parameters), pfResults::invalidCall);
@@ -293,6 +296,27 @@ TEST_F(NullDevice, DrawsAreCheckedAndRecorded) {
     declaration->release();
     vertices->release();
     indices->release();
+}
+
+TEST_F(NullDevice, FullscreenResetsTakeAListedModeAndSetTheAdapterMode) {
+    pfPresentParameters fullscreen = parameters;
+    fullscreen.windowed = false;
+    fullscreen.backBufferWidth = 1280;
+    fullscreen.backBufferHeight = 700;  // no such mode
+    EXPECT_EQ(device->reset(fullscreen), pfResults::invalidCall);
+    EXPECT_EQ(device->testCooperativeLevel(), pfResults::deviceNotReset);
+    fullscreen.backBufferHeight = 720;
+    fullscreen.fullScreenRefreshRateInHz = 75;  // listed only for 1024x768
+    EXPECT_EQ(device->reset(fullscreen), pfResults::invalidCall);
+    fullscreen.fullScreenRefreshRateInHz = 0;
+    ASSERT_EQ(device->reset(fullscreen), pfResults::ok);
+    pfDisplayMode mode;
+    graphics->getAdapterDisplayMode(0, mode);
+    EXPECT_EQ(mode.width, 1280u);
+    EXPECT_EQ(mode.refreshRate, 60u);
+    ASSERT_EQ(device->reset(parameters), pfResults::ok);
+    graphics->getAdapterDisplayMode(0, mode);
+    EXPECT_EQ(mode.width, 1024u);
 }
 
 TEST_F(NullDevice, AdapterAnswersFromItsDescription) {

@@ -179,7 +179,7 @@ TEST_F(WaveBatchTableTest, BanksLoadOnceAndLeaveOnlyWhenUnusedAtAPurge) {
     manager->purgeWaveBatches();
     EXPECT_FALSE(table.slotOf(path)->batch);
     EXPECT_FALSE(manager->acquireWaveBatch(elAudioName()));
-    EXPECT_EQ(files.opens["audio/sfx/audio.wavebatch"], 1);
+    EXPECT_EQ(files.opens("audio/sfx/audio.wavebatch"), 1);
 }
 
 TEST_F(WaveBatchTableTest, AFailedBankIsKeptAndNotReadAgain) {
@@ -190,7 +190,7 @@ TEST_F(WaveBatchTableTest, AFailedBankIsKeptAndNotReadAgain) {
     first.release();
     wsWaveBatchHandle again = manager->acquireWaveBatch(path);
     EXPECT_FALSE(again->isLoaded());
-    EXPECT_EQ(files.opens["audio/missing/audio.wavebatch"], 1);
+    EXPECT_EQ(files.opens("audio/missing/audio.wavebatch"), 1);
 }
 
 TEST_F(WaveBatchTableTest, PreloadKeepsNoUseAndLoadWaveBatchKeepsOne) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/elSystem.h"
-#include "tests/engine/core/memoryFileManager.h"
+#include "tests/support/memoryFileManager.h"
 #include "tools/elStringTableWriter.h"
 
 namespace {

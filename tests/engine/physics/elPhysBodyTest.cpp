@@ -8,7 +8,7 @@
 #include "engine/physics/elPhysBody.h"
 #include "engine/physics/elPhysWorld.h"
 #include "physicsFixtures.h"
-#include "tests/engine/core/memoryFileManager.h"
+#include "tests/support/memoryFileManager.h"
 
 namespace {
 

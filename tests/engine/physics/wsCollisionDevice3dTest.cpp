@@ -8,7 +8,7 @@
 #include "engine/physics/wsPlane3dPrimitive.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
 #include "physicsFixtures.h"
-#include "tests/engine/core/memoryFileManager.h"
+#include "tests/support/memoryFileManager.h"
 
 namespace {
 

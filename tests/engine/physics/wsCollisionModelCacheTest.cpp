@@ -3,7 +3,7 @@
 #include "collisionFixtures.h"
 #include "engine/physics/wsCollisionModel.h"
 #include "physicsFixtures.h"
-#include "tests/engine/core/memoryFileManager.h"
+#include "tests/support/memoryFileManager.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/physics/wsTrimeshPrimitive.h"
 #include "physicsFixtures.h"
 #include "recordingGraphics.h"
-#include "tests/engine/core/memoryFileManager.h"
+#include "tests/support/memoryFileManager.h"
 #include "tools/elCollisionModelWriter.h"
 
 namespace {

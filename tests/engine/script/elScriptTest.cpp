@@ -6,7 +6,7 @@
 
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
-#include "tests/engine/core/memoryFileManager.h"
+#include "tests/support/memoryFileManager.h"
 
 namespace {
 

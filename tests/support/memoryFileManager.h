@@ -22,9 +22,14 @@ public:
     }
     void remove(const std::string& path) { files_.erase(normal(path)); }
     int opens() const { return opens_; }
+    int opens(const std::string& path) const {
+        auto found = opensByPath_.find(normal(path));
+        return found == opensByPath_.end() ? 0 : found->second;
+    }
 
     void openFile(elSSP<elFile>& holder, const char* path, bool) override {
         ++opens_;
+        ++opensByPath_[normal(path)];
         auto found = files_.find(normal(path));
         auto claimed = claimedSizes_.find(normal(path));
         holder = new MemoryFile(found != files_.end() ? &found->second : nullptr,
@@ -85,5 +90,6 @@ private:
 
     std::map<std::string, std::string> files_;
     std::map<std::string, int32_t> claimedSizes_;
+    std::map<std::string, int> opensByPath_;
     int opens_ = 0;
 };
