@@ -1,0 +1,85 @@
+#include "app/WinMain.h"
+
+#include <cctype>
+#include <string>
+
+#include "app/wsMainThread.h"
+#include "engine/core/elClock.h"
+#include "engine/core/wsMemory.h"
+#include "engine/core/wsSystem.h"
+#include "engine/files/wsSaveDevice.h"
+#include "engine/graphics/wsRenderer.h"
+#include "engine/graphics/wsWindow.h"
+#include "engine/input/wsInputManager.h"
+#include "platform/pfClock.h"
+#include "platform/pfInstanceLock.h"
+#include "platform/pfMessageBox.h"
+#include "platform/pfSdlPads.h"
+
+namespace {
+
+constexpr const char* kInstanceName = "VARNEL";
+constexpr const char* kNoCounterText =
+    "This game requires that a high-resolution performance counter is available, however none "
+    "was detected. The game will now exit.";
+
+}  // namespace
+
+int WinMain(const char* commandLine, pfShowCommand show) {
+    if (pfAcquireInstanceLock(kInstanceName) == pfInstanceLockResult::heldElsewhere) return -2;
+
+    int64_t frequency = 0;
+    if (!pfQueryCounterFrequency(frequency)) {
+        pfShowMessageBox(kNoCounterText, "Error", pfMessageIcon::error);
+        return -1;
+    }
+    g_ticksPerMicrosecond = static_cast<double>(frequency) / 1000000.0;
+    wsMemory::startup();
+
+    std::string lowered(commandLine ? commandLine : "");
+    for (char& c : lowered) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+
+    wsSystem::create();
+    wsInputManager::create();
+    wsSaveDevice::create();
+    wsSaveDevice::get()->buildSavePath();
+
+    wsRenderer::create();
+    wsRenderer* renderer = wsRenderer::get();
+    if (!renderer->startup(lowered.c_str(), show)) {
+        wsSystem::get()->getPCSystem()->requestQuit();
+        return -1;
+    }
+    // The window and the pads exist from here on: SDL's events are pumped on this thread.
+    wsInputManager::get()->setWindow(wsWindow::get());
+    pfSdlPads pads;
+    if (pads.open()) pfSetPadSource(&pads);
+
+    wsMainThread::create();
+    wsMainThread* game = wsMainThread::get();
+    game->setCommandLine(lowered.c_str());
+    if (!game->start(false)) return -1;
+    int result = runWindowThread(*renderer, *game);
+    pads.close();
+    return result;
+}
+
+int runWindowThread(wsRenderer& renderer, wsMainThread& game) {
+    wsSystem* system = wsSystem::get();
+    // A game thread that ends on its own hands nothing over any more: the renderer's wait for
+    // a packet ends with it.
+    renderer.watchProducer(game.getEndedEvent());
+    for (;;) {
+        if (system->isQuitRequested()) break;
+        pumpMessages();
+        if (system->isQuitRequested()) break;
+        if (game.hasEnded()) break;
+        renderer.renderFrame();
+    }
+    renderer.stop();
+    int gameResult = game.join();
+    renderer.shutdown();
+    renderer.watchProducer(nullptr);
+    // A game thread that could not start the game reports its failure as the program's.
+    return gameResult;
+}

@@ -1,0 +1,23 @@
+// The game executable: the command line (without the program name) as one text, the way the
+// entry expects it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/WinMain.h"
+#include "engine/core/elGame.h"
+#include "game/core/gaGame.h"
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    elGame::setFactory(gaGame::create);
+    int result = WinMain(commandLine.c_str(), pfShowCommand::normal);
+    // Like the end of a Windows process: threads that are never stopped (the proxy and the
+    // audio threads) must not see the static objects torn down under them.
+    fflush(nullptr);
+    std::_Exit(result);
+}

@@ -1,0 +1,100 @@
+#include "app/wsMainThread.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/audio/wsAudioManager.h"
+#include "engine/core/elErrorText.h"
+#include "engine/core/elGame.h"
+#include "engine/core/elStringTable.h"
+#include "engine/core/wsSystem.h"
+#include "engine/core/wsThreadProxy.h"
+#include "engine/files/wsFileManager.h"
+#include "engine/files/wsSaveDevice.h"
+#include "engine/graphics/wsGraphicsDevice.h"
+#include "engine/graphics/wsWindow.h"
+#include "engine/input/wsInputManager.h"
+#include "engine/physics/wsCollisionDevice3d.h"
+
+namespace {
+
+bool gameWindowIsForeground() {
+    wsWindow* window = wsWindow::get();
+    return window && window->isForeground();
+}
+
+}  // namespace
+
+void wsMainThread::create() {
+    if (!s_thread) new (std::nothrow) wsMainThread();
+}
+
+wsMainThread::wsMainThread() : wsThread(1) { s_thread = this; }
+
+wsMainThread::~wsMainThread() {
+    if (s_thread == this) s_thread = nullptr;
+}
+
+int wsMainThread::run() {
+    if (!startServices()) return -1;
+    runFrames();
+    stopServices();
+    return 0;
+}
+
+bool wsMainThread::startServices() {
+    wsFileManager::create();
+    wsGraphicsDevice::create();
+    wsAudioManager* audio = wsAudioManager::create();
+    if (audio) audio->setForegroundTest(gameWindowIsForeground);
+    wsCollisionDevice3d::create();
+    elStringTable::create();
+    wsInputManager::get()->createDevices();
+
+    wsFileManager* files = wsFileManager::get();
+    elGame* game = elGame::getInstance();
+    if (!files->mountPacks()) {
+        wsGraphicsDevice::get()->shutdown();
+        showErrorBox(files->getErrorText().c_str());
+        return false;
+    }
+    if (audio) audio->init();
+    wsSaveDevice::get()->buildSavePath();
+
+    game->init();
+    for (const char* mute : kMuteSwitches) {
+        if (audio && strstr(commandLine_, mute)) audio->setMute(true);
+    }
+    proxy_ = new (std::nothrow) wsThreadProxy(game);
+    game->proxy = proxy_;
+    return true;
+}
+
+void wsMainThread::runFrames() {
+    wsSystem* system = wsSystem::get();
+    wsGraphicsDevice* device = wsGraphicsDevice::get();
+    wsInputManager* input = wsInputManager::get();
+    wsAudioManager* audio = wsAudioManager::get();
+    elFileManager* files = elFileManager::getInstance();
+    elGame* game = elGame::getInstance();
+    wsWindow* window = wsWindow::get();
+
+    uint32_t frames = 1;
+    while (!system->isQuitRequested()) {
+        float period = device->getDisplayPeriod();
+        input->updatePads(static_cast<float>(frames) * period);
+        // The rest of the frame still runs after a quit request; the loop ends at its test.
+        if (window && window->takeCloseRequest() && !game->onCloseRequest())
+            system->requestQuit();
+        game->update(static_cast<int32_t>(frames), period);
+        if (audio) audio->update(static_cast<int32_t>(frames), period);
+        frames = device->present();
+        files->pumpLoadQueue();
+    }
+}
+
+void wsMainThread::stopServices() {
+    if (proxy_) proxy_->quit();
+    wsGraphicsDevice::get()->shutdown();
+    wsFileManager::get()->shutdownFiles();
+}

@@ -1,0 +1,23 @@
+#include "engine/graphics/wsFrameClock.h"
+
+#include "engine/core/elClock.h"
+#include "platform/pfClock.h"
+
+uint32_t wsFrameClock::counter() {
+    int64_t ticks = 0;
+    pfQueryCounter(ticks);
+    return static_cast<uint32_t>(ticks);
+}
+
+void wsFrameClock::sleep(uint32_t milliseconds) { pfSleepMilliseconds(milliseconds); }
+
+wsFrameClock& wsFrameClock::system() {
+    static wsFrameClock clock;
+    return clock;
+}
+
+float wsFrameClock::elapsedMs(uint32_t from, uint32_t to) {
+    uint32_t ticks = to - from;
+    uint64_t microseconds = static_cast<uint64_t>(static_cast<double>(ticks) / g_ticksPerMicrosecond);
+    return static_cast<float>(microseconds) / 1000.0f;
+}

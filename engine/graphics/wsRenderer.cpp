@@ -1,0 +1,117 @@
+#include "engine/graphics/wsRenderer.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/core/elErrorText.h"
+#include "engine/core/elGame.h"
+#include "engine/graphics/wsWindow.h"
+
+namespace {
+
+const char* gameTitle() {
+    elGame* game = elGame::getInstance();
+    return game ? game->getTitle() : "";
+}
+
+}  // namespace
+
+void wsRenderer::create() {
+    if (!get()) new (std::nothrow) wsRenderer();
+}
+
+wsRenderer::wsRenderer() {
+    callbacks_.reserve(64);
+    s_renderer.store(this);
+}
+
+wsRenderer::~wsRenderer() {
+    releaseDevice();
+    for (int slot = 0; slot < 2; ++slot) {
+        delete free_[slot];
+        delete ready_[slot];
+    }
+    wsRenderer* self = this;
+    s_renderer.compare_exchange_strong(self, nullptr);
+}
+
+bool wsRenderer::createFrameEvents() {
+    for (int slot = 0; slot < 2; ++slot) {
+        ready_[slot] = new (std::nothrow) pfEvent(false, false);
+        free_[slot] = new (std::nothrow) pfEvent(true, true);
+        if (!ready_[slot] || !free_[slot]) return false;
+    }
+    return true;
+}
+
+bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
+    if (!createFrameEvents()) {
+        showErrorBox("CreateEvent() failed.");
+        return false;
+    }
+    parseCommandLine(commandLine);
+    layoutScreens();
+
+    wsWindow::create();
+    wsWindow* window = wsWindow::get();
+    if (!window || !createGameWindow(*window, windowX, windowY, getWindowWidth(),
+                                     getWindowHeight(), fullscreen, gameTitle(), show)) {
+        if (lastError.empty()) lastError = "Unable to create the game window.";
+        showErrorBox(lastError.c_str());
+        return false;
+    }
+
+    loadSettings();
+
+    if (!createDevice()) {
+        destroyGameWindow(*window);
+        showErrorBox(lastError.c_str());
+        return false;
+    }
+
+    debugTextLines = static_cast<int32_t>(screens[0].height) / 10 - 2;
+    measureRefreshRate();
+    pacer_.start();
+    return true;
+}
+
+void wsRenderer::shutdown() {
+    releaseDevice();
+    if (wsWindow* window = wsWindow::get()) destroyGameWindow(*window);
+    for (int slot = 0; slot < 2; ++slot) {
+        delete free_[slot];
+        free_[slot] = nullptr;
+        delete ready_[slot];
+        ready_[slot] = nullptr;
+    }
+    quit_.store(0);
+}
+
+void wsRenderer::layoutScreens() {
+    uint32_t width = getWindowWidth();
+    screenOrigins.clear();
+    int32_t y = 0;
+    for (const ScreenSize& screen : screens) {
+        int32_t x = (static_cast<int32_t>(width) - static_cast<int32_t>(screen.width)) / 2;
+        screenOrigins.push_back(ScreenOrigin{x, y});
+        y += static_cast<int32_t>(screen.height);
+    }
+}
+
+uint32_t wsRenderer::getWindowWidth() const {
+    uint32_t width = 0;
+    for (const ScreenSize& screen : screens) width = std::max(width, screen.width);
+    return width;
+}
+
+uint32_t wsRenderer::getWindowHeight() const {
+    uint32_t height = 0;
+    for (const ScreenSize& screen : screens) height += screen.height;
+    return height;
+}
+
+wsRenderer::ScreenSize wsRenderer::getScreenSize(uint32_t index) const {
+    if (index == 0 && !screens.empty()) return screens[0];
+    if (index == 1 && screens.size() >= 2) return screens[1];
+    return ScreenSize{};
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/wsFramePacer.h"
+#include "engine/graphics/wsVertexDeclarations.h"
+#include "platform/pfDevice.h"
+#include "platform/pfEvent.h"
+#include "platform/pfGraphics.h"
+#include "platform/pfLock.h"
+#include "platform/pfWindow.h"
+
+class wsLostDeviceCallback;
+struct wsRenderCommand;
+struct wsRenderFrame;
+
+// The renderer: owns the window, the graphics device and every device object for the life of
+// the process, and does all drawing, on the window thread. The game thread reaches it only
+// through the frame hand-off (two packets, each with a ready and a free event), synchronous
+// renderer commands, and a few values it reads (display period, screens, anisotropy).
+//
+// The plain fields below belong to the window thread. The game thread reads some of them
+// (screens, maximum anisotropy, FXAA, half rate) only while they cannot change: they are
+// written during start-up, before the game thread exists, or inside a command, while the game
+// thread waits for it. The present parameters also change in the fullscreen toggle between two
+// steps; their writes and the game thread's reads go through displayLock.
+class wsRenderer {
+public:
+    struct DisplayMode {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t refreshRate = 0;
+        uint32_t reserved = 0;
+    };
+    struct ScreenSize {
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+    struct ScreenOrigin {
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+
+    // No position asked for: the system places the window.
+    static constexpr int32_t kDefaultWindowPosition = INT32_MIN;
+
+    // Makes the renderer unless one exists. The renderer publishes itself while it lives.
+    static void create();
+    static wsRenderer* get() { return s_renderer.load(); }
+
+    wsRenderer();
+    // Only tests destroy renderers; the program's lives until the process ends.
+    ~wsRenderer();
+    wsRenderer(const wsRenderer&) = delete;
+    wsRenderer& operator=(const wsRenderer&) = delete;
+
+    // Start-up: frame events, display switches, window, display settings, device, display
+    // period. False after a message box that tells why; the program then ends.
+    bool startup(const char* commandLine, pfShowCommand show);
+    // Releases the device objects, the device, the window and the events. Once, after the game
+    // thread has ended.
+    void shutdown();
+
+    // --- Frame hand-off and commands -----------------------------------------------------
+    // One renderer step: waits for the next packet or command and draws or runs it. Returns at
+    // once once stopped, and when the watched game thread has ended instead of handing over.
+    void renderFrame();
+    // Game thread: runs a command on the renderer and returns its result; false at once when
+    // the renderer has stopped (also when it stops while the command waits).
+    bool postCommand(wsRenderCommand& command);
+    bool executeCommand(const wsRenderCommand& command);
+    // The renderer stops: renderFrame and postCommand return at once, and a game thread waiting
+    // for a free packet wakes up.
+    void stop();
+    bool isStopped() const { return quit_.load() != 0; }
+    // The game thread's end, which a renderer step waits on beside the packet.
+    void watchProducer(pfEvent* ended) { producerEnded_ = ended; }
+
+    // The producer's side (the graphics device): the free wait, the periods the slot's last
+    // frame took (0 before any), and the submit of a packet into a slot.
+    void waitForFreePacket(uint32_t slot);
+    uint32_t getPeriods(uint32_t slot) const { return periods_[slot].load(); }
+    void handOver(uint32_t slot, wsRenderFrame* packet);
+    uint32_t getPacketIndex() const { return packetIndex_.load(); }
+
+    // Creates the two pairs of frame events (start-up step 1); false when one fails.
+    bool createFrameEvents();
+
+    // --- Display switches and the display-settings file --------------------------------
+    void parseCommandLine(const char* commandLine);
+    // Screen origins and the window size from the screens.
+    void layoutScreens();
+    uint32_t getWindowWidth() const;
+    uint32_t getWindowHeight() const;
+    bool loadSettings();
+    // Game thread, after a display change.
+    bool saveSettings();
+
+    // --- Device ----------------------------------------------------------------------------
+    bool createDevice();
+    bool checkRequirements(bool& softwareVertexProcessing);
+    bool enumerateDisplayModes(pfFormat desktopFormat, pfFormat backBufferFormat,
+                               pfFormat depthFormat);
+    void measureRefreshRate();
+    void releaseDevice();
+    void createTimingQueries();
+    void releaseTimingQueries();
+    bool createVertexDeclarations();
+    bool createColourTargets();
+    bool createDepthTarget();
+    bool createNormalTarget();
+
+    // --- Device loss -------------------------------------------------------------------------
+    void onLostDevice();
+    bool onResetDevice();
+    bool applyDisplaySettings(const wsRenderCommand& command);
+    bool toggleFullscreen();
+    // Any thread.
+    void addLostDeviceCallback(wsLostDeviceCallback* callback);
+    void removeLostDeviceCallback(wsLostDeviceCallback* callback);
+
+    // --- Values --------------------------------------------------------------------------
+    // (0, 0) for a screen that does not exist.
+    ScreenSize getScreenSize(uint32_t index) const;
+    uint32_t getScreenCount() const { return static_cast<uint32_t>(screens.size()); }
+    // Milliseconds; also read by the game thread as its frame time.
+    float getDisplayPeriod() const { return displayPeriod_.load(); }
+    uint32_t getLastPeriods() const { return lastPeriods_; }
+    wsFramePacer& pacer() { return pacer_; }
+
+    // The graphics backend the device is made with; tests use the null one.
+    pfGraphicsBackend backend = pfGraphicsBackend::gl;
+
+    std::string lastError;
+    uint32_t adapter = 0;
+    pfGraphics* d3d = nullptr;
+    pfDevice* device = nullptr;
+    pfCaps caps{};
+    pfDeviceType deviceType = pfDeviceType::hal;
+    pfPresentParameters presentParameters{};
+    std::mutex displayLock;
+    pfFormat intensityFormat = pfFormat::unknown;
+    pfFormat intensityAlphaFormat = pfFormat::unknown;
+    pfFormat argbFormat = pfFormat::unknown;
+    pfFormat depthTargetFormat = pfFormat::unknown;
+    pfMultiSampleType multiSampleRequest = 0;
+    pfTexture* blankTexture = nullptr;
+    bool stencil = false;
+    int32_t windowX = kDefaultWindowPosition;
+    int32_t windowY = kDefaultWindowPosition;
+    uint32_t displayWidth = 0;
+    uint32_t displayHeight = 0;
+    uint32_t displayRefreshRate = 0;
+    uint32_t displayMultiSample = 0;
+    std::vector<DisplayMode> displayModes;
+    uint32_t multiSampleMask = 0;
+    int32_t debugTextLines = 0;
+    pfVertexDeclaration* vertexDeclarations[kVertexDeclarationCount] = {};
+    uint32_t vertexStrides[kVertexDeclarationCount] = {};
+    pfSurface* savedBackBuffer = nullptr;
+    pfTexture* colourTargetTextures[2] = {};
+    pfSurface* colourTargetSurfaces[2] = {};
+    pfTexture* depthTargetTexture = nullptr;
+    pfSurface* depthTargetSurface = nullptr;
+    pfTexture* normalTargetTexture = nullptr;
+    pfSurface* normalTargetSurface = nullptr;
+    uint32_t otherColourTarget = 1;
+    uint32_t currentColourTarget = 0;
+    // Per packet slot: start timestamp, end timestamp, frequency.
+    pfQuery* timingQueries[2][3] = {};
+    std::vector<ScreenSize> screens;
+    std::vector<ScreenOrigin> screenOrigins;
+    bool fxaa = false;
+    bool offscreenRendering = true;
+    bool depthTargetWanted = true;
+    bool sixteenBit = false;
+    bool fullscreen = false;
+    bool skipRequirements = false;
+    uint32_t framesPresented = 0;
+    // Seconds, fed to animated shaders.
+    float shaderTime = 0.0f;
+    // -1: no limit.
+    int32_t maxAnisotropy = -1;
+    bool levelActive = false;
+    bool halfRate = true;
+    bool depthNormalPass = false;
+    bool deviceLost = false;
+
+private:
+    // The step's drawing part, for a packet that is not skipped.
+    void drawPacket(uint32_t slot, const wsRenderFrame& packet);
+    // False when the step must not draw (the device is lost, or its objects are missing).
+    bool checkDevice();
+    // Gives slot's packet back and moves to the other slot.
+    void giveBack(uint32_t slot);
+    void releaseTargets();
+    pfResult resetDevice(const pfPresentParameters& parameters);
+    bool isWindowForeground() const;
+
+    static inline std::atomic<wsRenderer*> s_renderer{nullptr};
+
+    pfEvent* ready_[2] = {};
+    pfEvent* free_[2] = {};
+    std::atomic<wsRenderFrame*> packets_[2] = {};
+    std::atomic<uint32_t> packetIndex_{0};
+    std::atomic<uint32_t> periods_[2] = {};
+    uint32_t lastPeriods_ = 1;
+    std::atomic<float> displayPeriod_{16.667f};
+    std::atomic<uint8_t> quit_{0};
+    std::atomic<wsRenderCommand*> pendingCommand_{nullptr};
+    std::atomic<uint8_t> commandResult_{0};
+    // Held around postCommand's quit test and hand-off and around stop, so that a stop can
+    // neither slip between the test and the hand-off nor be undone by it.
+    std::mutex handoffLock_;
+    pfEvent* producerEnded_ = nullptr;
+    wsFramePacer pacer_;
+
+    std::vector<wsLostDeviceCallback*> callbacks_;
+    pfRecursiveLock callbackLock_;
+};

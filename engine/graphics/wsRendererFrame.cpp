@@ -1,0 +1,175 @@
+// The frame hand-off, the renderer step and the renderer commands.
+#include "engine/graphics/wsRenderCommand.h"
+#include "engine/graphics/wsRenderFrame.h"
+#include "engine/graphics/wsRenderer.h"
+#include "engine/graphics/wsWindow.h"
+
+namespace {
+
+// A lost device, or one whose objects could not be made again, is asked again after this.
+constexpr uint32_t kLostSleepMs = 50;
+
+}  // namespace
+
+void wsRenderer::waitForFreePacket(uint32_t slot) {
+    if (!isStopped()) free_[slot]->wait();
+}
+
+void wsRenderer::handOver(uint32_t slot, wsRenderFrame* packet) {
+    packets_[slot].store(packet);
+    free_[slot]->reset();
+    ready_[slot]->set();
+}
+
+bool wsRenderer::postCommand(wsRenderCommand& command) {
+    if (isStopped()) return false;
+    pfEvent::waitForBoth(*free_[0], *free_[1]);
+    uint32_t slot;
+    {
+        std::lock_guard<std::mutex> lock(handoffLock_);
+        if (isStopped()) return false;
+        commandResult_.store(0);
+        pendingCommand_.store(&command);
+        // Both packets are free, so the renderer waits on this slot's ready event between
+        // frames; the command rides on the slot the next packet would have used.
+        slot = packetIndex_.load();
+        free_[slot]->reset();
+        ready_[slot]->set();
+    }
+    free_[slot]->wait();
+    return commandResult_.load() != 0;
+}
+
+void wsRenderer::stop() {
+    std::lock_guard<std::mutex> lock(handoffLock_);
+    quit_.store(1);
+    free_[0]->set();
+    free_[1]->set();
+}
+
+void wsRenderer::renderFrame() {
+    if (isStopped()) return;
+    uint32_t slot = packetIndex_.load();
+    if (producerEnded_) {
+        // The game thread ended without handing anything over: nothing will come.
+        if (pfEvent::waitForEither(*ready_[slot], *producerEnded_) != 0) return;
+    } else {
+        ready_[slot]->wait();
+    }
+
+    if (wsRenderCommand* command = pendingCommand_.load()) {
+        commandResult_.store(executeCommand(*command) ? 1 : 0);
+        pendingCommand_.store(nullptr);
+        free_[slot]->set();
+        return;
+    }
+
+    const wsRenderFrame* packet = packets_[slot].load();
+    if (!packet->skipped) {
+        if (checkDevice()) drawPacket(slot, *packet);
+    }
+    giveBack(slot);
+}
+
+void wsRenderer::giveBack(uint32_t slot) {
+    pfEvent* freed = free_[slot];
+    // The index moves before the free event is set: a command posted next reads it after its
+    // wait for both free events.
+    packetIndex_.store(slot ^ 1);
+    freed->set();
+}
+
+bool wsRenderer::checkDevice() {
+    if (deviceLost && !isWindowForeground()) {
+        pacer_.clock().sleep(kLostSleepMs);
+        return false;
+    }
+    pfResult result = device->testCooperativeLevel();
+    if (result == pfResults::deviceLost) {
+        if (!deviceLost) onLostDevice();
+        pacer_.clock().sleep(kLostSleepMs);
+        return false;
+    }
+    if (result == pfResults::deviceNotReset) {
+        if (!deviceLost) onLostDevice();
+        if (pfFailed(resetDevice(presentParameters))) return false;
+        return onResetDevice();
+    }
+    if (pfFailed(result)) return false;
+    if (deviceLost) {
+        // A reset whose objects could not all be made again leaves the device usable but the
+        // renderer without its targets: make them again before drawing anything.
+        onLostDevice();
+        if (!onResetDevice()) {
+            pacer_.clock().sleep(kLostSleepMs);
+            return false;
+        }
+    }
+    return true;
+}
+
+void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet) {
+    shaderTime += static_cast<float>(packet.ticks) * getDisplayPeriod() * 0.001f;
+    pfQuery** queries = timingQueries[slot];
+    if (queries[0]) {
+        queries[0]->issue(pfIssue::end);
+        queries[2]->issue(pfIssue::end);
+    }
+    device->beginScene();
+    if (offscreenRendering) {
+        device->getRenderTarget(0, &savedBackBuffer);
+        device->setRenderTarget(0, colourTargetSurfaces[currentColourTarget]);
+    }
+    uint32_t clearFlags = pfClearFlag::target | pfClearFlag::zBuffer;
+    if (stencil) clearFlags |= pfClearFlag::stencil;
+    device->clear(0, nullptr, clearFlags, packet.clearColour, 1.0f, 0);
+    if (offscreenRendering) {
+        device->setRenderTarget(0, savedBackBuffer);
+        pfSafeRelease(savedBackBuffer);
+    }
+
+    ScreenSize screen = getScreenSize(0);
+    pfViewport viewport;
+    viewport.x = static_cast<uint32_t>(screenOrigins.empty() ? 0 : screenOrigins[0].x);
+    viewport.y = static_cast<uint32_t>(screenOrigins.empty() ? 0 : screenOrigins[0].y);
+    viewport.width = screen.width;
+    viewport.height = screen.height;
+    device->setViewport(viewport);
+
+    device->endScene();
+    if (queries[1]) queries[1]->issue(pfIssue::end);
+    device->present();
+    ++framesPresented;
+
+    bool halfRateHold = levelActive && halfRate && !packet.asynchronous;
+    lastPeriods_ = pacer_.hold(getDisplayPeriod(), halfRateHold);
+    periods_[slot].store(lastPeriods_);
+}
+
+bool wsRenderer::executeCommand(const wsRenderCommand& command) {
+    switch (command.kind) {
+        case wsRenderCommandKind::levelSetup:
+            levelActive = (command.word2 & 0xFF) != 0;
+            shaderTime = 0.0f;
+            depthNormalPass = command.bytes[4] != 0;
+            return true;
+        case wsRenderCommandKind::levelRelease:
+            levelActive = false;
+            depthNormalPass = false;
+            return true;
+        case wsRenderCommandKind::displaySettings: return applyDisplaySettings(command);
+        case wsRenderCommandKind::postEffectSettings: {
+            halfRate = (command.word2 & 0xFF) != 0;
+            uint32_t limit = caps.maxAnisotropy;
+            maxAnisotropy = static_cast<int32_t>(command.word3 > limit ? limit : command.word3);
+            return true;
+        }
+        case wsRenderCommandKind::quit: quit_.store(1); return true;
+        default: return false;
+    }
+}
+
+bool wsRenderer::isWindowForeground() const {
+    wsWindow* window = wsWindow::get();
+    return window && window->isForeground();
+}

@@ -1,0 +1,109 @@
+// The game thread and the window thread's loop, on the null device without a window.
+#include "app/wsMainThread.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/WinMain.h"
+#include "engine/audio/wsAudioManager.h"
+#include "engine/core/wsSystem.h"
+#include "engine/core/wsThreadProxy.h"
+#include "engine/files/wsFileManager.h"
+#include "engine/files/wsSaveDevice.h"
+#include "engine/graphics/wsGraphicsDevice.h"
+#include "engine/graphics/wsWindow.h"
+#include "engine/input/wsInputManager.h"
+#include "platform/pfMessageBox.h"
+#include "tests/app/gameFixture.h"
+#include "tests/engine/files/packFixture.h"
+#include "tests/engine/graphics/nullRenderer.h"
+#include "tests/support/watchdog.h"
+
+namespace {
+
+ScriptedGame* s_game = nullptr;
+
+class GameThread : public testing::Test {
+protected:
+    void SetUp() override {
+        s_game = &game;
+        elGame::setFactory([]() -> elGame* { return s_game; });
+        wsSystem::create();
+        wsInputManager::create();
+        wsSaveDevice::create();
+        wsSaveDevice::get()->buildSavePath();
+        pfSetMessageBoxHook([this](const char* text, const char* caption) {
+            messages += std::string(caption) + ": " + text + "\n";
+        });
+    }
+    void TearDown() override {
+        pfSetMessageBoxHook({});
+        if (auto* proxy = static_cast<wsThreadProxy*>(game.proxy)) {
+            proxy->join();
+            delete proxy;
+        }
+        delete wsGraphicsDevice::get();
+        delete wsAudioManager::get();
+        delete wsFileManager::get();
+        delete wsSystem::get();
+        elGame::setFactory(nullptr);
+    }
+    // The window thread's loop with a game thread on the command line, to the end.
+    int run(const char* commandLine) {
+        NullRenderer null;
+        EXPECT_TRUE(null.created);
+        wsWindow window;
+        wsMainThread thread;
+        thread.setCommandLine(commandLine);
+        EXPECT_TRUE(thread.start(false));
+        int result = runWindowThread(null.renderer, thread);
+        drawn = null.renderer.framesPresented;
+        return result;
+    }
+
+    UserFolders folders;
+    DataFolder data;
+    ScriptedGame game;
+    std::string messages;
+    uint32_t drawn = 0;
+};
+
+}  // namespace
+
+TEST_F(GameThread, TheCloseBoxEndsBothThreadsAfterTheFrameThatSawIt) {
+    Watchdog dog(60);
+    data.writePack(0, {{"scripts/readme.txt", "demo"}});
+    game.ending = ScriptedGame::Ending::closeBox;
+    EXPECT_EQ(run("-nosound"), 0);
+    EXPECT_EQ(game.inits.load(), 1);
+    EXPECT_EQ(game.firstFrames.load(), 1) << "the first frame covers one display period";
+    EXPECT_EQ(game.closeRequests.load(), 1);
+    // The frame that sees the close box still runs its update; the loop ends after it.
+    EXPECT_EQ(game.updates.load(), game.framesBeforeEnding + 1);
+    EXPECT_GE(drawn, 1u);
+    EXPECT_FALSE(game.mutedAtInit.load());
+    EXPECT_TRUE(wsAudioManager::get()->isMuted()) << "muted after the game's start";
+    ASSERT_NE(game.proxy, nullptr);
+    EXPECT_EQ(static_cast<wsThreadProxy*>(game.proxy)->wait(5000), pfWaitResult::signalled)
+        << "the proxy thread ends at shutdown without having run an update";
+    EXPECT_EQ(messages, "");
+}
+
+TEST_F(GameThread, AQuitFromTheGameEndsBothThreads) {
+    Watchdog dog(60);
+    data.writePack(0, {{"scripts/readme.txt", "demo"}});
+    game.ending = ScriptedGame::Ending::quitRequest;
+    EXPECT_EQ(run(""), 0);
+    EXPECT_EQ(game.updates.load(), game.framesBeforeEnding);
+    EXPECT_EQ(game.closeRequests.load(), 0);
+    EXPECT_FALSE(wsAudioManager::get()->isMuted());
+}
+
+TEST_F(GameThread, WithoutDataPacksTheGameEndsWithItsMessageAndTheProgramFails) {
+    Watchdog dog(60);
+    EXPECT_EQ(run(""), -1);
+    EXPECT_EQ(messages, "Kestavo: Failed to find data packfile!\n");
+    EXPECT_EQ(game.inits.load(), 0);
+    EXPECT_EQ(game.updates.load(), 0);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "engine/graphics/wsRenderer.h"
+#include "platform/pfEvent.h"
+#include "platform/pfNullBackend.h"
+
+// A clock whose time moves only when the renderer sleeps or a test advances it.
+class ManualClock : public wsFrameClock {
+public:
+    uint32_t counter() override { return now.load(); }
+    void sleep(uint32_t milliseconds) override {
+        now.fetch_add(milliseconds * 1000000u);
+        sleptMs.fetch_add(milliseconds);
+    }
+    std::atomic<uint32_t> now{0};
+    std::atomic<uint32_t> sleptMs{0};
+};
+
+// A renderer on the null device with no window, its frames not held to the display, and the
+// device's draws and clears recorded. adjust may change the adapter before the device exists.
+struct NullRenderer {
+    explicit NullRenderer(const char* commandLine = "",
+                          const std::function<void(pfAdapterInfo&)>& adjust = {}) {
+        renderer.backend = pfGraphicsBackend::null;
+        renderer.d3d = pfCreateGraphics(pfGraphicsBackend::null);
+        if (adjust) adjust(renderer.d3d->adapterInfo());
+        renderer.createFrameEvents();
+        renderer.parseCommandLine(commandLine);
+        renderer.layoutScreens();
+        created = renderer.createDevice();
+        if (created) {
+            renderer.measureRefreshRate();
+            renderer.device->record().recording = true;
+        }
+        renderer.pacer().setHolding(false);
+    }
+    pfDevice& device() { return *renderer.device; }
+    pfGraphicsControl& control() { return renderer.d3d->control(); }
+
+    wsRenderer renderer;
+    bool created = false;
+};
+
+// The window thread of a test: runs renderer steps until the renderer stops or the test ends
+// (ending releases a step that waits for a packet).
+class WindowThread {
+public:
+    explicit WindowThread(wsRenderer& renderer) : renderer_(renderer) {
+        renderer_.watchProducer(&ended_);
+        thread_ = std::thread([this] {
+            while (!leave_.load() && !renderer_.isStopped()) renderer_.renderFrame();
+        });
+    }
+    ~WindowThread() { join(); }
+    void join() {
+        if (!thread_.joinable()) return;
+        leave_.store(true);
+        ended_.set();
+        thread_.join();
+        renderer_.watchProducer(nullptr);
+    }
+
+private:
+    wsRenderer& renderer_;
+    pfEvent ended_{true, false};
+    std::atomic<bool> leave_{false};
+    std::thread thread_;
+};
