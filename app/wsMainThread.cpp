@@ -16,15 +16,6 @@
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/wsCollisionDevice3d.h"
 
-namespace {
-
-bool gameWindowIsForeground() {
-    wsWindow* window = wsWindow::get();
-    return window && window->isForeground();
-}
-
-}  // namespace
-
 void wsMainThread::create() {
     if (!s_thread) new (std::nothrow) wsMainThread();
 }
@@ -46,7 +37,9 @@ bool wsMainThread::startServices() {
     wsFileManager::create();
     wsGraphicsDevice::create();
     wsAudioManager* audio = wsAudioManager::create();
-    if (audio) audio->setForegroundTest(gameWindowIsForeground);
+    // Sound pauses while the game window is in the background.
+    if (audio)
+        audio->setForegroundTest([] { return wsGraphicsDevice::get()->isWindowForeground(); });
     wsCollisionDevice3d::create();
     elStringTable::create();
     wsInputManager::get()->createDevices();

@@ -22,7 +22,6 @@ public:
 
     // The lower-cased command line, which the program entry keeps for the whole run.
     void setCommandLine(const char* commandLine) { commandLine_ = commandLine; }
-    const char* getCommandLine() const { return commandLine_; }
 
     // 0 after a normal run, -1 when the data packs could not be mounted.
     int run() override;

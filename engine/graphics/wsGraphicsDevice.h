@@ -77,7 +77,6 @@ public:
 
     uint32_t getFrameNumber() const { return frameNumber_; }
     uint32_t getTicks() const { return ticks_; }
-    float getFrameTime() const { return frameTime_; }
     uint32_t getClearColour() const { return clearColour_; }
     uint32_t getPacketIndex() const { return packetIndex_; }
 

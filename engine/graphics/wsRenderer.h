@@ -129,7 +129,6 @@ public:
     uint32_t getScreenCount() const { return static_cast<uint32_t>(screens.size()); }
     // Milliseconds; also read by the game thread as its frame time.
     float getDisplayPeriod() const { return displayPeriod_.load(); }
-    uint32_t getLastPeriods() const { return lastPeriods_; }
     wsFramePacer& pacer() { return pacer_; }
 
     // The graphics backend the device is made with; tests use the null one.
@@ -208,7 +207,6 @@ private:
     std::atomic<wsRenderFrame*> packets_[2] = {};
     std::atomic<uint32_t> packetIndex_{0};
     std::atomic<uint32_t> periods_[2] = {};
-    uint32_t lastPeriods_ = 1;
     std::atomic<float> displayPeriod_{16.667f};
     std::atomic<uint8_t> quit_{0};
     std::atomic<wsRenderCommand*> pendingCommand_{nullptr};

@@ -142,8 +142,7 @@ void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet) {
     ++framesPresented;
 
     bool halfRateHold = levelActive && halfRate && !packet.asynchronous;
-    lastPeriods_ = pacer_.hold(getDisplayPeriod(), halfRateHold);
-    periods_[slot].store(lastPeriods_);
+    periods_[slot].store(pacer_.hold(getDisplayPeriod(), halfRateHold));
 }
 
 bool wsRenderer::executeCommand(const wsRenderCommand& command) {

@@ -1,0 +1,130 @@
+// The real game, run as a process in the demo data under SDL's offscreen video driver and dummy
+// audio driver. Frames reaching the window are counted by a preloaded library that sees every
+// buffer swap (tests/app/preload).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/tempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+class RealGame : public testing::Test {
+protected:
+    // Starts the game in folder with its output in a file; false when it cannot start.
+    bool start(const std::string& folder) {
+        std::vector<std::string> variables = {
+            "SDL_VIDEODRIVER=offscreen",
+            "SDL_AUDIODRIVER=dummy",
+            "LIBGL_ALWAYS_SOFTWARE=1",
+            "GALLIUM_DRIVER=llvmpipe",
+            "XDG_DATA_HOME=" + temp.file("data"),
+            "XDG_RUNTIME_DIR=" + runtime(),
+            "KESTAVO_SWAP_COUNT_FILE=" + temp.file("swaps"),
+            std::string("LD_PRELOAD=") + KESTAVO_SWAP_COUNTER,
+            // The sanitizer's runtime need not come first when a library is preloaded.
+            "ASAN_OPTIONS=verify_asan_link_order=0",
+        };
+        for (char** entry = environ; *entry; ++entry) {
+            std::string existing = *entry;
+            if (existing.rfind("PATH=", 0) == 0 || existing.rfind("HOME=", 0) == 0)
+                variables.push_back(existing);
+        }
+        std::vector<char*> environment;
+        for (std::string& variable : variables) environment.push_back(variable.data());
+        environment.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        std::string output = temp.file("output.txt");
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        char* arguments[] = {const_cast<char*>(KESTAVO_EXECUTABLE), nullptr};
+        int failed = posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments,
+                                 environment.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return failed == 0;
+    }
+    std::string runtime() {
+        std::string folder = temp.file("run");
+        mkdir(folder.c_str(), 0700);
+        return folder;
+    }
+    // The exit status, or -1000 when the game did not end within the time.
+    int waitForEnd(int seconds) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1000;
+    }
+    uintmax_t swaps() {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(temp.file("swaps"), error);
+        return error ? 0 : size;
+    }
+    std::string output() { return readFile(temp.file("output.txt")); }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    TempFolder temp;
+    pid_t pid = -1;
+};
+
+}  // namespace
+
+TEST_F(RealGame, RunsInTheDemoDataShowsFramesAndEndsCleanlyOnAnInterrupt) {
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (swaps() < 10 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(swaps(), 10u) << output();
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(waitForEnd(30), 0) << output();
+}
+
+TEST_F(RealGame, ASecondInstanceReturnsAtOnce) {
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (swaps() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pid_t first = pid;
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR));
+    EXPECT_EQ(waitForEnd(30), 254) << "-2";
+    pid = first;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitForEnd(30), 0) << output();
+}
+
+TEST_F(RealGame, WithoutTheDataPackItSaysWhyAndFails) {
+    TempFolder empty;
+    ASSERT_TRUE(start(empty.path()));
+    int status = waitForEnd(30);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(status, 255) << "-1";
+    EXPECT_NE(output().find("Kestavo: Failed to find data packfile!"), std::string::npos)
+        << output();
+}

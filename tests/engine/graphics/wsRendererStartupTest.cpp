@@ -1,0 +1,72 @@
+// Start-up and shutdown with a real window (SDL's offscreen driver) and the null device.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/elGame.h"
+#include "engine/graphics/wsRenderer.h"
+#include "engine/graphics/wsWindow.h"
+#include "platform/pfMessageBox.h"
+
+namespace {
+
+class TitledGame : public elGame {
+public:
+    bool init() override { return true; }
+    void update(int32_t, float) override {}
+    const char* getTitle() override { return "Kestavo"; }
+};
+
+class RendererStartup : public testing::Test {
+protected:
+    void SetUp() override {
+        static TitledGame game;
+        elGame::setFactory([]() -> elGame* { return &game; });
+        pfSetMessageBoxHook([this](const char* text, const char* caption) {
+            messages += std::string(caption) + ": " + text + "\n";
+        });
+        renderer.backend = pfGraphicsBackend::null;
+    }
+    void TearDown() override {
+        pfSetMessageBoxHook({});
+        delete wsWindow::get();
+    }
+
+    wsRenderer renderer;
+    std::string messages;
+};
+
+}  // namespace
+
+TEST_F(RendererStartup, StartsWithTheWindowAndDeviceAndShutsDownToNothing) {
+    ASSERT_TRUE(renderer.startup("-720 -windowpos=40,60", pfShowCommand::normal)) << messages;
+    wsWindow* record = wsWindow::get();
+    ASSERT_NE(record, nullptr);
+    pfWindow* window = record->window.load();
+    ASSERT_NE(window, nullptr);
+    uint32_t width = 0, height = 0;
+    pfGetWindowClientSize(window, width, height);
+    EXPECT_EQ(width, 1280u);
+    EXPECT_EQ(height, 720u);
+    EXPECT_EQ(renderer.presentParameters.deviceWindow, window);
+    EXPECT_EQ(renderer.debugTextLines, 70);
+    EXPECT_NEAR(renderer.getDisplayPeriod(), 16.667f, 0.001f);
+    EXPECT_EQ(messages, "");
+
+    renderer.shutdown();
+    EXPECT_EQ(record->window.load(), nullptr);
+    EXPECT_EQ(renderer.device, nullptr);
+    EXPECT_EQ(renderer.d3d, nullptr);
+    EXPECT_TRUE(createGameWindow(*record, 0, 0, 64, 64, false, "Kestavo", pfShowCommand::hide))
+        << "the class was unregistered";
+    destroyGameWindow(*record);
+}
+
+TEST_F(RendererStartup, ADeviceFailureShowsItsMessageAndLeavesNoWindow) {
+    renderer.d3d = pfCreateGraphics(pfGraphicsBackend::null);
+    renderer.d3d->control().failCall(pfFailPoint::createDevice, 0, 1, pfResults::notAvailable);
+    EXPECT_FALSE(renderer.startup("", pfShowCommand::normal));
+    EXPECT_EQ(messages, "Kestavo: CreateDevice() failed. Error: D3DERR_NOTAVAILABLE\n");
+    EXPECT_EQ(wsWindow::get()->window.load(), nullptr);
+    EXPECT_EQ(renderer.d3d, nullptr);
+}
