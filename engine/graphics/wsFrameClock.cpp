@@ -18,6 +18,7 @@ wsFrameClock& wsFrameClock::system() {
 
 float wsFrameClock::elapsedMs(uint32_t from, uint32_t to) {
     uint32_t ticks = to - from;
-    uint64_t microseconds = static_cast<uint64_t>(static_cast<double>(ticks) / g_ticksPerMicrosecond);
+    uint64_t microseconds =
+        static_cast<uint64_t>(static_cast<double>(ticks) / g_ticksPerMicrosecond);
     return static_cast<float>(microseconds) / 1000.0f;
 }

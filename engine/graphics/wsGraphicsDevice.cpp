@@ -105,7 +105,9 @@ float* wsGraphicsDevice::getScreenSize(float size[2], int32_t screen) {
     return size;
 }
 
-float wsGraphicsDevice::getDisplayPeriod() { return wsRenderer::get()->getDisplayPeriod() / 1000.0f; }
+float wsGraphicsDevice::getDisplayPeriod() {
+    return wsRenderer::get()->getDisplayPeriod() / 1000.0f;
+}
 
 void wsGraphicsDevice::setClearColour(const elVec4& colour, int32_t mode) {
     if (mode != 1) clearColour_ = packColourARGB(colour);
@@ -142,8 +144,7 @@ void wsGraphicsDevice::setupLevelRendering(const wsLevelRenderingOptions& option
     wsRenderer::get()->postCommand(command);
 }
 
-void wsGraphicsDevice::releaseLevelRendering(uint8_t shaders, uint8_t shadows,
-                                             uint8_t tyreTracks) {
+void wsGraphicsDevice::releaseLevelRendering(uint8_t shaders, uint8_t shadows, uint8_t tyreTracks) {
     // The renderer must hold no frame before anything a frame may point to is let go.
     pauseAsync();
     wsRenderCommand command;

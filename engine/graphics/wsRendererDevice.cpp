@@ -12,8 +12,13 @@
 namespace {
 
 // A 1 x 1 uncompressed true-colour TGA of one white pixel.
-constexpr uint8_t kBlankImage[21] = {0, 0, 2,    0,    0,    0,    0,    0, 0, 0, 0,
-                                     0, 1, 0,    1,    0,    24,   0,    0xFF, 0xFF, 0xFF};
+constexpr uint8_t kBlankImage[21] = {
+    0,    0,    2,            // no image id, no colour map, uncompressed true colour
+    0,    0,    0, 0, 0,      // colour map
+    0,    0,    0, 0,         // origin
+    1,    0,    1, 0,         // width, height
+    24,   0,                  // bits per pixel, rows from the bottom
+    0xFF, 0xFF, 0xFF};        // the pixel
 
 std::string failure(const char* text, pfResult result) { return text + dxErrorText(result); }
 
@@ -70,8 +75,8 @@ bool wsRenderer::createDevice() {
         }
         return pfFormat::unknown;
     };
-    intensityFormat = pickTarget(
-        {pfFormat::l8, pfFormat::a8, pfFormat::l16, pfFormat::r16f, pfFormat::a8r8g8b8});
+    intensityFormat =
+        pickTarget({pfFormat::l8, pfFormat::a8, pfFormat::l16, pfFormat::r16f, pfFormat::a8r8g8b8});
     if (intensityFormat == pfFormat::unknown)
         return giveUp("Unable to choose a suitable intensity format!");
     intensityAlphaFormat = pickTarget({pfFormat::a8l8, pfFormat::g16r16, pfFormat::a4l4});
@@ -90,14 +95,14 @@ bool wsRenderer::createDevice() {
 
     const pfFormat depthCandidates[] = {pfFormat::d24s8, pfFormat::d24x4s4, pfFormat::d15s1,
                                         pfFormat::d32,   pfFormat::d24x8,   pfFormat::d16};
-    const pfFormat sixteenBitDepthCandidates[] = {pfFormat::d16,     pfFormat::d15s1,
-                                                  pfFormat::d24s8,   pfFormat::d24x4s4,
-                                                  pfFormat::d24x8,   pfFormat::d32};
+    const pfFormat sixteenBitDepthCandidates[] = {pfFormat::d16,   pfFormat::d15s1,
+                                                  pfFormat::d24s8, pfFormat::d24x4s4,
+                                                  pfFormat::d24x8, pfFormat::d32};
     auto depthSuits = [&](pfFormat candidate) {
         auto usable = [&](pfFormat adapterFormat) {
             return succeeded(d3d->checkDeviceFormat(0, deviceType, adapterFormat,
-                                                    pfUsage::depthStencil,
-                                                    pfResourceType::surface, candidate));
+                                                    pfUsage::depthStencil, pfResourceType::surface,
+                                                    candidate));
         };
         bool differ = desktop.format != backBuffer;
         return usable(desktop.format) && (!differ || usable(backBuffer)) &&
@@ -115,7 +120,8 @@ bool wsRenderer::createDevice() {
             break;
         }
     }
-    if (depth == pfFormat::unknown) return giveUp("Could not find an appropriate depth buffer format");
+    if (depth == pfFormat::unknown)
+        return giveUp("Could not find an appropriate depth buffer format");
     stencil = depth == pfFormat::d15s1 || depth == pfFormat::d24s8 || depth == pfFormat::d24x4s4;
 
     if (!enumerateDisplayModes(desktop.format, backBuffer, depth)) return giveUp(lastError);
@@ -125,12 +131,11 @@ bool wsRenderer::createDevice() {
             pfFormat format;
             bool windowed;
         };
-        const Check checks[] = {{desktop.format, true}, {depth, true}, {backBuffer, false},
-                                {depth, false}};
+        const Check checks[] = {
+            {desktop.format, true}, {depth, true}, {backBuffer, false}, {depth, false}};
         for (const Check& check : checks) {
-            if (pfFailed(d3d->checkDeviceMultiSampleType(0, deviceType, check.format,
-                                                         check.windowed, multiSampleRequest,
-                                                         nullptr))) {
+            if (pfFailed(d3d->checkDeviceMultiSampleType(
+                    0, deviceType, check.format, check.windowed, multiSampleRequest, nullptr))) {
                 multiSampleRequest = 0;
                 break;
             }
@@ -178,8 +183,8 @@ bool wsRenderer::createDevice() {
         behaviour = pfCreate::hardwareVertexProcessing;
         if (caps.devCaps & pfDevCaps::pureDevice) behaviour |= pfCreate::pureDevice;
     }
-    result = d3d->createDevice(0, deviceType, parameters.deviceWindow, behaviour, parameters,
-                               &device);
+    result =
+        d3d->createDevice(0, deviceType, parameters.deviceWindow, behaviour, parameters, &device);
     {
         std::lock_guard<std::mutex> lock(displayLock);
         presentParameters = parameters;
@@ -196,9 +201,9 @@ bool wsRenderer::createDevice() {
     }
     if (!createVertexDeclarations()) return false;
 
-    result = pfCreateTextureFromFileInMemoryEx(device, kBlankImage, sizeof(kBlankImage),
-                                               pfFileSize, pfFileSize, 1, 0, pfFormat::unknown,
-                                               pfPool::managed, 0, 0, 0, nullptr, &blankTexture);
+    result = pfCreateTextureFromFileInMemoryEx(device, kBlankImage, sizeof(kBlankImage), pfFileSize,
+                                               pfFileSize, 1, 0, pfFormat::unknown, pfPool::managed,
+                                               0, 0, 0, nullptr, &blankTexture);
     if (pfFailed(result)) {
         lastError = failure("D3DXCreateTextureFromFileInMemoryEx(blank) failed Error: ", result);
         releaseDevice();
@@ -239,8 +244,8 @@ bool wsRenderer::enumerateDisplayModes(pfFormat desktopFormat, pfFormat backBuff
     multiSampleMask = 0;
     for (pfMultiSampleType type = 2; type <= 16; ++type) {
         auto usable = [&](pfFormat format, bool windowed) {
-            return succeeded(d3d->checkDeviceMultiSampleType(0, deviceType, format, windowed, type,
-                                                             nullptr));
+            return succeeded(
+                d3d->checkDeviceMultiSampleType(0, deviceType, format, windowed, type, nullptr));
         };
         if (usable(desktopFormat, true) && usable(depthFormat, true) &&
             usable(backBufferFormat, false) && usable(depthFormat, false))

@@ -14,8 +14,8 @@ pfSurfaceDesc descOf(pfTexture* texture) {
     return desc;
 }
 
-wsRenderCommand displayCommand(uint32_t width, uint32_t height, uint32_t refresh,
-                               uint32_t samples, bool fullscreen, bool fxaa) {
+wsRenderCommand displayCommand(uint32_t width, uint32_t height, uint32_t refresh, uint32_t samples,
+                               bool fullscreen, bool fxaa) {
     wsRenderCommand command;
     command.kind = wsRenderCommandKind::displaySettings;
     command.word1 = width;
@@ -61,9 +61,8 @@ TEST(wsRendererDevice, MakesTheDeviceAndItsObjectsAtTheWindowSize) {
 }
 
 TEST(wsRendererDevice, SwitchesShapeTheChoices) {
-    NullRenderer sixteen("-16bit", [](pfAdapterInfo& adapter) {
-        adapter.format(pfFormat::r5g6b5).display = true;
-    });
+    NullRenderer sixteen(
+        "-16bit", [](pfAdapterInfo& adapter) { adapter.format(pfFormat::r5g6b5).display = true; });
     ASSERT_TRUE(sixteen.created) << sixteen.renderer.lastError;
     EXPECT_EQ(sixteen.renderer.presentParameters.backBufferFormat, pfFormat::r5g6b5);
     EXPECT_EQ(sixteen.renderer.presentParameters.autoDepthStencilFormat, pfFormat::d16);
@@ -102,8 +101,8 @@ TEST(wsRendererDevice, RequirementsAndTheirMessages) {
          "Requires Pixel Shader version 2.0", 0},
         {"-skiprequirements", [](pfCaps& c) { c.pixelProgramVersion = pfProgramVersion(1, 4); },
          nullptr, pfCreate::hardwareVertexProcessing | pfCreate::pureDevice},
-        {"", [](pfCaps& c) { c.textureCaps |= pfTextureCaps::pow2; }, "Requires NP2 texture support!",
-         0},
+        {"", [](pfCaps& c) { c.textureCaps |= pfTextureCaps::pow2; },
+         "Requires NP2 texture support!", 0},
         {"",
          [](pfCaps& c) {
              c.textureCaps |= pfTextureCaps::pow2 | pfTextureCaps::nonPow2Conditional;

@@ -26,7 +26,8 @@ elVec4 colourOf(uint32_t n) {
 
 std::vector<uint32_t> drawnFrames(pfDevice& device) {
     std::vector<uint32_t> frames;
-    for (const pfClearRecord& clear : device.record().clears) frames.push_back(clear.colour & 0xFFFFFF);
+    for (const pfClearRecord& clear : device.record().clears)
+        frames.push_back(clear.colour & 0xFFFFFF);
     return frames;
 }
 
@@ -57,7 +58,8 @@ TEST(wsRendererHandOff, EverySubmittedPacketIsDrawnOrSkippedOnceAndInOrder) {
             device.pauseAsync();  // two packets that are only given back
             submitted += 2;
         }
-        if (random() % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+        if (random() % 7 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
     }
     EXPECT_EQ(device.getFrameNumber(), submitted);
     device.shutdown();
@@ -172,7 +174,12 @@ TEST(wsRendererHandOff, AStepReturnsWhenTheGameThreadEndsWithoutHandingOver) {
     ASSERT_TRUE(renderer.createFrameEvents());
     static pfEvent go(true, false);
     pfThread game;
-    ASSERT_TRUE(game.start([](void*) { go.wait(); return -1; }, nullptr, false));
+    ASSERT_TRUE(game.start(
+        [](void*) {
+            go.wait();
+            return -1;
+        },
+        nullptr, false));
     renderer.watchProducer(game.endedEvent());
     std::thread window([&] { renderer.renderFrame(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -1,6 +1,6 @@
-#include "engine/graphics/wsVertexDeclarations.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/graphics/wsVertexDeclarations.h"
 
 TEST(wsVertexDeclarations, EveryLayoutsStrideIsTheSumOfItsElements) {
     const uint32_t strides[kVertexDeclarationCount] = {12, 24, 32, 16, 24, 32, 36, 44, 20,
@@ -31,17 +31,18 @@ TEST(wsVertexDeclarations, FormatWordsChooseTheirLayout) {
     const Case cases[] = {
         {0x1000, 1},
         {0x1000 | compressed, 8},
-        {0x3000 | 0x20000000, 9},        // either compressed bit
+        {0x3000 | 0x20000000, 9},  // either compressed bit
         {0x87000, 7},
         {0x87000 | compressed, 13},
         {0x2283000 | compressed, 24},
         {0x8f000 | compressed, 25},
         {0x80000, 3},
-        {0x80000 | compressed, 0},       // colour only has no compressed layout
-        {0x203000, 0},                   // tangents only compressed
-        {0x2003000, 0},                  // skinning only compressed
+        {0x80000 | compressed, 0},  // colour only has no compressed layout
+        {0x203000, 0},              // tangents only compressed
+        {0x2003000, 0},             // skinning only compressed
         {0x0, 0},
-        {0x3000 | 0x4000000 | 0x1, 2},   // bits outside the mask do not count
+        {0x3000 | 0x4000000 | 0x1, 2},  // bits outside the mask do not count
     };
-    for (const Case& c : cases) EXPECT_EQ(vertexLayoutForFormat(c.word), c.id) << std::hex << c.word;
+    for (const Case& c : cases)
+        EXPECT_EQ(vertexLayoutForFormat(c.word), c.id) << std::hex << c.word;
 }
