@@ -2,7 +2,7 @@
 
 #include "platform/pfClock.h"
 
-double g_ticksPerMicrosecond = 1000.0;
+double g_ticksPerMicrosecond = 10.0;
 
 uint32_t getMicroseconds() {
     int64_t ticks = 0;

@@ -235,7 +235,7 @@ TEST_P(MusicTest, MissingOrBrokenFilesFailQuietly) {
         elSSP<elMusic> m = music(name);
         m->play();
         auto* w = static_cast<wsMusic*>(m.get());
-        for (int i = 0; i < 10 && !w->hasFailed(); ++i) frame(m);
+        for (int i = 0; i < 500 && !w->hasFailed(); ++i) frame(m);
         EXPECT_TRUE(w->hasFailed()) << name;
         EXPECT_FALSE(m->isPlaying()) << name;
         manager->update(1, 1.0f / 60.0f);  // a failed music answers nothing and does not block

@@ -8,6 +8,7 @@
 #include "engine/core/elClock.h"
 #include "engine/core/elFormat.h"
 #include "engine/core/elRandom.h"
+#include "platform/pfClock.h"
 
 TEST(formatString, TruncatesAndReportsTheWholeLength) {
     char buffer[8];
@@ -54,7 +55,9 @@ TEST(seedMersenneTwister, MatchesTheReferenceGeneratorsState) {
 }
 
 TEST(getMicroseconds, CountsMicrosecondsOfTheCounter) {
-    g_ticksPerMicrosecond = 1000.0;  // the counter runs at 1 GHz here
+    int64_t frequency = 0;
+    ASSERT_TRUE(pfQueryCounterFrequency(frequency));
+    g_ticksPerMicrosecond = static_cast<double>(frequency) / 1000000.0;
     uint32_t before = getMicroseconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     uint32_t elapsed = getMicroseconds() - before;  // a difference stays right across the wrap

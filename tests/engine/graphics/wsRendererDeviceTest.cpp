@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/elClock.h"
+
 #include <string>
 
 #include "engine/graphics/wsLostDeviceCallback.h"
@@ -183,7 +185,9 @@ TEST(wsRendererDevice, WithoutARefreshRateThePeriodIsTimedOverTenPresents) {
     // Ten presents between the two readings take 166.67 ms.
     class TwoReadings : public wsFrameClock {
     public:
-        uint32_t counter() override { return readings++ == 0 ? 0u : 166670000u; }
+        uint32_t counter() override {
+            return readings++ == 0 ? 0u : static_cast<uint32_t>(166670.0 * g_ticksPerMicrosecond);
+        }
         int readings = 0;
     } clock;
     null.renderer.pacer().setClock(clock);
