@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/elClock.h"
-
 #include <string>
 
+#include "engine/core/elClock.h"
 #include "engine/graphics/wsLostDeviceCallback.h"
 #include "engine/graphics/wsRenderCommand.h"
 #include "tests/engine/graphics/nullRenderer.h"
