@@ -39,6 +39,18 @@ bool pfCreateDirectory(const char* path) {
     return mkdir(pfNativePath(path).c_str(), 0700) == 0;
 }
 
+bool pfCreateDirectories(const char* path) {
+    std::string native = pfNativePath(path);
+    for (size_t i = 1; i < native.size(); ++i) {
+        if (native[i] != '/') continue;
+        std::string prefix = native.substr(0, i);
+        if (pfPathAttributes(prefix.c_str()) == pfPathKind::missing &&
+            !pfCreateDirectory(prefix.c_str()))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool homeFolder(std::string& home) {

@@ -13,6 +13,9 @@ bool pfPathStaysInside(const char* folder, const char* path);
 
 // Creates one directory (not its parents), private to the user. True when it was created.
 bool pfCreateDirectory(const char* path);
+// Creates every missing folder along the path (a trailing name after the last separator is
+// not a folder). True when they all exist afterwards.
+bool pfCreateDirectories(const char* path);
 
 // The per-user application-data folder: $XDG_DATA_HOME when it is an absolute path, else
 // ~/.local/share. No trailing separator. False when no home folder is known.

@@ -29,10 +29,7 @@ bool lockFolder(std::string& folder) {
     std::string data;
     if (!pfAppDataFolder(data)) return false;
     folder = data + "/Varnel";
-    if (!isPrivateFolder(folder)) {
-        mkdir(data.c_str(), 0700);
-        mkdir(folder.c_str(), 0700);
-    }
+    pfCreateDirectories((folder + "/").c_str());
     return isPrivateFolder(folder);
 }
 

@@ -60,17 +60,6 @@ void wsSaveDevice::ext::setSaveFolder(const char* name) {
 
 std::string wsSaveDevice::fullPath(const char* name) const { return basePath_ + name; }
 
-bool wsSaveDevice::makeFolders(const std::string& path) const {
-    for (size_t i = 2; i < path.size(); ++i) {
-        if (path[i] != '\\' && path[i] != '/') continue;
-        std::string prefix = path.substr(0, i + 1);
-        if (pfPathAttributes(prefix.c_str()) == pfPathKind::missing &&
-            !pfCreateDirectory(prefix.c_str()))
-            return false;
-    }
-    return true;
-}
-
 bool wsSaveDevice::exists(const char* name) {
     if (basePath_.empty() || !name) return false;
     std::string path = fullPath(name);
@@ -84,7 +73,7 @@ bool wsSaveDevice::exists(const char* name) {
 bool wsSaveDevice::create(const char* name, int32_t size) {
     if (basePath_.empty() || !name || size < 0) return false;
     std::string path = fullPath(name);
-    if (!makeFolders(path)) return false;
+    if (!pfCreateDirectories(path.c_str())) return false;
     std::string pending = path + kPendingSuffix;
     FILE* stream = openStream(pending, "wb");
     if (!stream) return false;

@@ -49,7 +49,6 @@ private:
     };
 
     std::string fullPath(const char* name) const;
-    bool makeFolders(const std::string& path) const;
     // Copies the file at path to pending, the copy a read-write open works on.
     bool copyToPending(const std::string& path, const std::string& pending);
 

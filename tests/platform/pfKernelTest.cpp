@@ -59,15 +59,18 @@ TEST(pfInstanceLock, SecondHolderIsRefusedInAPrivateFolder) {
     EXPECT_EQ(pfAcquireInstanceLock("VARNEL"), pfInstanceLockResult::heldElsewhere);
 }
 
-TEST(pfInstanceLock, SharedRuntimeFolderIsNotUsed) {
+TEST(pfInstanceLock, SharedRuntimeFolderFallsBackToTheDataFolder) {
     TempFolder runtime;
     TempFolder data;
     chmod(runtime.path().c_str(), 0777);
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    // A fresh account may not have its data folder yet: it is made on the way.
+    setenv("XDG_DATA_HOME", data.file("local/share").c_str(), 1);
     ASSERT_EQ(pfAcquireInstanceLock("VARNEL"), pfInstanceLockResult::acquired);
+    EXPECT_EQ(pfAcquireInstanceLock("VARNEL"), pfInstanceLockResult::heldElsewhere);
     EXPECT_EQ(pfPathAttributes(runtime.file("VARNEL.lock").c_str()), pfPathKind::missing);
-    EXPECT_EQ(pfPathAttributes(data.file("Varnel/VARNEL.lock").c_str()), pfPathKind::file);
+    EXPECT_EQ(pfPathAttributes(data.file("local/share/Varnel/VARNEL.lock").c_str()),
+              pfPathKind::file);
 }
 
 TEST(pfTime, FileTimeAndCalendarAgree) {
