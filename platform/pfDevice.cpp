@@ -900,14 +900,20 @@ pfResult pfDevice::getPixelProgram(pfPixelProgram** program) {
     return handOut(state_.pixelProgram, program);
 }
 
+namespace {
+
+// A range of four-float constants inside a register file of `registers` registers.
+bool constantRangeValid(const void* data, uint32_t start, uint32_t count, uint32_t registers) {
+    return data && start < registers && count <= registers - start;
+}
+
+}  // namespace
+
 pfResult pfDevice::setVertexProgramConstantF(uint32_t startRegister, const float* data,
                                              uint32_t count) {
     this->count(pfDeviceCall::setVertexProgramConstants);
     if (count == 0) return pfResults::ok;
-    if (!data || startRegister >= pfVertexRegisterCount ||
-        count > pfVertexRegisterCount - startRegister) {
-        return pfResults::invalidCall;
-    }
+    if (!constantRangeValid(data, startRegister, count, pfVertexRegisterCount)) return pfResults::invalidCall;
     std::memcpy(state_.vertexConstants[startRegister], data, size_t(count) * 16);
     backend_->stateChanged(pfStateChange::vertexConstants, startRegister);
     return pfResults::ok;
@@ -916,10 +922,7 @@ pfResult pfDevice::setVertexProgramConstantF(uint32_t startRegister, const float
 pfResult pfDevice::getVertexProgramConstantF(uint32_t startRegister, float* data,
                                              uint32_t count) const {
     if (count == 0) return pfResults::ok;
-    if (!data || startRegister >= pfVertexRegisterCount ||
-        count > pfVertexRegisterCount - startRegister) {
-        return pfResults::invalidCall;
-    }
+    if (!constantRangeValid(data, startRegister, count, pfVertexRegisterCount)) return pfResults::invalidCall;
     std::memcpy(data, state_.vertexConstants[startRegister], size_t(count) * 16);
     return pfResults::ok;
 }
@@ -928,10 +931,7 @@ pfResult pfDevice::setPixelProgramConstantF(uint32_t startRegister, const float*
                                             uint32_t count) {
     this->count(pfDeviceCall::setPixelProgramConstants);
     if (count == 0) return pfResults::ok;
-    if (!data || startRegister >= pfPixelRegisterCount ||
-        count > pfPixelRegisterCount - startRegister) {
-        return pfResults::invalidCall;
-    }
+    if (!constantRangeValid(data, startRegister, count, pfPixelRegisterCount)) return pfResults::invalidCall;
     std::memcpy(state_.pixelConstants[startRegister], data, size_t(count) * 16);
     backend_->stateChanged(pfStateChange::pixelConstants, startRegister);
     return pfResults::ok;
@@ -940,10 +940,7 @@ pfResult pfDevice::setPixelProgramConstantF(uint32_t startRegister, const float*
 pfResult pfDevice::getPixelProgramConstantF(uint32_t startRegister, float* data,
                                             uint32_t count) const {
     if (count == 0) return pfResults::ok;
-    if (!data || startRegister >= pfPixelRegisterCount ||
-        count > pfPixelRegisterCount - startRegister) {
-        return pfResults::invalidCall;
-    }
+    if (!constantRangeValid(data, startRegister, count, pfPixelRegisterCount)) return pfResults::invalidCall;
     std::memcpy(data, state_.pixelConstants[startRegister], size_t(count) * 16);
     return pfResults::ok;
 }
