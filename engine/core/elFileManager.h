@@ -36,7 +36,8 @@ public:
     // The numbers of the mounted packs in search order (the highest first, pack 0 last).
     virtual void listPacks(vectorfast<int32_t>& packs) = 0;
     virtual bool fileExists(const char* path) = 0;
-    // The size in bytes, -1 when the file does not exist.
+    // The size in bytes; -1 for a packed file that is in no pack, 0 for a loose file that
+    // does not open.
     virtual int32_t fileSize(const char* path) = 0;
 
     // Asynchronous reads on the loader thread. The file must stay open and the destination

@@ -219,10 +219,11 @@ bool wsFileManager::fileExists(const char* path) {
 int32_t wsFileManager::fileSize(const char* path) {
     PreparedPath prepared = preparePath(path);
     if (prepared.loose) {
+        // A loose file that does not open has size 0, as the file itself reports.
         std::string full;
-        if (!looseFilePath(prepared.text, full)) return -1;
+        if (!looseFilePath(prepared.text, full)) return 0;
         wsRawFile file(false, full.c_str());
-        return file.isOpen() ? file.size() : -1;
+        return file.size();
     }
     const wsPackEntry* entry = findPackedEntry(prepared.text, nullptr);
     if (!entry || entry->uncompressedSize > INT32_MAX) return -1;

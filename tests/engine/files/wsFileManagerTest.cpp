@@ -103,7 +103,7 @@ TEST_F(Mount, PathsIgnoreCaseAndSeparatorAndFoldersAreNotFiles) {
     EXPECT_EQ(manager.fileSize("raw:loose/file.txt"), 5);
     EXPECT_FALSE(manager.fileExists("missing.txt"));
     EXPECT_EQ(manager.fileSize("missing.txt"), -1);
-    EXPECT_EQ(manager.fileSize("raw:missing.txt"), -1);
+    EXPECT_EQ(manager.fileSize("raw:missing.txt"), 0);
     EXPECT_EQ(readAll("missing.txt"), "<not open>");
 
     // A packed folder is not a file; a loose one exists, as the file system says.
@@ -140,7 +140,7 @@ TEST_F(Mount, LoosePathsStayInsideTheDataDirectory) {
         SCOPED_TRACE(path);
         EXPECT_EQ(readAll(path), "<not open>");
         EXPECT_FALSE(manager.fileExists(path));
-        EXPECT_EQ(manager.fileSize(path), -1);
+        EXPECT_EQ(manager.fileSize(path), 0);
         elSSP<wsRawFile> file;
         manager.openRawFileAsync(file, path + 4);
         EXPECT_FALSE(file->isOpen());
@@ -171,4 +171,17 @@ TEST_F(Mount, NamePoolsBeyond64KiBAreAddressed) {
     for (int i : {0, 350, 699}) {
         EXPECT_EQ(readAll((std::string(110, 'N') + std::to_string(i)).c_str()), std::to_string(i));
     }
+}
+
+TEST_F(Mount, AnEmptyPackMounts) {
+    // The zip of an empty pack is its end record alone, found at the very start of the file.
+    data.writePack(0, {});
+    ASSERT_EQ(std::filesystem::file_size(data.path("vfs.zip")), 22u);
+    ASSERT_TRUE(manager.mountPacks()) << manager.getErrorText();
+    EXPECT_EQ(packsOf(manager), std::vector<int32_t>{0});
+    EXPECT_FALSE(manager.fileExists("a.txt"));
+    EXPECT_EQ(readAll("a.txt"), "<not open>");
+    vectorfast<const char*> names;
+    manager.listDirectory("", names);
+    EXPECT_TRUE(names.empty());
 }
