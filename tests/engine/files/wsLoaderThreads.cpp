@@ -73,6 +73,24 @@ TEST_F(Loader, WholeFilesArriveAndEachResultIsCollectedOnce) {
     EXPECT_TRUE(manager.isLoading());
 }
 
+TEST_F(Loader, GameThreadReadsTheSamePackWhileTheLoaderReads) {
+    // The two threads read through the pack's two readers, which share nothing.
+    const std::string big = textBytes(3000000, 3), other = noiseBytes(400000, 4);
+    mount({{"big", big, elPackMethod::deflated}, {"other", other, elPackMethod::stored}});
+    elSSP<elFile> file;
+    manager.openFile(file, "big", false);
+    std::string target(big.size(), '\0');
+    int32_t id =
+        manager.queueRead(file.get(), target.data(), static_cast<int32_t>(big.size()), true);
+    int32_t result = elReadResult::queued;
+    for (int round = 0; round < 3 || result <= elReadResult::inFlight; ++round) {
+        EXPECT_EQ(readAll("other", true, 30000), other);
+        if (result <= elReadResult::inFlight) result = manager.pollRead(id);
+    }
+    EXPECT_EQ(result, elReadResult::done);
+    EXPECT_EQ(target, big);
+}
+
 TEST_F(Loader, ReadsPastTheEndEndShortInsteadOfSpinning) {
     mount({{"packed", "twelve bytes"}});
     writeFile(data.path("loose"), "ten bytes!");

@@ -13,6 +13,13 @@ void put32(std::string& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
+uint32_t get32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
 void put16(std::string& bytes, size_t at, uint16_t value) {
     bytes[at] = static_cast<char>(value);
     bytes[at + 1] = static_cast<char>(value >> 8);
@@ -110,14 +117,27 @@ TEST_F(PackCorruption, TruncatedIndexFailsTheMount) {
 }
 
 TEST_F(PackCorruption, TruncatedZipFailsTheMount) {
-    // The end record is the last 22 bytes; the central directory lies before it. A record
-    // cut inside its offset fields reads them as 0 and sends every entry past the end.
-    for (size_t back : {10, 22, 60, 200, 20000}) {
-        SCOPED_TRACE(back);
-        Pack pack = good;
-        pack.zip.resize(pack.zip.size() - back);
-        check(pack, back == 10 ? Outcome::either : Outcome::mountFails);
+    // Cuts at the start of every record of the zip and of every entry's data lose the end
+    // record (the last 22 bytes). A record cut inside its size and offset fields reads them
+    // as 0 and sends every entry past the end.
+    const size_t end = good.zip.size() - 22;
+    const size_t central = get32(good.zip, end + 16);
+    std::vector<size_t> cuts = {0, central, end, end + 10};
+    for (size_t entry = 0; entry < kFiles.size(); ++entry) {
+        size_t local = get32(good.body, entryField(entry, 20));
+        cuts.push_back(local);
+        cuts.push_back(local + 30 + get32(good.body, entryField(entry, 16)));
+        cuts.push_back(central + get32(good.body, entryField(entry, 24)));
     }
+    for (size_t cut : cuts) {
+        SCOPED_TRACE("zip cut at " + std::to_string(cut));
+        Pack pack = good;
+        pack.zip.resize(cut);
+        check(pack, Outcome::mountFails);
+    }
+    Pack pack = good;
+    pack.zip.resize(end + 12);
+    check(pack, Outcome::either);
 }
 
 TEST_F(PackCorruption, BadIndexOrZipRecordsFailCleanly) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/engine/files/packFixture.h"
 
 namespace {
@@ -68,6 +70,18 @@ TEST_F(RawFile, AsynchronousReadsReportWhatArrived) {
     file.close();
     delete[] target;
     EXPECT_FALSE(file.isOpen());
+}
+
+TEST_F(RawFile, AsynchronousReadOfAShrunkFileCountsOnlyWhatArrived) {
+    // The size was taken at the open; the file lost bytes since.
+    wsRawFile file(true, path().c_str());
+    ASSERT_TRUE(file.isOpen());
+    std::filesystem::resize_file(temp.file("f.bin"), 4000);
+    std::string back(10000, '\0');
+    EXPECT_EQ(file.read(back.data(), 10000), 4000);
+    EXPECT_EQ(back.substr(0, 4000), bytes.substr(0, 4000));
+    EXPECT_EQ(file.position(), 4000);
+    EXPECT_EQ(file.read(back.data(), 10000), 0);
 }
 
 using RawFileManager = FileManagerFixture;
