@@ -256,6 +256,11 @@ bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& reco
         elZipRecord record;
         record.name = packPath(zip.substr(at + kCentralHeaderBytes, nameLength));
         record.method = get16(zip, at + 10);
+        // The engine reads stored and deflated entries only, and none that is encrypted.
+        if ((record.method != 0 && record.method != 8) || (get16(zip, at + 8) & 1) != 0) {
+            error = "neither stored nor deflated, or encrypted: " + record.name;
+            return false;
+        }
         record.checksum = get32(zip, at + 16);
         record.compressedSize = get32(zip, at + 20);
         record.uncompressedSize = get32(zip, at + 24);

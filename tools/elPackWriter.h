@@ -31,7 +31,8 @@ bool elBuildPackIndex(const std::vector<elZipRecord>& records, std::string& head
                       std::string& body, std::string& error);
 
 // The records of an existing zip (made by any zip tool): its central directory, with each
-// local header's variable length. Folder entries are left out; names are lower-cased.
+// local header's variable length. Folder entries are left out; names are lower-cased. An
+// entry neither stored nor deflated, or encrypted, fails the whole zip.
 bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& records,
                       std::string& error);
 

@@ -70,3 +70,29 @@ TEST(PackWriter, PatchPacksAreNumberedInHexAndBadPathsAreRefused) {
     EXPECT_FALSE(writer.finish(error));
     EXPECT_NE(error.find("twice"), std::string::npos);
 }
+
+TEST(PackWriter, ZipsWithEntriesTheEngineCannotReadGetNoIndex) {
+    TempFolder temp;
+    elPackWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(temp.path(), 0, error));
+    ASSERT_TRUE(writer.add("a", "abc", elPackMethod::stored, error));
+    ASSERT_TRUE(writer.finish(error));
+    const std::string zip = readFile(temp.file("vfs.zip"));
+    const size_t central = zip.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    struct Case {
+        const char* name;
+        size_t at;
+        char value;
+    };
+    for (const Case& c :
+         {Case{"bzip2 method", central + 10, 12}, Case{"encrypted", central + 8, 1}}) {
+        SCOPED_TRACE(c.name);
+        std::string changed = zip;
+        changed[c.at] = c.value;
+        writeFile(temp.file("changed.zip"), changed);
+        std::vector<elZipRecord> records;
+        EXPECT_FALSE(elReadZipRecords(temp.file("changed.zip"), records, error));
+    }
+}
