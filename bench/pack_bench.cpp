@@ -2,14 +2,14 @@
 // through the file manager, synchronously and through the loader thread, and the same zip with
 // `unzip -p > /dev/null`. Target: the synchronous read takes no longer than unzip.
 #include <chrono>
-#include <cstring>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/files/wsFileManager.h"
@@ -46,12 +46,32 @@ std::string makeBytes(size_t count, bool text, std::mt19937& random) {
     return bytes;
 }
 
+// A fresh folder under the temporary folder ($TMPDIR), removed with the pack on every way out.
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kestavo-pack-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~BenchFolder() {
+        if (path_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 }  // namespace
 
 int main() {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestavo-pack-bench";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    BenchFolder bench;
+    if (bench.path().empty()) return fprintf(stderr, "no temporary folder\n"), 1;
+    const std::filesystem::path& folder = bench.path();
 
     std::mt19937 random(2024);
     std::vector<std::pair<std::string, size_t>> files;
@@ -94,12 +114,14 @@ int main() {
     }
     double synchronous = secondsSince(start);
 
-    start = std::chrono::steady_clock::now();
+    // The destinations are made (and their pages touched) before the clock starts, as the
+    // synchronous reads reuse one buffer.
     std::vector<std::vector<char>> targets(files.size());
+    for (size_t i = 0; i < files.size(); ++i) targets[i].resize(files[i].second);
+    start = std::chrono::steady_clock::now();
     std::vector<elSSP<elFile>> opened(files.size());
     std::vector<int32_t> ids(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        targets[i].resize(files[i].second);
         manager.openFile(opened[i], files[i].first.c_str(), false);
         ids[i] = manager.queueRead(opened[i].get(), targets[i].data(),
                                    static_cast<int32_t>(files[i].second), true);
@@ -118,8 +140,6 @@ int main() {
     double unzipped = secondsSince(start);
 
     manager.shutdownFiles();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(folder);
 
     printf("synchronous read:  %.3f s (%.2f x unzip -p)\n", synchronous, synchronous / unzipped);
     printf("loader thread:     %.3f s (%.2f x unzip -p)\n", loader, loader / unzipped);
