@@ -33,6 +33,7 @@ uint32_t virtualKeyOfScancode(int32_t scancode) {
         case SDL_SCANCODE_RIGHTBRACKET: return pfVk::rightBracket;
         case SDL_SCANCODE_BACKSLASH:
         case SDL_SCANCODE_NONUSHASH: return pfVk::backslash;
+        case SDL_SCANCODE_NONUSBACKSLASH: return pfVk::angleBracket;
         case SDL_SCANCODE_SEMICOLON: return pfVk::semicolon;
         case SDL_SCANCODE_APOSTROPHE: return pfVk::quote;
         case SDL_SCANCODE_GRAVE: return pfVk::grave;
@@ -93,6 +94,10 @@ int modifierBitsOf(uint32_t code) {
 }  // namespace
 
 uint32_t pfVirtualKeyOfSdlKey(int32_t keycode, int32_t scancode) {
+    // The digit row gives the digits on every layout, also where its keys type punctuation or
+    // accented letters without Shift (a French keyboard types an apostrophe on the 4).
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
+        return virtualKeyOfScancode(scancode);
     if (keycode >= 'a' && keycode <= 'z') return pfVk::letter(static_cast<char>(keycode - 32));
     if (keycode >= '0' && keycode <= '9') return pfVk::digit(keycode - '0');
     switch (keycode) {

@@ -60,6 +60,8 @@ constexpr uint32_t leftBracket = 0xDB;
 constexpr uint32_t backslash = 0xDC;
 constexpr uint32_t rightBracket = 0xDD;
 constexpr uint32_t quote = 0xDE;
+// The key beside left Shift on 102-key keyboards (< and > on many layouts).
+constexpr uint32_t angleBracket = 0xE2;
 
 // The digit keys of the main block (0-9).
 constexpr uint32_t digit(uint32_t n) { return 0x30 + n; }

@@ -12,6 +12,12 @@ constexpr int32_t kMouseButtonUp = 0;
 constexpr int32_t kMouseButtonDown = 1;
 constexpr int32_t kMouseButtonDoubleClicked = 2;
 
+// The mouse button a code names, or -1.
+int32_t mouseButtonOf(int32_t code) {
+    if (code < elInputCode::mouseLeft || code > elInputCode::mouseExtra) return -1;
+    return code - elInputCode::mouseLeft;
+}
+
 }  // namespace
 
 wsInputPC::wsInputPC(wsInput* owner, int32_t playerIndex)
@@ -21,10 +27,9 @@ elInputDevice* wsInputPC::getOwner() { return owner_; }
 
 bool wsInputPC::isDownIn(int32_t code, bool previous) const {
     if (code >= 0 && code < kKeyCount) return (previous ? previousKeys_ : keys_)[code] != 0;
-    int32_t button = code - elInputCode::mouseLeft;
-    if (button >= 0 && button < kMouseButtonCount)
-        return (previous ? previousMouseButtons_ : mouseButtons_)[button] == kMouseButtonDown;
-    return false;
+    int32_t button = mouseButtonOf(code);
+    if (button < 0) return false;
+    return (previous ? previousMouseButtons_ : mouseButtons_)[button] == kMouseButtonDown;
 }
 
 bool wsInputPC::isDown(int32_t code) { return isDownIn(code, false); }
@@ -34,9 +39,8 @@ bool wsInputPC::isPressed(int32_t code) { return isDownIn(code, false) && !isDow
 bool wsInputPC::isReleased(int32_t code) { return !isDownIn(code, false) && isDownIn(code, true); }
 
 bool wsInputPC::isDoubleClicked(int32_t code) {
-    int32_t button = code - elInputCode::mouseLeft;
-    return button >= 0 && button < kMouseButtonCount &&
-           mouseButtons_[button] == kMouseButtonDoubleClicked;
+    int32_t button = mouseButtonOf(code);
+    return button >= 0 && mouseButtons_[button] == kMouseButtonDoubleClicked;
 }
 
 int32_t wsInputPC::getWheel(int32_t index) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "engine/input/wsInputPC.h"
 #include "inputFixture.h"
 #include "platform/pfKeyboard.h"
@@ -19,7 +21,7 @@ TEST_F(wsInputPCDevice, KeyEdgesAndCodesOutsideTheTables) {
     update();
     EXPECT_TRUE(pc(0).isReleased(pfVk::numpad(8)));
 
-    for (int32_t code : {-1, 260, 1000}) {
+    for (int32_t code : {-1, 260, 1000, INT32_MIN, INT32_MAX}) {
         EXPECT_FALSE(pc(0).isDown(code));
         EXPECT_FALSE(pc(0).isPressed(code));
         EXPECT_FALSE(pc(0).isDoubleClicked(code));

@@ -78,6 +78,19 @@ TEST_F(wsInputUpdate, CtrlAndShiftAreTriggersWithoutPad) {
     EXPECT_FLOAT_EQ(player(0).getTrigger(1), 1.0f);
 }
 
+TEST_F(wsInputUpdate, KeysStandInForThePadOfPlayer0Only) {
+    manager->setEnabledMask(0x3);
+    press(pfVk::right);
+    press(pfVk::control);
+    update();
+    EXPECT_FLOAT_EQ(player(0).getStick(0).x, 1.0f);
+    // Player 1 has no pad either and gets the key's button, but no stick, trigger or direction.
+    EXPECT_TRUE(player(1).isDown(elInputButton::right));
+    EXPECT_FLOAT_EQ(player(1).getStick(0).x, 0.0f);
+    EXPECT_FLOAT_EQ(player(1).getTrigger(0), 0.0f);
+    EXPECT_EQ(player(1).getDirectionMask(), 0u);
+}
+
 TEST_F(wsInputUpdate, PadPluggedInTakesOverFromKeys) {
     press(pfVk::right);
     press(pfVk::control);
