@@ -28,6 +28,7 @@ constexpr uint32_t kBucketCount = 256;
 constexpr uint32_t kTextFileHeaderBytes = 8;
 // Far beyond any real table; keeps a corrupt size from asking for gigabytes.
 constexpr uint32_t kMaxTextUnits = 1u << 24;
+constexpr uint32_t kMaxIndexBytes = 16u << 20;
 constexpr uint32_t kTextPathLimit = 128;
 constexpr uint32_t kSuffixedKeyLimit = 256;
 
@@ -73,16 +74,21 @@ bool sameKey(const char* key, const char* record) {
     }
 }
 
-// The whole file through the file manager; what arrived when it reads short. False when it
-// does not open.
-bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+// The file through the file manager, at most `limit` bytes of it; what arrived when it reads
+// short. False when it does not open, or when its size is beyond `limit` and `cut` is not set.
+// The size comes from the pack index, so it is not trusted to size the buffer on its own.
+bool readFile(const char* path, uint32_t limit, bool cut, std::vector<uint8_t>& bytes) {
     elFileManager* files = elFileManager::getInstance();
     if (files == nullptr) return false;
     elSSP<elFile> file;
     files->openFile(file, path, true);
     if (!file || !file->isOpen()) return false;
-    const int32_t size = file->size();
+    int32_t size = file->size();
     if (size < 0) return false;
+    if (static_cast<uint32_t>(size) > limit) {
+        if (!cut) return false;
+        size = static_cast<int32_t>(limit);
+    }
     bytes.resize(static_cast<size_t>(size));
     int32_t got = 0;
     while (got < size) {
@@ -128,7 +134,7 @@ bool elStringTable::loadIndex() {
     std::vector<uint8_t> bytes;
     char path[kTextPathLimit];
     formatString(path, sizeof path, "%s/tokens.dat", "strings");
-    if (!readWholeFile(path, bytes)) {
+    if (!readFile(path, kMaxIndexBytes, false, bytes)) {
         clearIndex();
         return false;
     }
@@ -290,9 +296,13 @@ void elStringTable::loadGroupFile(uint32_t group, int32_t language) {
     char path[kTextPathLimit];
     const int32_t length = formatString(path, sizeof path, "%s/%s/%s.str", "strings",
                                         groups_[group].name.c_str(), languageCode(language));
+    // Bytes past the group's largest possible texts are never read.
+    const Group& target = groups_[group];
+    const uint64_t useful = kTextFileHeaderBytes + uint64_t{4} * target.keyCount +
+                            uint64_t{target.textUnits} * characterWidth_;
     std::vector<uint8_t> bytes;
     const bool named = length >= 0 && static_cast<uint32_t>(length) < sizeof path;
-    if (!named || !readWholeFile(path, bytes)) {
+    if (!named || !readFile(path, static_cast<uint32_t>(useful), true, bytes)) {
         // Without its file the group's keys read "(ERROR)".
         loadGroupTexts(group, nullptr, 0);
         return;

@@ -1,5 +1,6 @@
 #include "engine/core/elWideFormat.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/elFormat.h"
@@ -22,7 +23,11 @@ public:
     void put(char16_t c) {
         if (used_ + 1 < units_) destination_[used_++] = c;
     }
-    void finish() { destination_[used_] = 0; }
+    // The last unit of the capacity is always 0 as well.
+    void finish() {
+        destination_[used_] = 0;
+        destination_[units_ - 1] = 0;
+    }
 
 private:
     char16_t* destination_;
@@ -31,6 +36,13 @@ private:
 };
 
 }  // namespace
+
+int32_t elWideArg::integerValue() const {
+    if (kind_ != real) return integer_;
+    if (!(real_ > INT32_MIN - 1.0)) return real_ != real_ ? 0 : INT32_MIN;
+    if (!(real_ < INT32_MAX + 1.0)) return INT32_MAX;
+    return static_cast<int32_t>(real_);
+}
 
 char16_t* wideFormat(char16_t* destination, uint32_t capacityBytes, const char16_t* format,
                      std::initializer_list<elWideArg> arguments) {

@@ -16,7 +16,9 @@ public:
     elWideArg(const char16_t* value) : kind_(text), text_(value) {}
 
     Kind kind() const { return kind_; }
-    int32_t integerValue() const { return kind_ == real ? static_cast<int32_t>(real_) : integer_; }
+    // A real number is cut toward zero and held within the 32-bit range (NaN gives 0): a
+    // localised format may ask for an integer where the code passes a real.
+    int32_t integerValue() const;
     double realValue() const { return kind_ == real ? real_ : integer_; }
     const char16_t* textValue() const { return text_; }
 

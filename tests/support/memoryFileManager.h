@@ -22,6 +22,8 @@ public:
     }
     void remove(const std::string& path) { files_.erase(normal(path)); }
     int opens() const { return opens_; }
+    // The largest byte count any read has asked for.
+    int32_t largestRead() const { return largestRead_; }
     int opens(const std::string& path) const {
         auto found = opensByPath_.find(normal(path));
         return found == opensByPath_.end() ? 0 : found->second;
@@ -32,8 +34,9 @@ public:
         ++opensByPath_[normal(path)];
         auto found = files_.find(normal(path));
         auto claimed = claimedSizes_.find(normal(path));
-        holder = new MemoryFile(found != files_.end() ? &found->second : nullptr,
-                                claimed != claimedSizes_.end() ? claimed->second : -1);
+        holder =
+            new MemoryFile(found != files_.end() ? &found->second : nullptr,
+                           claimed != claimedSizes_.end() ? claimed->second : -1, largestRead_);
     }
     bool isReadBlocked() override { return false; }
     void listPacks(vectorfast<int32_t>& packs) override { packs.push_back(0); }
@@ -59,10 +62,11 @@ private:
     // Reads like a packed file: -1 at the end of its data.
     class MemoryFile : public elFile {
     public:
-        MemoryFile(const std::string* bytes, int32_t claimedSize)
-            : bytes_(bytes), claimedSize_(claimedSize) {}
+        MemoryFile(const std::string* bytes, int32_t claimedSize, int32_t& largestRead)
+            : bytes_(bytes), claimedSize_(claimedSize), largestRead_(largestRead) {}
         bool isOpen() override { return bytes_ != nullptr; }
         int32_t read(void* buffer, int32_t count) override {
+            largestRead_ = std::max(largestRead_, count);
             if (bytes_ == nullptr || at_ >= bytes_->size() || count < 0) return -1;
             const size_t n = std::min(static_cast<size_t>(count), bytes_->size() - at_);
             std::memcpy(buffer, bytes_->data() + at_, n);
@@ -78,6 +82,7 @@ private:
     private:
         const std::string* bytes_;
         int32_t claimedSize_;
+        int32_t& largestRead_;
         size_t at_ = 0;
     };
 
@@ -92,4 +97,5 @@ private:
     std::map<std::string, int32_t> claimedSizes_;
     std::map<std::string, int> opensByPath_;
     int opens_ = 0;
+    int32_t largestRead_ = 0;
 };

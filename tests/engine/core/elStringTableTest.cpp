@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "engine/core/elSystem.h"
@@ -193,6 +194,30 @@ TEST_F(elStringTableTest, CorruptedTextFilesStopAtTheFirstBadText) {
     for (const char* key : {"Blank", "Quit", "Score", "Start"}) {
         EXPECT_EQ(std::u16string(table.getText(key)), u"(ERROR)") << key;
     }
+}
+
+TEST_F(elStringTableTest, DeclaredFileSizesDoNotSizeTheReads) {
+    addTables(files);
+    auto bytesOf = [this](const char* path) {
+        std::string bytes(static_cast<size_t>(files.fileSize(path)), '\0');
+        elSSP<elFile> file;
+        files.openFile(file, path, true);
+        file->read(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return bytes;
+    };
+    const std::string texts = bytesOf("strings/menu/us.str");
+    const std::string index = bytesOf("strings/tokens.dat");
+    // A text file that claims 2 GB is read no further than the group's texts can reach.
+    files.addShort("strings/menu/us.str", texts, INT32_MAX);
+    ASSERT_TRUE(table.loadIndex());
+    table.selectLanguage();
+    EXPECT_EQ(std::u16string(table.getText("Start")), u"Start us");
+    EXPECT_LT(files.largestRead(), 1 << 20);
+    // A key index that claims 2 GB is refused without reading.
+    files.addShort("strings/tokens.dat", index, INT32_MAX);
+    EXPECT_FALSE(table.loadIndex());
+    EXPECT_LT(files.largestRead(), 1 << 20);
+    EXPECT_EQ(std::u16string(table.getText("Start")), u" ");
 }
 
 TEST_F(elStringTableTest, ASecondLanguageReplacesEveryText) {

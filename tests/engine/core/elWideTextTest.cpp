@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "engine/core/elWideFormat.h"
@@ -119,6 +120,9 @@ TEST(wideFormat, FormatsEachArgumentByItsKind) {
         {wideFormat(out, sizeof out, u"%05.1f|%x|%c", 3.14159, 255, 65), u"003.1|ff|A"},
         {wideFormat(out, sizeof out, u"%ld %lld %hd", 1, 2, 3), u"1 2 3"},
         {wideFormat(out, sizeof out, u"%d", 2.9), u"2"},
+        // Reals beyond the integer range are held at its ends; NaN gives 0.
+        {wideFormat(out, sizeof out, u"%d|%i|%d", 1e20, -1e20, std::nan("")),
+         u"2147483647|-2147483648|0"},
         {wideFormat(out, sizeof out, u"%.2f", 3), u"3.00"},
         // Arguments of the wrong kind, missing ones and unsafe conversions write nothing.
         {wideFormat(out, sizeof out, u"[%d][%s]", u"text", 5), u"[][]"},
@@ -137,6 +141,11 @@ TEST(wideFormat, StopsAtTheCapacity) {
     EXPECT_EQ(out[5], u'x');
     wideFormat(out, sizeof out, u"%99999d", 1);
     EXPECT_EQ(std::u16string(out), u"       ");
+    // The capacity's last unit is 0 even when the text ends well before it.
+    std::fill(std::begin(out), std::end(out), u'x');
+    wideFormat(out, sizeof out, u"ab");
+    EXPECT_EQ(out[3], u'x');
+    EXPECT_EQ(out[7], 0);
     out[0] = u'x';
     wideFormat(out, 1, u"abc");
     EXPECT_EQ(out[0], u'x') << "no room for anything";

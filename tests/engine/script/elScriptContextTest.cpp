@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/elHeap.h"
 #include "engine/script/elScriptValue.h"
 #include "tests/engine/script/scriptTestSupport.h"
 
@@ -150,9 +151,11 @@ TEST(elScriptContextTest, NativeFunctionsReadEveryArgumentKindAndReturnResults) 
     auto context = contextRunning(nullptr);
     g_log = NativeLog{};
     ASSERT_TRUE(context->registerFunction("record", recordArguments));
-    ASSERT_TRUE(run(context, "a, b = record(nil, 2.5, 'text', true, {x = 7}, print)"));
-    const std::vector<std::string> kinds = {"nil",  "number", "string", "boolean",
-                                            "table", "function"};
+    ASSERT_TRUE(run(context,
+                    "a, b = record(nil, 2.5, 'text', true, {x = 7}, print, "
+                    "coroutine.create(function() end), newproxy())"));
+    const std::vector<std::string> kinds = {"nil",   "number",   "string", "boolean",
+                                            "table", "function", "other",  "other"};
     EXPECT_EQ(g_log.kinds, kinds);
     EXPECT_EQ(g_log.number, 2.5f);
     EXPECT_EQ(g_log.text, "text");
@@ -193,6 +196,46 @@ TEST(elScriptContextTest, HostAccessesThatRaiseAreContained) {
     ASSERT_TRUE(context->prepareCall("hook"));
     EXPECT_TRUE(context->callForBool());
     EXPECT_EQ(lua_gettop(context->luaState()), 0);
+}
+
+// Takes every block the heap arena can give until it is released.
+class HeapExhaustion {
+public:
+    HeapExhaustion() {
+        for (size_t size = size_t{1} << 28; size >= 16; size /= 2) {
+            while (void* block = heapAlloc(size)) blocks_.push_back(block);
+        }
+    }
+    ~HeapExhaustion() { release(); }
+    void release() {
+        for (void* block : blocks_) heapFree(block);
+        blocks_.clear();
+    }
+
+private:
+    std::vector<void*> blocks_;
+};
+
+TEST(elScriptContextTest, RunningOutOfMemoryFailsTheOperationNotTheProcess) {
+    auto context = contextRunning(
+        "function fill(n) local t = {} for i = 1, n do t[i] = i end return true end");
+    const std::string longText(300, 'x');  // beyond the Lua pools: only the heap can hold it
+    HeapExhaustion full;
+    EXPECT_FALSE(context->pushString(longText.c_str()));
+    EXPECT_FALSE(run(context, "big = {} for i = 1, 100000 do big[i] = i end"));
+    if (context->prepareCall("fill")) {
+        context->pushNumber(100000);
+        EXPECT_FALSE(context->callForBool());
+    }
+    EXPECT_EQ(lua_gettop(context->luaState()), 0);
+
+    full.release();
+    EXPECT_TRUE(context->pushString(longText.c_str()));
+    lua_settop(context->luaState(), 0);
+    EXPECT_TRUE(run(context, "big = {} for i = 1, 100000 do big[i] = i end"));
+    ASSERT_TRUE(context->prepareCall("fill"));
+    context->pushNumber(100000);
+    EXPECT_TRUE(context->callForBool());
 }
 
 std::string dumpedChunk(const char* source) {
