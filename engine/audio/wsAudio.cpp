@@ -106,8 +106,10 @@ void wsAudio::update(float step) {
         restart_ = false;
         if (voice) voice->stop(0);
         appliedState_ = stopped;
+        queued_ = false;
     }
     if (state_ == playing && appliedState_ == playing && voice && !voice->playing.load()) {
+        queued_ = false;
         if (looping) {
             appliedState_ = stopped;
         } else {
@@ -117,11 +119,15 @@ void wsAudio::update(float step) {
     if (state_ == playing && appliedState_ != playing) {
         prepare(true);
         if (!failed_ && voice) {
-            if (appliedState_ != paused && !submitPcm()) failed_ = true;
+            if (!queued_) {
+                queued_ = submitPcm();
+                if (!queued_) failed_ = true;
+            }
             if (!failed_) voice->start();
         }
     } else if (state_ == stopped && appliedState_ != stopped) {
         if (voice) voice->stop(pfAudioFlags::playTails);
+        queued_ = false;
     } else if (state_ == paused && appliedState_ != paused) {
         if (voice) voice->stop(0);
     }

@@ -49,4 +49,8 @@ private:
     uint32_t stopStamp_ = 0xFFFFFFFFu;
     bool restart_ = false;
     bool failed_ = false;
+    // The entry's data is on the voice and has not been stopped since: a play after a pause
+    // resumes it. A sound paused before it ever played, or paused after a stop, has nothing to
+    // resume and is queued afresh.
+    bool queued_ = false;
 };

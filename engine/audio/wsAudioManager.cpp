@@ -467,7 +467,9 @@ void wsAudioManager::teleportSounds() {
 
 wsAudioVoice* wsAudioManager::acquireSourceVoice(uint32_t sampleRate, uint32_t bitsPerSample,
                                                  uint32_t channels) {
-    if (!engine_) return nullptr;
+    // A bank's channel count beyond what the voices' matrices hold is refused before the
+    // format record's 16-bit field could wrap it into a small one.
+    if (!engine_ || channels == 0 || channels > pfMaxAudioChannels) return nullptr;
     for (auto it = freeVoices_.begin(); it != freeVoices_.end(); ++it) {
         const pfWaveFormat& f = (*it)->format;
         if (f.samplesPerSec == sampleRate && f.bitsPerSample == bitsPerSample &&

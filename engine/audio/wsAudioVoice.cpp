@@ -78,8 +78,14 @@ void wsAudioVoice::reset() {
     }
     if (matrixSize > 0) sourceVoice->setOutputMatrix(nullptr, sources, outputs, matrix);
     sourceVoice->setFrequencyRatio(1.0f);
+    // A music stream sets channel volumes and a sound the voice's volume; the next owner may
+    // use the other, so both start full.
+    float full[pfMaxAudioChannels];
+    std::fill(std::begin(full), std::end(full), 1.0f);
+    sourceVoice->setChannelVolumes(sources, full);
+    sourceVoice->setVolume(1.0f);
     lastPosition.setZero();
-    pitch = -1.0f;
+    pitch = kNoPitch;
 }
 
 void wsAudioVoice::onBufferEnd(void* context) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/elPooled.h"
 #include "engine/core/elVec3.h"
@@ -23,6 +24,7 @@ class wsAudioVoice final : public pfVoiceCallback, public elPooled<wsAudioVoice,
 public:
     static constexpr float kMaxFrequencyRatio = 11.0f;
     static constexpr uint32_t kMaxMatrix = pfMaxAudioChannels * pfMaxAudioChannels;
+    static constexpr float kNoPitch = std::numeric_limits<float>::quiet_NaN();
 
     wsAudioVoice() = default;
     // Destroys the source voice and releases the reverb.
@@ -40,7 +42,8 @@ public:
     // when the engine refuses the format (silently) or the reverb cannot be made (with a
     // message); the caller then deletes the voice.
     bool create(const pfWaveFormat& format, pfAudioEngine* engine);
-    // Default output matrix, frequency ratio 1, no last position or pitch. At every reuse.
+    // Default output matrix, frequency ratio 1, no last position or pitch; full volume on
+    // every channel, so that nothing a previous owner set carries over. At every reuse.
     void reset();
     // Marks the voice playing and starts it; a voice with nothing queued stays not playing.
     void start();
@@ -71,7 +74,9 @@ public:
     float monoMatrix[pfMaxAudioChannels] = {};
     float matrix[kMaxMatrix] = {};
     elVec3 lastPosition;
-    float pitch = -1.0f;  // octaves last sent; -1 none
+    // Octaves last sent; NaN while none was sent since the reset, so that any pitch, -1
+    // included, is sent the first time.
+    float pitch = kNoPitch;
     uint32_t matrixSize = 0;
     std::atomic<uint32_t> generation{0};
     std::atomic<bool> playing{false};

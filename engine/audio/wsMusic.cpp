@@ -110,7 +110,9 @@ void wsMusic::fail() {
 void wsMusic::streamStep() {
     const uint32_t previous = previousState_;
     if (streamState_.load() == playing && previous != playing) {
-        if (previous == stopped && needsOpen_) openStream();
+        // Whatever came before (a pause too, when nothing was opened since the last stop), a
+        // play with the file not open opens it; a resume after a pause does not.
+        if (needsOpen_) openStream();
         if (streamState_.load() != opening && !failed_.load() && voice) voice->start();
     }
     uint32_t state = streamState_.load();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cfloat>
 #include <string>
@@ -54,6 +55,30 @@ TEST_F(StartUpTest, EachFailedStepShowsOneMessageAndLeavesTheGameSilent) {
         delete manager;
         manager = new wsAudioManager;
     }
+}
+
+// The device backend with no output to open: one message, then a silent but working game.
+TEST(wsAudioManagerDevice, WithoutAnAudioDeviceTheGameRunsSilent) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::vector<std::string> messages;
+    pfSetMessageBoxHook([&](const char* text, const char*) { messages.push_back(text); });
+    pfAudioBackend::setFactory(nullptr);
+    {
+        wsAudioManager manager;
+        EXPECT_FALSE(manager.init());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind("XAudio2Create() failed: ", 0), 0u) << messages[0];
+        elSSP<elAudio> s;
+        manager.playSound(s, elAudioName("ui/click"), 0, 1.0f, 0.0f, nullptr, 0);
+        elSSP<elMusic> m;
+        manager.createMusic(m, elAudioName("theme"), true, 0, 1);
+        m->play();
+        manager.update(1, 0.016f);
+        EXPECT_FALSE(s->isPlaying());
+        EXPECT_TRUE(manager.oneShots().empty());
+    }
+    pfSetMessageBoxHook({});
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST_F(StartUpTest, MasteringVoiceFallsBackToStereo) {

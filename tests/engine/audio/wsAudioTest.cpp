@@ -18,6 +18,7 @@ protected:
         sfx.addPcm16("boom", 48000, 1, rampSamples(kFrames));
         sfx.addAdpcm("voice", 48000, 1, rampSamples(2000), 512);
         sfx.addPcm8("tick", 48000, 2, {0, 255, 64, 192});
+        sfx.addPcm16("cued", 48000, 1, rampSamples(kFrames), {100, 300, 200, 5000000});
         addBank("audio/sfx/audio.wavebatch", sfx);
         elWaveBatchWriter root;
         root.addPcm16("boom", 48000, 1, rampSamples(10, -500));
@@ -103,6 +104,61 @@ TEST_F(SoundTest, StopThenPlayRestartsAndPauseThenPlayResumes) {
     s->play();
     update();
     EXPECT_FLOAT_EQ(left(1)[0], expected(0)) << "a later play after a stop starts over too";
+}
+
+// A pause keeps the queued data for the next play; with nothing kept there is nothing to
+// resume, so the play starts the sound afresh instead of leaving it silent.
+TEST_F(SoundTest, PlayAfterAPauseWithNothingToResumeStartsOver) {
+    elSSP<elAudio> s = sound("sfx/boom");
+    s->pause();
+    update();
+    s->play();
+    update();
+    EXPECT_FLOAT_EQ(left(1)[0], expected(0)) << "paused before it ever played";
+    left(99);
+    s->stop();
+    update();
+    s->pause();
+    update();
+    s->play();
+    update();
+    EXPECT_FLOAT_EQ(left(1)[0], expected(0)) << "stopped, then paused";
+    update();
+    EXPECT_TRUE(s->isPlaying());
+}
+
+// Cue values count samples; a looping sound plays from its start cue to its end cue and then
+// repeats from its loop cue. Cues past the data end at the data's end.
+TEST_F(SoundTest, LoopingWithCuePoints) {
+    const struct {
+        int32_t start, end, loop;
+        size_t first, loopFrom, loopTo;  // frames of the entry
+    } cases[] = {
+        {0, 1, 2, 100, 200, 300},       // an introduction, then a loop inside it
+        {0, 1, 0, 100, 100, 300},       // start and loop cues alike: one loop
+        {2, 3, 2, 200, 200, kFrames},   // an end cue past the data
+        {0, -1, 2, 100, 200, kFrames},  // no end cue
+        {7, -1, 9, 0, 0, kFrames},      // cue indexes beyond the entry's cues
+    };
+    for (const auto& c : cases) {
+        elSSP<elAudio> s = sound("sfx/cued");
+        s->looping = true;
+        s->startCue = c.start;
+        s->endCue = c.end;
+        s->loopCue = c.loop;
+        s->play();
+        update();
+        EXPECT_EQ(s->getCueCount(), 4u);
+        const std::vector<float> out = left(2500);
+        size_t at = c.first;
+        for (size_t i = 0; i < out.size(); ++i, ++at) {
+            if (at == c.loopTo) at = c.loopFrom;
+            ASSERT_FLOAT_EQ(out[i], expected(at))
+                << c.start << "/" << c.end << "/" << c.loop << " " << i;
+        }
+        s->stop();
+        update();
+    }
 }
 
 TEST_F(SoundTest, CategoryVolumesFadesAndMuteScaleTheGain) {
@@ -205,6 +261,8 @@ TEST_F(SoundTest, VoicesAreReusedForTheirExactFormatOnly) {
     EXPECT_EQ(manager->freeVoiceCount(), 1u);
     EXPECT_EQ(manager->acquireSourceVoice(44100, 16, 1), first);
     EXPECT_EQ(manager->acquireSourceVoice(44100, 4, 1), nullptr) << "4-bit PCM is refused";
+    EXPECT_EQ(manager->acquireSourceVoice(44100, 16, 65537), nullptr)
+        << "a channel count from a bank that would wrap to 1";
     for (wsAudioVoice* v : {first, stereo, slower, narrow}) manager->releaseSourceVoice(v);
 }
 

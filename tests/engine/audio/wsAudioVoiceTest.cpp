@@ -75,6 +75,24 @@ TEST_F(VoiceTest, StereoOutputMatrixAndPitchSentOnlyOnChange) {
     EXPECT_FLOAT_EQ(voice->sourceVoice->getFrequencyRatio(), 0.5f);
 }
 
+TEST_F(VoiceTest, AReusedVoiceKeepsNothingOfItsLastOwner) {
+    const float silent[1] = {0.0f};
+    voice->sourceVoice->setChannelVolumes(1, silent);  // as a muted music stream leaves it
+    voice->sourceVoice->setVolume(0.0f);
+    voice->setPitch(-1.0f);
+    manager->releaseSourceVoice(voice);
+    wsAudioVoice* again = manager->acquireSourceVoice(48000, 16, 1);
+    ASSERT_EQ(again, voice);
+    float channel = 0.0f;
+    voice->sourceVoice->getChannelVolumes(1, &channel);
+    EXPECT_EQ(channel, 1.0f);
+    EXPECT_EQ(voice->sourceVoice->getVolume(), 1.0f);
+    EXPECT_EQ(voice->sourceVoice->getFrequencyRatio(), 1.0f);
+    voice->setPitch(-1.0f);
+    EXPECT_FLOAT_EQ(voice->sourceVoice->getFrequencyRatio(), 0.5f)
+        << "the first pitch after a reset is sent, whatever it is";
+}
+
 TEST_F(VoiceTest, BufferEndsOfAnOlderGenerationDoNotCountAsFinished) {
     voice->beginGeneration();
     void* old = voice->contextFor(5);

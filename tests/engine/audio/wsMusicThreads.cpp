@@ -206,6 +206,29 @@ TEST_P(MusicTest, PauseResumesAndStopRestartsFromTheBeginning) {
     expectReference(m, 0, 4 * kChunk, false);
 }
 
+// A pause before the file was ever opened, or while a streamed file is still opening, must not
+// leave the following play silent.
+TEST_P(MusicTest, PauseBeforeOrDuringTheOpeningDoesNotSilenceThePlay) {
+    Watchdog dog(120);
+    for (bool duringOpening : {false, true}) {
+        pfTestHooks::overlappedReadDelayMs = 100;
+        elSSP<elMusic> m = music("theme");
+        auto* w = static_cast<wsMusic*>(m.get());
+        while (!w->isWaitingForAnswer()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (duringOpening) {
+            m->play();
+            frame(m);  // the step that starts opening the file
+        }
+        m->pause();
+        frame(m);
+        frame(m);
+        m->play();
+        pfTestHooks::overlappedReadDelayMs = 0;
+        untilVoicePlays(m);
+        expectReference(m, 0, 2 * kChunk, false);
+    }
+}
+
 TEST_P(MusicTest, MuteSilencesAndPositionalMusicIgnoresVolumes) {
     Watchdog dog(120);
     elSSP<elMusic> m = music("theme");
