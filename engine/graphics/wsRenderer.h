@@ -180,6 +180,10 @@ public:
     bool fullscreen = false;
     bool skipRequirements = false;
     uint32_t framesPresented = 0;
+    // Milliseconds: the last drawn step on this thread, and on the device (read one frame late
+    // from the timing queries).
+    float cpuFrameTime = 0.0f;
+    float gpuFrameTime = 0.0f;
     // Seconds, fed to animated shaders.
     float shaderTime = 0.0f;
     // -1: no limit.
@@ -191,7 +195,10 @@ public:
 
 private:
     // The step's drawing part, for a packet that is not skipped.
-    void drawPacket(uint32_t slot, const wsRenderFrame& packet);
+    void drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t stepStart);
+    // Off-screen rendering's end: back to the back buffer, with the colour target copied on.
+    void copyToBackBuffer();
+    void readGpuFrameTime(uint32_t slot);
     // False when the step must not draw (the device is lost, or its objects are missing).
     bool checkDevice();
     // Gives slot's packet back and moves to the other slot.

@@ -66,7 +66,8 @@ void wsRenderer::renderFrame() {
 
     const wsRenderFrame* packet = packets_[slot].load();
     if (!packet->skipped) {
-        if (checkDevice()) drawPacket(slot, *packet);
+        uint32_t stepStart = pacer_.clock().counter();
+        if (checkDevice()) drawPacket(slot, *packet, stepStart);
     }
     giveBack(slot);
 }
@@ -108,7 +109,7 @@ bool wsRenderer::checkDevice() {
     return true;
 }
 
-void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet) {
+void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t stepStart) {
     shaderTime += static_cast<float>(packet.ticks) * getDisplayPeriod() * 0.001f;
     pfQuery** queries = timingQueries[slot];
     if (queries[0]) {
@@ -123,10 +124,7 @@ void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet) {
     uint32_t clearFlags = pfClearFlag::target | pfClearFlag::zBuffer;
     if (stencil) clearFlags |= pfClearFlag::stencil;
     device->clear(0, nullptr, clearFlags, packet.clearColour, 1.0f, 0);
-    if (offscreenRendering) {
-        device->setRenderTarget(0, savedBackBuffer);
-        pfSafeRelease(savedBackBuffer);
-    }
+    if (offscreenRendering) copyToBackBuffer();
 
     ScreenSize screen = getScreenSize(0);
     pfViewport viewport;
@@ -135,14 +133,39 @@ void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet) {
     viewport.width = screen.width;
     viewport.height = screen.height;
     device->setViewport(viewport);
+    cpuFrameTime = wsFrameClock::elapsedMs(stepStart, pacer_.clock().counter());
 
     device->endScene();
     if (queries[1]) queries[1]->issue(pfIssue::end);
     device->present();
     ++framesPresented;
+    readGpuFrameTime(slot ^ 1);
 
     bool halfRateHold = levelActive && halfRate && !packet.asynchronous;
     periods_[slot].store(pacer_.hold(getDisplayPeriod(), halfRateHold));
+}
+
+void wsRenderer::copyToBackBuffer() {
+    device->setRenderTarget(0, savedBackBuffer);
+    // The frame's colour target onto the back buffer, at the same size. FXAA on the way is the
+    // work of a program slot; this copy is a plain one.
+    device->stretchRect(colourTargetSurfaces[currentColourTarget], nullptr, savedBackBuffer,
+                        nullptr, pfTextureFilter::none);
+    pfSafeRelease(savedBackBuffer);
+}
+
+void wsRenderer::readGpuFrameTime(uint32_t slot) {
+    // The other slot's queries belong to the frame before, so reading them never waits on the
+    // device; results not there yet leave the time as it was.
+    pfQuery** queries = timingQueries[slot];
+    if (!queries[0] || framesPresented <= 1) return;
+    uint64_t start = 0, end = 0, frequency = 0;
+    if (queries[0]->getData(&start, sizeof(start), 0) != pfResults::ok ||
+        queries[1]->getData(&end, sizeof(end), 0) != pfResults::ok ||
+        queries[2]->getData(&frequency, sizeof(frequency), 0) != pfResults::ok || !frequency)
+        return;
+    gpuFrameTime = static_cast<float>(static_cast<double>(end - start) /
+                                      static_cast<double>(frequency) * 1000.0);
 }
 
 bool wsRenderer::executeCommand(const wsRenderCommand& command) {

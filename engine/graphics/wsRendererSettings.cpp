@@ -124,7 +124,9 @@ bool wsRenderer::loadSettings() {
     uint32_t width = readWord(bytes);
     uint32_t height = readWord(bytes + 4);
     uint32_t flags = readWord(bytes + 8);
-    if (width > kLargestSide || height > kLargestSide) {
+    // No display is 0 pixels wide or high: such a file would shrink the window to nothing on
+    // every start, so it goes like one that is too large.
+    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
         save->remove(kSettingsFile);
         return false;
     }

@@ -50,9 +50,11 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         std::string output = temp.file("output.txt");
+        std::string errors = temp.file("errors.txt");
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         char* arguments[] = {const_cast<char*>(KESTAVO_EXECUTABLE), nullptr};
         int failed = posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments,
                                  environment.data());
@@ -82,7 +84,9 @@ protected:
         uintmax_t size = std::filesystem::file_size(temp.file("swaps"), error);
         return error ? 0 : size;
     }
-    std::string output() { return readFile(temp.file("output.txt")); }
+    std::string errors() { return readFile(temp.file("errors.txt")); }
+    // Both streams, for the reader of a failure.
+    std::string output() { return readFile(temp.file("output.txt")) + errors(); }
     void TearDown() override {
         if (pid > 0) {
             kill(pid, SIGKILL);
@@ -125,6 +129,6 @@ TEST_F(RealGame, WithoutTheDataPackItSaysWhyAndFails) {
     int status = waitForEnd(30);
     EXPECT_NE(status, 0);
     EXPECT_EQ(status, 255) << "-1";
-    EXPECT_NE(output().find("Kestavo: Failed to find data packfile!"), std::string::npos)
+    EXPECT_NE(errors().find("Kestavo: Failed to find data packfile!"), std::string::npos)
         << output();
 }

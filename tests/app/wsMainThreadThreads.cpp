@@ -14,6 +14,7 @@
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
+#include "engine/physics/elCollisionDevice3d.h"
 #include "platform/pfMessageBox.h"
 #include "tests/app/gameFixture.h"
 #include "tests/engine/files/packFixture.h"
@@ -84,6 +85,8 @@ TEST_F(GameThread, TheCloseBoxEndsBothThreadsAfterTheFrameThatSawIt) {
     EXPECT_GE(drawn, 1u);
     EXPECT_FALSE(game.mutedAtInit.load());
     EXPECT_TRUE(wsAudioManager::get()->isMuted()) << "muted after the game's start";
+    EXPECT_NE(wsAudioManager::get()->engine(), nullptr) << "sound started after the mount";
+    EXPECT_NE(elCollisionDevice3d::getInstance(), nullptr);
     ASSERT_NE(game.proxy, nullptr);
     EXPECT_EQ(static_cast<wsThreadProxy*>(game.proxy)->wait(5000), pfWaitResult::signalled)
         << "the proxy thread ends at shutdown without having run an update";
@@ -106,4 +109,6 @@ TEST_F(GameThread, WithoutDataPacksTheGameEndsWithItsMessageAndTheProgramFails) 
     EXPECT_EQ(messages, "Kestavo: Failed to find data packfile!\n");
     EXPECT_EQ(game.inits.load(), 0);
     EXPECT_EQ(game.updates.load(), 0);
+    ASSERT_NE(wsAudioManager::get(), nullptr);
+    EXPECT_EQ(wsAudioManager::get()->engine(), nullptr) << "nothing after the failed mount";
 }

@@ -186,6 +186,8 @@ TEST_F(SettingsFile, BadFilesAreDeletedAndTheSwitchesStay) {
         {record(30000, 30000, 0, 0), true},
         {record(30001, 600, 0, 0), false},
         {record(800, 0xFFFFFFFF, 0, 0), false},  // compared unsigned
+        {record(0, 600, 0, 0), false},
+        {record(800, 0, 0, 0), false},
         {record(800, 600, 0, 0).substr(0, 15), false},
         {"", false},
         {record(800, 600, 0, 0) + std::string(100000, 'x'), true},  // the rest is not read

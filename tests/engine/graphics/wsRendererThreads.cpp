@@ -168,6 +168,31 @@ TEST(wsRendererHandOff, AStopWhileACommandWaitsForThePacketsReleasesIt) {
     EXPECT_FALSE(result.load());
 }
 
+TEST(wsRendererHandOff, AStopRacingFramesAndCommandsAlwaysLetsTheGameThreadEnd) {
+    Watchdog dog(120);
+    std::mt19937 random(11);
+    for (int round = 0; round < 100; ++round) {
+        NullRenderer null;
+        ASSERT_TRUE(null.created);
+        wsGraphicsDevice device;
+        // The game thread: a frame and a command, over and over, until a command is refused.
+        std::thread game([&] {
+            for (;;) {
+                device.present();
+                wsRenderCommand command = commandOf(wsRenderCommandKind::postEffectSettings);
+                if (!null.renderer.postCommand(command)) return;
+            }
+        });
+        // The window thread: a few steps, then the stop that follows its loop, at any point of
+        // the game thread's frame or command.
+        uint32_t steps = random() % 12;
+        for (uint32_t n = 0; n < steps; ++n) null.renderer.renderFrame();
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
+        null.renderer.stop();
+        game.join();
+    }
+}
+
 TEST(wsRendererHandOff, AStepReturnsWhenTheGameThreadEndsWithoutHandingOver) {
     Watchdog dog(30);
     wsRenderer renderer;
