@@ -228,7 +228,8 @@ TEST(CollisionModel, HugeAndNonFiniteSegmentsEndPromptly) {
 }
 
 // Candidate queries against every triangle: a segment's candidates include every triangle it
-// hits, a box's every triangle whose bounds meet it, each once.
+// hits, a box's or a sphere's every triangle whose bounds meet the box (the sphere's bounding
+// box), each once.
 TEST(CollisionModel, GridQueriesAgreeWithBruteForce) {
     LoadedModel soup(randomSoup(600, 100.0f, 11, 6.0f));
     ASSERT_TRUE(soup.loaded);
@@ -254,22 +255,38 @@ TEST(CollisionModel, GridQueriesAgreeWithBruteForce) {
             }
         }
 
+        // Boxes, and spheres through their bounding boxes.
         const elVec3 low(place(random), place(random), place(random));
         const elVec3 high = low + elVec3(extent(random), extent(random), extent(random));
-        const Indices listed = box(m, low, high);
-        const std::set<uint32_t> boxed(listed.begin(), listed.end());
-        EXPECT_EQ(boxed.size(), listed.size());
-        for (uint32_t t = 0; t < static_cast<uint32_t>(m.triangleCount()); ++t) {
-            elVec3 p[3];
-            m.corners(t, p[0], p[1], p[2]);
-            bool meets = true;
-            for (int axis = 0; axis < 3; ++axis) {
-                const float lo = std::min({p[0][axis], p[1][axis], p[2][axis]});
-                const float hi = std::max({p[0][axis], p[1][axis], p[2][axis]});
-                meets = meets && hi >= low[axis] && lo <= high[axis];
-            }
-            if (meets) {
-                EXPECT_TRUE(boxed.count(t)) << "box " << i << " misses triangle " << t;
+        const float radius = extent(random);
+        const elVec3 reach(radius, radius, radius);
+        vectorfast<uint32_t> inSphere;
+        m.querySphere(low, radius, inSphere, elVisitedBits::second);
+        struct Region {
+            const char* kind;
+            elVec3 low, high;
+            Indices listed;
+        };
+        const Region regions[] = {
+            {"box", low, high, box(m, low, high)},
+            {"sphere", low - reach, low + reach, Indices(inSphere.begin(), inSphere.end())},
+        };
+        for (const Region& region : regions) {
+            const std::set<uint32_t> listed(region.listed.begin(), region.listed.end());
+            EXPECT_EQ(listed.size(), region.listed.size());
+            for (uint32_t t = 0; t < static_cast<uint32_t>(m.triangleCount()); ++t) {
+                elVec3 p[3];
+                m.corners(t, p[0], p[1], p[2]);
+                bool meets = true;
+                for (int axis = 0; axis < 3; ++axis) {
+                    const float lo = std::min({p[0][axis], p[1][axis], p[2][axis]});
+                    const float hi = std::max({p[0][axis], p[1][axis], p[2][axis]});
+                    meets = meets && hi >= region.low[axis] && lo <= region.high[axis];
+                }
+                if (meets) {
+                    EXPECT_TRUE(listed.count(t))
+                        << region.kind << " " << i << " misses triangle " << t;
+                }
             }
         }
     }
