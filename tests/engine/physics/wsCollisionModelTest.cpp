@@ -12,6 +12,7 @@
 #include "engine/physics/wsCollisionModel.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
 #include "tests/support/watchdog.h"
+#include "tools/elCollisionModelWriter.h"
 
 namespace {
 
@@ -291,4 +292,59 @@ TEST(CollisionModel, GridQueriesAgreeWithBruteForce) {
         }
     }
     EXPECT_GT(hits, 20);
+}
+
+TEST(CollisionModelWriter, WritesOnlyWhatTheEngineReads) {
+    struct Case {
+        const char* what;
+        void (*change)(elCollisionModelWriter&);
+        bool written;
+    };
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"as made", [](elCollisionModelWriter&) {}, true},
+        {"vertex index", [](elCollisionModelWriter& w) { w.triangles[0][1] = 3; }, false},
+        {"vertex not finite", [](elCollisionModelWriter& w) { w.vertices[2].y = kNan; }, false},
+        {"colour count",
+         [](elCollisionModelWriter& w) {
+             w.colours = {1, 2};
+         },
+         false},
+        {"surface id count",
+         [](elCollisionModelWriter& w) {
+             w.surfaceIds = {1, 2};
+         },
+         false},
+        {"cell size zero", [](elCollisionModelWriter& w) { w.cellSize = 0.0f; }, false},
+        {"cell size not finite", [](elCollisionModelWriter& w) { w.cellSize = kNan; }, false},
+        {"too many cells",
+         [](elCollisionModelWriter& w) {
+             w.cellSize = 1e-6f;
+             w.maxCellsPerAxis = 1 << 20;
+         },
+         false},
+        {"many cells without a grid",
+         [](elCollisionModelWriter& w) {
+             w.cellSize = 1e-6f;
+             w.maxCellsPerAxis = 1 << 20;
+             w.withGrid = false;
+         },
+         true},
+        {"65535 triangles",
+         [](elCollisionModelWriter& w) {
+             w.triangles.resize(65535, {0, 1, 2});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        elCollisionModelWriter writer;
+        writer.addTriangle(elVec3(0, 0, 0), elVec3(0, 0, 1), elVec3(1, 0, 0));
+        c.change(writer);
+        const std::vector<uint8_t> bytes = writer.write();
+        EXPECT_EQ(!bytes.empty(), c.written);
+        if (!bytes.empty()) {
+            EXPECT_TRUE(LoadedModel(bytes).loaded);
+        }
+    }
 }
