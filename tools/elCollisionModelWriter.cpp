@@ -9,6 +9,9 @@ namespace {
 constexpr uint16_t kMagic = 278;
 constexpr uint16_t kRunEnd = 0xFFFF;
 constexpr size_t kMaxCount = 0xFFFF;
+// The largest grids the engine reads.
+constexpr int32_t kMaxAxisCells = 65536;
+constexpr size_t kMaxCells = size_t{1} << 24;
 
 template <class T>
 void put(std::vector<uint8_t>& out, const T& value) {
@@ -20,6 +23,7 @@ struct GridLayout {
     int32_t counts[3] = {1, 1, 1};
     float origin[3] = {0.0f, 0.0f, 0.0f};
     float extent[3] = {1.0f, 1.0f, 1.0f};
+    bool usable = true;  // false when the bounds are not finite or an axis is flat
 };
 
 // The model's bounds with a margin of a hundredth of a cell, so that no triangle lies on the
@@ -37,8 +41,11 @@ GridLayout layoutGrid(const std::vector<elVec3>& vertices, float cellSize, int32
         }
         grid.origin[axis] = low - margin;
         grid.extent[axis] = (high - low) + 2.0f * margin;
-        const auto wanted = static_cast<int32_t>(std::ceil(grid.extent[axis] / cellSize));
-        grid.counts[axis] = std::clamp(wanted, 1, maxCells);
+        grid.usable = grid.usable && std::isfinite(grid.origin[axis]) &&
+                      std::isfinite(grid.extent[axis]) && grid.extent[axis] > 0.0f;
+        const float wanted = std::ceil(grid.extent[axis] / cellSize);
+        grid.counts[axis] =
+            static_cast<int32_t>(std::clamp(wanted, 1.0f, static_cast<float>(maxCells)));
     }
     return grid;
 }
@@ -73,10 +80,14 @@ std::vector<uint8_t> elCollisionModelWriter::write() const {
     if (vertices.size() > kMaxCount || triangles.size() >= kMaxCount) return {};
     if (!colours.empty() && colours.size() != vertices.size()) return {};
     if (!surfaceIds.empty() && surfaceIds.size() != triangles.size()) return {};
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize)) return {};
     for (const auto& triangle : triangles) {
         for (uint16_t index : triangle) {
             if (index >= vertices.size()) return {};
         }
+    }
+    for (const elVec3& v : vertices) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return {};
     }
 
     std::vector<uint8_t> out;
@@ -95,13 +106,14 @@ std::vector<uint8_t> elCollisionModelWriter::write() const {
     }
     for (uint32_t colour : colours) put(out, colour);
 
-    GridLayout grid = layoutGrid(vertices, cellSize, std::max(1, maxCellsPerAxis));
+    GridLayout grid = layoutGrid(vertices, cellSize, std::clamp(maxCellsPerAxis, 1, kMaxAxisCells));
+    const size_t cells = static_cast<size_t>(grid.counts[0]) * grid.counts[1] * grid.counts[2];
+    if (withGrid && (!grid.usable || cells > kMaxCells)) return {};
     std::vector<uint32_t> table;
     std::vector<uint16_t> lists;
     if (withGrid && !vertices.empty()) {
         const int32_t nx = grid.counts[0];
         const int32_t ny = grid.counts[1];
-        const size_t cells = static_cast<size_t>(nx) * ny * grid.counts[2];
         std::vector<std::vector<uint16_t>> cellTriangles(cells);
         for (size_t t = 0; t < triangles.size(); ++t) {
             int32_t first[3];

@@ -23,7 +23,9 @@ public:
     // Adds a triangle with three new vertices; false when the vertices would not fit.
     bool addTriangle(const elVec3& a, const elVec3& b, const elVec3& c);
 
-    // The file image; empty when the model cannot be written (more than 65535 vertices or
-    // triangles, a vertex index out of range, or colours or ids of the wrong count).
+    // The file image; empty when the model cannot be written: more than 65535 vertices or
+    // 65534 triangles, a vertex index out of range, a vertex that is not finite, colours or ids
+    // of the wrong count, a cell size that is not positive, or a grid larger than the engine
+    // reads (65536 cells on an axis, 2^24 cells in all).
     std::vector<uint8_t> write() const;
 };

@@ -289,6 +289,14 @@ bool elPhysBody::setShape(const elVec3& offset, btCollisionShape* shape,
         rigidBody_->setGravity(toBtVector(worldGravity));
     } else {
         rigidBody_->setCollisionShape(shape);
+        if (inWorld()) {
+            // The body's pairs in the world keep collision algorithms made for the old shape,
+            // which would read the new one as the old kind.
+            btDynamicsWorld* world = currentDynamicsWorld();
+            world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+                rigidBody_->getBroadphaseHandle(), world->getDispatcher());
+            world->updateSingleAabb(rigidBody_);
+        }
     }
     rigidBody_->setMassProps(mass, inertia);
     rigidBody_->updateInertiaTensor();

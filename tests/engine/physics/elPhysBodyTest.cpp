@@ -206,3 +206,29 @@ TEST_F(PhysBody, SimulationSwitchMovesBetweenSleepingAndDisabled) {
     body.sleep();
     EXPECT_EQ(rigid->getActivationState(), ISLAND_SLEEPING);
 }
+
+// The world's pairs of a body keep collision algorithms made for its shape: replacing the shape
+// of a body in the world must not leave them reading the new shape as the old kind.
+TEST_F(PhysBody, ShapesOfABodyInTheWorldCanBeReplacedBetweenSteps) {
+    files.add("graphics/pair.bullet", asString(twoSphereCompoundFile(100.0f, 100.0f)));
+    files.add("graphics/ball.bullet", asString(sphereFile(100.0f)));
+    elPhysBody ground{elPhysName("")};
+    ground.createSphere(10.0f, translation(0, -10.5f, 0), 0.0f, kUnit, kZero);
+    elPhysBody body{elPhysName("")};
+    body.createFromBulletFile(elPhysResource("graphics/pair.bullet"), 100.0f, elMatrix34(), 10.0f);
+    world.addBody(&ground, 1, -1);
+    world.addBody(&body, 1, -1);
+    elPhysWorld::scaledStep = 1.0f / 30.0f;
+    world.step();
+    body.createFromBulletFile(elPhysResource("graphics/ball.bullet"), 100.0f, elMatrix34(), 10.0f);
+    world.step();
+    body.createFromBulletFile(elPhysResource("graphics/pair.bullet"), 100.0f, elMatrix34(), 10.0f);
+    world.step();
+    body.createSphere(3.0f, body.transform(), 10.0f, kUnit, kZero);
+    world.step();
+    elPhysWorld::scaledStep = 0.0f;
+    // The broadphase holds the bounds of the shape the body has now.
+    const btBroadphaseProxy* proxy = body.rigidBody()->getBroadphaseHandle();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_NEAR(proxy->m_aabbMax.x() - proxy->m_aabbMin.x(), 6.0f, 0.2f);
+}

@@ -73,6 +73,34 @@ TEST_F(PhysWorld, PairTestReportsTouchingBodiesAndLeavesTheResultAloneOtherwise)
     EXPECT_EQ(result->bodyA, lastA);
 }
 
+TEST_F(PhysWorld, PairTestWithSeveralContactPointsKeepsTheLastOneReported) {
+    // Two spheres of radius 1 at x = -1.5 and x = +1.5, both touched by a third.
+    const std::vector<uint8_t> file = twoSphereCompoundFile(100.0f, 150.0f);
+    elPhysBody pair{elPhysName("")};
+    pair.createFromBulletData(file.data(), file.size(), 1.0f, elMatrix34(), 10.0f);
+    elPhysBody ball{elPhysName("")};
+    ball.createSphere(1.2f, translation(0.0f, 1.2f, 0.0f), 10.0f, kUnit, kZero);
+
+    struct Recorder : btCollisionWorld::ContactResultCallback {
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            positions.push_back(point.m_positionWorldOnA);
+            return 0.0f;
+        }
+        std::vector<btVector3> positions;
+    } recorder;
+    world.dynamicsWorld()->contactPairTest(pair.rigidBody(), ball.rigidBody(), recorder);
+    ASSERT_EQ(recorder.positions.size(), 2u);
+
+    elPhysPairResult* result = world.contactPairTest(&pair, &ball);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->bodyA, &pair);
+    EXPECT_EQ(result->bodyB, &ball);
+    const btVector3& last = recorder.positions.back();
+    EXPECT_EQ(result->positionOnA, elVec3(last.x(), last.y(), last.z()));
+    EXPECT_NE(recorder.positions.front().x(), last.x());
+}
+
 // Which separations count as contact: the pair test takes every point Bullet's closest-point
 // query reports, without looking at its distance. Between spheres that is exact; against shapes
 // from physics files, Bullet's margins make near misses count (the ship is a sphere of radius 1,

@@ -12,6 +12,7 @@
 #include "engine/physics/wsCollisionModel.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
 #include "tests/support/watchdog.h"
+#include "tools/elCollisionModelWriter.h"
 
 namespace {
 
@@ -228,7 +229,8 @@ TEST(CollisionModel, HugeAndNonFiniteSegmentsEndPromptly) {
 }
 
 // Candidate queries against every triangle: a segment's candidates include every triangle it
-// hits, a box's every triangle whose bounds meet it, each once.
+// hits, a box's or a sphere's every triangle whose bounds meet the box (the sphere's bounding
+// box), each once.
 TEST(CollisionModel, GridQueriesAgreeWithBruteForce) {
     LoadedModel soup(randomSoup(600, 100.0f, 11, 6.0f));
     ASSERT_TRUE(soup.loaded);
@@ -254,24 +256,95 @@ TEST(CollisionModel, GridQueriesAgreeWithBruteForce) {
             }
         }
 
+        // Boxes, and spheres through their bounding boxes.
         const elVec3 low(place(random), place(random), place(random));
         const elVec3 high = low + elVec3(extent(random), extent(random), extent(random));
-        const Indices listed = box(m, low, high);
-        const std::set<uint32_t> boxed(listed.begin(), listed.end());
-        EXPECT_EQ(boxed.size(), listed.size());
-        for (uint32_t t = 0; t < static_cast<uint32_t>(m.triangleCount()); ++t) {
-            elVec3 p[3];
-            m.corners(t, p[0], p[1], p[2]);
-            bool meets = true;
-            for (int axis = 0; axis < 3; ++axis) {
-                const float lo = std::min({p[0][axis], p[1][axis], p[2][axis]});
-                const float hi = std::max({p[0][axis], p[1][axis], p[2][axis]});
-                meets = meets && hi >= low[axis] && lo <= high[axis];
-            }
-            if (meets) {
-                EXPECT_TRUE(boxed.count(t)) << "box " << i << " misses triangle " << t;
+        const float radius = extent(random);
+        const elVec3 reach(radius, radius, radius);
+        vectorfast<uint32_t> inSphere;
+        m.querySphere(low, radius, inSphere, elVisitedBits::second);
+        struct Region {
+            const char* kind;
+            elVec3 low, high;
+            Indices listed;
+        };
+        const Region regions[] = {
+            {"box", low, high, box(m, low, high)},
+            {"sphere", low - reach, low + reach, Indices(inSphere.begin(), inSphere.end())},
+        };
+        for (const Region& region : regions) {
+            const std::set<uint32_t> listed(region.listed.begin(), region.listed.end());
+            EXPECT_EQ(listed.size(), region.listed.size());
+            for (uint32_t t = 0; t < static_cast<uint32_t>(m.triangleCount()); ++t) {
+                elVec3 p[3];
+                m.corners(t, p[0], p[1], p[2]);
+                bool meets = true;
+                for (int axis = 0; axis < 3; ++axis) {
+                    const float lo = std::min({p[0][axis], p[1][axis], p[2][axis]});
+                    const float hi = std::max({p[0][axis], p[1][axis], p[2][axis]});
+                    meets = meets && hi >= region.low[axis] && lo <= region.high[axis];
+                }
+                if (meets) {
+                    EXPECT_TRUE(listed.count(t))
+                        << region.kind << " " << i << " misses triangle " << t;
+                }
             }
         }
     }
     EXPECT_GT(hits, 20);
+}
+
+TEST(CollisionModelWriter, WritesOnlyWhatTheEngineReads) {
+    struct Case {
+        const char* what;
+        void (*change)(elCollisionModelWriter&);
+        bool written;
+    };
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"as made", [](elCollisionModelWriter&) {}, true},
+        {"vertex index", [](elCollisionModelWriter& w) { w.triangles[0][1] = 3; }, false},
+        {"vertex not finite", [](elCollisionModelWriter& w) { w.vertices[2].y = kNan; }, false},
+        {"colour count",
+         [](elCollisionModelWriter& w) {
+             w.colours = {1, 2};
+         },
+         false},
+        {"surface id count",
+         [](elCollisionModelWriter& w) {
+             w.surfaceIds = {1, 2};
+         },
+         false},
+        {"cell size zero", [](elCollisionModelWriter& w) { w.cellSize = 0.0f; }, false},
+        {"cell size not finite", [](elCollisionModelWriter& w) { w.cellSize = kNan; }, false},
+        {"too many cells",
+         [](elCollisionModelWriter& w) {
+             w.cellSize = 1e-6f;
+             w.maxCellsPerAxis = 1 << 20;
+         },
+         false},
+        {"many cells without a grid",
+         [](elCollisionModelWriter& w) {
+             w.cellSize = 1e-6f;
+             w.maxCellsPerAxis = 1 << 20;
+             w.withGrid = false;
+         },
+         true},
+        {"65535 triangles",
+         [](elCollisionModelWriter& w) {
+             w.triangles.resize(65535, {0, 1, 2});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        elCollisionModelWriter writer;
+        writer.addTriangle(elVec3(0, 0, 0), elVec3(0, 0, 1), elVec3(1, 0, 0));
+        c.change(writer);
+        const std::vector<uint8_t> bytes = writer.write();
+        EXPECT_EQ(!bytes.empty(), c.written);
+        if (!bytes.empty()) {
+            EXPECT_TRUE(LoadedModel(bytes).loaded);
+        }
+    }
 }
