@@ -156,6 +156,11 @@ constexpr uint32_t squareOnly = 0x4;
 constexpr uint32_t mipMap = 0x8;
 constexpr uint32_t cubeMap = 0x10;
 }  // namespace pfTextureCaps
+// Filters that samplers of textures offer beyond point and linear.
+namespace pfFilterCaps {
+constexpr uint32_t minAnisotropic = 0x1;
+constexpr uint32_t magAnisotropic = 0x2;
+}  // namespace pfFilterCaps
 
 struct pfCaps {
     pfDeviceType deviceType = pfDeviceType::hal;
@@ -163,6 +168,7 @@ struct pfCaps {
     uint32_t caps = 0;
     uint32_t devCaps = 0;
     uint32_t textureCaps = 0;
+    uint32_t textureFilterCaps = 0;
     uint32_t maxTextureWidth = 0;
     uint32_t maxTextureHeight = 0;
     uint32_t maxAnisotropy = 0;
