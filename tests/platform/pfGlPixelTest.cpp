@@ -27,8 +27,20 @@ TEST_F(GlPixels, ClearsStayInTheViewportUntilTheTargetIsSetAgain) {
         }
     }
     device->setRenderTarget(0, device->backBuffer());
+    // Clears write whole pixels whatever the colour write mask says.
+    device->setRenderState(pfRenderState::colorWriteEnable, pfColorWrite::alpha);
     device->clear(0, nullptr, pfClearFlag::target, green, 1.0f, 0);
     for (uint32_t p : readBackBuffer()) EXPECT_EQ(p, green);
+    // The scissor rectangle limits them too while the scissor test is on.
+    device->setRenderState(pfRenderState::scissorTestEnable, 1);
+    device->setScissorRect(pfRect{0, 2, 3, 8});
+    device->clear(0, nullptr, pfClearFlag::target, blue, 1.0f, 0);
+    pixels = readBackBuffer();
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            EXPECT_EQ(pixels[y * width + x], inside(x, y, 0, 2, 3, 8) ? blue : green) << x << y;
+        }
+    }
     EXPECT_EQ(device->present(), pfResults::ok);
 }
 
