@@ -402,7 +402,7 @@ pfResult pfDevice::createVertexDeclaration(const pfVertexElement* elements,
             std::vector<pfVertexElement> list;
             for (const pfVertexElement* e = elements; e->stream != pfDeclEnd.stream; ++e) {
                 if (list.size() == 64 || e->stream >= pfMaxVertexStreams ||
-                    e->type >= pfDeclType::unused || e->usage > pfDeclUsage::color ||
+                    e->type >= pfDeclType::unused || e->usage > pfDeclUsage::pSize ||
                     e->method != pfDeclMethod::defaultMethod) {
                     return pfResults::invalidCall;
                 }
@@ -745,8 +745,7 @@ pfResult pfDevice::getVertexDeclaration(pfVertexDeclaration** declaration) {
 
 pfResult pfDevice::checkDraw(pfPrimitiveType type, uint32_t primitiveCount) const {
     if (!inScene_ || primitiveCount == 0 || !state_.declaration ||
-        type < pfPrimitiveType::pointList || type > pfPrimitiveType::triangleFan ||
-        primitiveCount > caps_.maxPrimitiveCount) {
+        type > pfPrimitiveType::pointList || primitiveCount > caps_.maxPrimitiveCount) {
         return pfResults::invalidCall;
     }
     return pfResults::ok;
@@ -913,7 +912,9 @@ pfResult pfDevice::setVertexProgramConstantF(uint32_t startRegister, const float
                                              uint32_t count) {
     this->count(pfDeviceCall::setVertexProgramConstants);
     if (count == 0) return pfResults::ok;
-    if (!constantRangeValid(data, startRegister, count, pfVertexRegisterCount)) return pfResults::invalidCall;
+    if (!constantRangeValid(data, startRegister, count, pfVertexRegisterCount)) {
+        return pfResults::invalidCall;
+    }
     std::memcpy(state_.vertexConstants[startRegister], data, size_t(count) * 16);
     backend_->stateChanged(pfStateChange::vertexConstants, startRegister);
     return pfResults::ok;
@@ -922,7 +923,9 @@ pfResult pfDevice::setVertexProgramConstantF(uint32_t startRegister, const float
 pfResult pfDevice::getVertexProgramConstantF(uint32_t startRegister, float* data,
                                              uint32_t count) const {
     if (count == 0) return pfResults::ok;
-    if (!constantRangeValid(data, startRegister, count, pfVertexRegisterCount)) return pfResults::invalidCall;
+    if (!constantRangeValid(data, startRegister, count, pfVertexRegisterCount)) {
+        return pfResults::invalidCall;
+    }
     std::memcpy(data, state_.vertexConstants[startRegister], size_t(count) * 16);
     return pfResults::ok;
 }
@@ -931,7 +934,9 @@ pfResult pfDevice::setPixelProgramConstantF(uint32_t startRegister, const float*
                                             uint32_t count) {
     this->count(pfDeviceCall::setPixelProgramConstants);
     if (count == 0) return pfResults::ok;
-    if (!constantRangeValid(data, startRegister, count, pfPixelRegisterCount)) return pfResults::invalidCall;
+    if (!constantRangeValid(data, startRegister, count, pfPixelRegisterCount)) {
+        return pfResults::invalidCall;
+    }
     std::memcpy(state_.pixelConstants[startRegister], data, size_t(count) * 16);
     backend_->stateChanged(pfStateChange::pixelConstants, startRegister);
     return pfResults::ok;
@@ -940,7 +945,9 @@ pfResult pfDevice::setPixelProgramConstantF(uint32_t startRegister, const float*
 pfResult pfDevice::getPixelProgramConstantF(uint32_t startRegister, float* data,
                                             uint32_t count) const {
     if (count == 0) return pfResults::ok;
-    if (!constantRangeValid(data, startRegister, count, pfPixelRegisterCount)) return pfResults::invalidCall;
+    if (!constantRangeValid(data, startRegister, count, pfPixelRegisterCount)) {
+        return pfResults::invalidCall;
+    }
     std::memcpy(data, state_.pixelConstants[startRegister], size_t(count) * 16);
     return pfResults::ok;
 }

@@ -103,6 +103,7 @@ void pfDescribeStandardCaps(pfCaps& caps) {
     caps.caps = pfCapsBits::readScanline;
     caps.devCaps = pfDevCaps::hwTransformAndLight | pfDevCaps::pureDevice;
     caps.textureCaps = pfTextureCaps::mipMap | pfTextureCaps::cubeMap;
+    caps.textureFilterCaps = pfFilterCaps::minAnisotropic | pfFilterCaps::magAnisotropic;
     caps.maxTextureWidth = 8192;
     caps.maxTextureHeight = 8192;
     caps.maxAnisotropy = 16;

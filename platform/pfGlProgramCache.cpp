@@ -4,6 +4,7 @@
 
 #include "platform/pfDeviceState.h"
 #include "platform/pfProgram.h"
+#include "platform/pfRenderState.h"
 
 namespace {
 
@@ -57,28 +58,17 @@ const char* pixelEpilogue = R"(
 void main() { pfProgramMain(); }
 )";
 
-// The alpha test compares the output alpha as a byte with the reference; the function
-// numbers are the device's comparison values.
+// The alpha test compares the output alpha as a byte with the reference; the function is the
+// device's comparison value, the set of outcomes that pass (less 1, equal 2, greater 4).
+static_assert(pfCmp::less == 1 && pfCmp::equal == 2 && pfCmp::greater == 4);
 const char* alphaTestedPixelEpilogue = R"(
 #undef main
 uniform ivec2 pfAlphaTest;
-bool pfAlphaPasses(float alpha) {
-    int a = int(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
-    int r = pfAlphaTest.y;
-    switch (pfAlphaTest.x) {
-    case 1: return false;
-    case 2: return a < r;
-    case 3: return a == r;
-    case 4: return a <= r;
-    case 5: return a > r;
-    case 6: return a != r;
-    case 7: return a >= r;
-    default: return true;
-    }
-}
 void main() {
     pfProgramMain();
-    if (!pfAlphaPasses(pfColor0.a)) discard;
+    int a = int(clamp(pfColor0.a, 0.0, 1.0) * 255.0 + 0.5);
+    int outcome = a < pfAlphaTest.y ? 1 : a == pfAlphaTest.y ? 2 : 4;
+    if ((pfAlphaTest.x & outcome) == 0) discard;
 }
 )";
 

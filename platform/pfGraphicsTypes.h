@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // Values and records of the graphics device stand-in. The numbering is this layer's own except
-// where the engine's code or a file format fixes a value (the usage and lock bits, the colour
-// write bits, cube face order).
+// where the engine's code or a file format fixes a value (the dynamic, write-only, no-clipping
+// and points usage bits, the discard and no-overwrite lock bits, the colour write bits, the
+// filter numbers none and anisotropic, the device type, cube face order).
 
 class pfWindow;
 
@@ -69,14 +70,14 @@ enum class pfResourceType : uint32_t {
 };
 
 enum class pfPool : uint32_t {
-    defaultPool,  // device memory; released before a reset and created again after it
     managed,      // kept by the stand-in across resets
+    defaultPool,  // device memory; released before a reset and created again after it
     systemMem,    // CPU memory only; read-back target
 };
 
 namespace pfUsage {
-constexpr uint32_t renderTarget = 0x1;
-constexpr uint32_t depthStencil = 0x2;
+constexpr uint32_t renderTarget = 0x4;
+constexpr uint32_t depthStencil = 0x10;
 constexpr uint32_t writeOnly = 0x8;
 constexpr uint32_t doNotClip = 0x20;
 constexpr uint32_t points = 0x40;
@@ -84,10 +85,10 @@ constexpr uint32_t dynamic = 0x200;
 }  // namespace pfUsage
 
 namespace pfLock {
-constexpr uint32_t readOnly = 0x10;
+constexpr uint32_t readOnly = 0x1;
+constexpr uint32_t noDirtyUpdate = 0x2;
 constexpr uint32_t noOverwrite = 0x1000;
 constexpr uint32_t discard = 0x2000;
-constexpr uint32_t noDirtyUpdate = 0x8000;
 }  // namespace pfLock
 
 namespace pfCreate {
@@ -97,11 +98,11 @@ constexpr uint32_t pureDevice = 0x4;
 constexpr uint32_t multithreaded = 0x8;
 }  // namespace pfCreate
 
-enum class pfSwapEffect : uint32_t { discard = 1, flip, copy };
+enum class pfSwapEffect : uint32_t { discard, flip, copy };
 
 namespace pfPresentFlag {
-constexpr uint32_t lockableBackBuffer = 0x1;
-constexpr uint32_t discardDepthStencil = 0x2;
+constexpr uint32_t discardDepthStencil = 0x1;
+constexpr uint32_t lockableBackBuffer = 0x2;
 }  // namespace pfPresentFlag
 
 enum class pfPresentInterval : uint32_t {
@@ -155,6 +156,11 @@ constexpr uint32_t squareOnly = 0x4;
 constexpr uint32_t mipMap = 0x8;
 constexpr uint32_t cubeMap = 0x10;
 }  // namespace pfTextureCaps
+// Filters that samplers of textures offer beyond point and linear.
+namespace pfFilterCaps {
+constexpr uint32_t minAnisotropic = 0x1;
+constexpr uint32_t magAnisotropic = 0x2;
+}  // namespace pfFilterCaps
 
 struct pfCaps {
     pfDeviceType deviceType = pfDeviceType::hal;
@@ -162,6 +168,7 @@ struct pfCaps {
     uint32_t caps = 0;
     uint32_t devCaps = 0;
     uint32_t textureCaps = 0;
+    uint32_t textureFilterCaps = 0;
     uint32_t maxTextureWidth = 0;
     uint32_t maxTextureHeight = 0;
     uint32_t maxAnisotropy = 0;
@@ -224,9 +231,9 @@ enum class pfCubeFace : uint32_t {
 };
 
 namespace pfClearFlag {
-constexpr uint32_t target = 0x1;
-constexpr uint32_t zBuffer = 0x2;
-constexpr uint32_t stencil = 0x4;
+constexpr uint32_t zBuffer = 0x1;
+constexpr uint32_t stencil = 0x2;
+constexpr uint32_t target = 0x4;
 }  // namespace pfClearFlag
 
 // A packed colour as the engine stores it: 0xAARRGGBB.
@@ -237,12 +244,12 @@ constexpr pfColour pfColourArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) 
 }
 
 enum class pfPrimitiveType : uint32_t {
-    pointList = 1,
-    lineList,
-    lineStrip,
     triangleList,
     triangleStrip,
     triangleFan,
+    lineList,
+    lineStrip,
+    pointList,  // the last
 };
 
 // Vertex count of primCount primitives of a type.
@@ -253,8 +260,8 @@ enum class pfTextureFilter : uint32_t { none = 0, point, linear, anisotropic };
 enum class pfQueryType : uint32_t { occlusion = 1, timestamp, timestampFreq };
 
 namespace pfIssue {
-constexpr uint32_t end = 0x1;
-constexpr uint32_t begin = 0x2;
+constexpr uint32_t begin = 0x1;
+constexpr uint32_t end = 0x2;
 }  // namespace pfIssue
 
 namespace pfGetData {

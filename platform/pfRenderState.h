@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// Render and sampler states of the graphics device stand-in, with the values they take. Every
-// render state number lies below pfRenderStateLimit, so a cache can be a flat array indexed by
+// Render and sampler states of the graphics device stand-in, with the values they take (this
+// layer's own numbering; the engine names them). Every render state number lies below
+// pfRenderStateLimit, so a cache can be a flat array indexed by
 // state number. States without a meaning under programmable shading (lighting, fog, specular,
 // dithering, shade mode, last pixel, texture factor, clipping) are kept and read back but draw
 // nothing different.
@@ -65,32 +66,34 @@ constexpr uint32_t pfRenderStateLimit = 210;
 static_assert(static_cast<uint32_t>(pfRenderState::count) <= pfRenderStateLimit);
 
 namespace pfFill {
-constexpr uint32_t point = 1, wireframe = 2, solid = 3;
+constexpr uint32_t solid = 0, wireframe = 1, point = 2;
 }
 namespace pfShade {
-constexpr uint32_t flat = 1, gouraud = 2;
+constexpr uint32_t gouraud = 0, flat = 1;
 }
 namespace pfBlend {
-constexpr uint32_t zero = 1, one = 2, srcColor = 3, invSrcColor = 4, srcAlpha = 5, invSrcAlpha = 6,
-                   destAlpha = 7, invDestAlpha = 8, destColor = 9, invDestColor = 10,
-                   srcAlphaSat = 11, blendFactor = 12, invBlendFactor = 13;
+constexpr uint32_t zero = 0, one = 1, srcColor = 2, invSrcColor = 3, srcAlpha = 4, invSrcAlpha = 5,
+                   destColor = 6, invDestColor = 7, destAlpha = 8, invDestAlpha = 9,
+                   srcAlphaSat = 10, blendFactor = 11, invBlendFactor = 12;
 }
 namespace pfBlendOp {
-constexpr uint32_t add = 1, subtract = 2, revSubtract = 3, min = 4, max = 5;
+constexpr uint32_t add = 0, subtract = 1, revSubtract = 2, min = 3, max = 4;
 }
 namespace pfCull {
 // cw culls triangles that appear clockwise on the screen, ccw those that appear
 // counter-clockwise.
-constexpr uint32_t none = 1, cw = 2, ccw = 3;
+constexpr uint32_t none = 0, cw = 1, ccw = 2;
 }  // namespace pfCull
 namespace pfCmp {
-constexpr uint32_t never = 1, less = 2, equal = 3, lessEqual = 4, greater = 5, notEqual = 6,
-                   greaterEqual = 7, always = 8;
-}
+// A comparison is the set of outcomes it passes: less 1, equal 2, greater 4.
+constexpr uint32_t never = 0, less = 1, equal = 2, lessEqual = 3, greater = 4, notEqual = 5,
+                   greaterEqual = 6, always = 7;
+}  // namespace pfCmp
 namespace pfStencilOp {
-constexpr uint32_t keep = 1, zero = 2, replace = 3, incrSat = 4, decrSat = 5, invert = 6, incr = 7,
-                   decr = 8;
-}
+// incr and decr wrap around; incrSat and decrSat stop at the ends.
+constexpr uint32_t keep = 0, zero = 1, replace = 2, incr = 3, decr = 4, incrSat = 5, decrSat = 6,
+                   invert = 7;
+}  // namespace pfStencilOp
 namespace pfColorWrite {
 constexpr uint32_t red = 0x1, green = 0x2, blue = 0x4, alpha = 0x8, all = 0xF;
 }
@@ -101,21 +104,21 @@ uint32_t pfDefaultRenderState(pfRenderState state);
 constexpr uint32_t pfSamplerCount = 16;
 
 enum class pfSamplerState : uint32_t {
-    addressU = 1,
-    addressV,
-    addressW,
-    borderColor,  // 0xAARRGGBB
+    minFilter = 1,
     magFilter,
-    minFilter,
     mipFilter,
     mipMapLodBias,  // float bits
     maxMipLevel,    // index of the most detailed level used
     maxAnisotropy,
+    addressU,
+    addressV,
+    addressW,
+    borderColor,  // 0xAARRGGBB
     count
 };
 
 namespace pfAddress {
-constexpr uint32_t wrap = 1, mirror = 2, clamp = 3, border = 4, mirrorOnce = 5;
+constexpr uint32_t wrap = 0, mirror = 1, clamp = 2, border = 3, mirrorOnce = 4;
 }
 
 uint32_t pfDefaultSamplerState(pfSamplerState state);

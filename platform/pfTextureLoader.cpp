@@ -40,8 +40,8 @@ pfResult pfCreateTextureFromFileInMemoryEx(pfDevice* device, const void* data, u
     *texture = nullptr;
     pfImage image;
     if (!device || !pfReadImageFile(data, size, image)) return pfResults::invalidCall;
-    if ((width != pfFileSize && width != 0 && width != image.width) ||
-        (height != pfFileSize && height != 0 && height != image.height) ||
+    if ((width != pfFileSize && width != image.width) ||
+        (height != pfFileSize && height != image.height) ||
         (format != pfFormat::unknown && format != image.format)) {
         return pfResults::invalidCall;
     }

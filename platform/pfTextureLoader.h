@@ -11,7 +11,7 @@ class pfTexture;
 
 // Sizes and levels that come from the file: pfFileSize keeps the file's width and height
 // (which need not be powers of two), pfAllLevels takes every level the file holds.
-constexpr uint32_t pfFileSize = 0xFFFFFFFEu;
+constexpr uint32_t pfFileSize = 0;
 constexpr uint32_t pfAllLevels = 0;
 
 struct pfImageInfo {

@@ -14,32 +14,32 @@ enum class pfDeclType : uint8_t {
     float2,
     float3,
     float4,
-    color,   // four bytes blue, green, red, alpha, read as red, green, blue, alpha in 0..1
+    float16_2,
+    float16_4,
+    color,  // four bytes blue, green, red, alpha, read as red, green, blue, alpha in 0..1
+    ubyte4n,
     ubyte4,  // four bytes read as 0..255
     short2,
     short4,
-    ubyte4n,
     short2n,
     short4n,
     ushort2n,
     ushort4n,
-    float16_2,
-    float16_4,
-    unused,
+    unused,  // the last
 };
 
 enum class pfDeclMethod : uint8_t { defaultMethod };
 
 enum class pfDeclUsage : uint8_t {
     position,
-    blendWeight,
-    blendIndices,
     normal,
-    pSize,
+    color,
     texCoord,
     tangent,
     binormal,
-    color,
+    blendWeight,
+    blendIndices,
+    pSize,  // the last
 };
 
 struct pfVertexElement {
@@ -53,7 +53,7 @@ struct pfVertexElement {
 
 // Ends every element list.
 constexpr pfVertexElement pfDeclEnd{
-    0xFF, 0, pfDeclType::unused, pfDeclMethod::defaultMethod, pfDeclUsage::position, 0};
+    0xFFFF, 0, pfDeclType::unused, pfDeclMethod::defaultMethod, pfDeclUsage::position, 0};
 
 constexpr uint32_t pfMaxVertexStreams = 8;
 constexpr uint32_t pfMaxVertexAttributes = 16;

@@ -39,6 +39,9 @@ bool tokenize(std::string_view text, std::vector<Token>& tokens) {
             if (end == std::string_view::npos) return false;
             tokens.push_back({Token::word, text.substr(i, end - i + 1)});
             i = end + 1;
+        } else if (c == '\0') {
+            // Text files hold no zero byte; a word would stop at one without moving on.
+            return false;
         } else {
             size_t begin = i;
             while (i < text.size() && !strchr(" \t\r\n,;{}\"<", text[i])) ++i;

@@ -27,8 +27,20 @@ TEST_F(GlPixels, ClearsStayInTheViewportUntilTheTargetIsSetAgain) {
         }
     }
     device->setRenderTarget(0, device->backBuffer());
+    // Clears write whole pixels whatever the colour write mask says.
+    device->setRenderState(pfRenderState::colorWriteEnable, pfColorWrite::alpha);
     device->clear(0, nullptr, pfClearFlag::target, green, 1.0f, 0);
     for (uint32_t p : readBackBuffer()) EXPECT_EQ(p, green);
+    // The scissor rectangle limits them too while the scissor test is on.
+    device->setRenderState(pfRenderState::scissorTestEnable, 1);
+    device->setScissorRect(pfRect{0, 2, 3, 8});
+    device->clear(0, nullptr, pfClearFlag::target, blue, 1.0f, 0);
+    pixels = readBackBuffer();
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            EXPECT_EQ(pixels[y * width + x], inside(x, y, 0, 2, 3, 8) ? blue : green) << x << y;
+        }
+    }
     EXPECT_EQ(device->present(), pfResults::ok);
 }
 
@@ -129,21 +141,31 @@ TEST_F(GlPixels, CullModesFollowTheWindingOnTheScreen) {
 TEST_F(GlPixels, AlphaTestComparesTheOutputAlphaWithTheReference) {
     use(colourPrograms());
     device->setRenderState(pfRenderState::alphaTestEnable, 1);
-    device->setRenderState(pfRenderState::alphaFunc, pfCmp::greaterEqual);
     struct Case {
-        uint32_t reference;
+        uint32_t function, reference;
         bool drawn126, drawn127, drawn223;
-    } cases[] = {{127, false, true, true}, {223, false, false, true}, {1, true, true, true}};
+    } cases[] = {
+        {pfCmp::greaterEqual, 127, false, true, true},
+        {pfCmp::greaterEqual, 223, false, false, true},
+        {pfCmp::greaterEqual, 1, true, true, true},
+        {pfCmp::greater, 127, false, false, true},
+        {pfCmp::less, 127, true, false, false},
+        {pfCmp::lessEqual, 127, true, true, false},
+        {pfCmp::equal, 127, false, true, false},
+        {pfCmp::notEqual, 127, true, false, true},
+        {pfCmp::never, 127, false, false, false},
+    };
     for (const Case& c : cases) {
+        device->setRenderState(pfRenderState::alphaFunc, c.function);
         device->setRenderState(pfRenderState::alphaRef, c.reference);
         device->clear(0, nullptr, pfClearFlag::target, black, 1.0f, 0);
         drawQuad(0, 0, 8, 2, 0, 0x7E00FF00);
         drawQuad(0, 2, 8, 4, 0, 0x7F00FF00);
         drawQuad(0, 4, 8, 6, 0, 0xDF00FF00);
         std::vector<uint32_t> p = readBackBuffer();
-        EXPECT_EQ(p[0] != black, c.drawn126) << c.reference;
-        EXPECT_EQ(p[2 * 8] != black, c.drawn127) << c.reference;
-        EXPECT_EQ(p[4 * 8] != black, c.drawn223) << c.reference;
+        EXPECT_EQ(p[0] != black, c.drawn126) << c.function << " " << c.reference;
+        EXPECT_EQ(p[2 * 8] != black, c.drawn127) << c.function << " " << c.reference;
+        EXPECT_EQ(p[4 * 8] != black, c.drawn223) << c.function << " " << c.reference;
     }
     device->setRenderState(pfRenderState::alphaTestEnable, 0);
     drawQuad(0, 6, 8, 8, 0, 0x0000FF00);

@@ -54,6 +54,31 @@ TEST(pfImageFile, CubeMapsAndConvertedLayouts) {
     EXPECT_EQ(image.format, pfFormat::x8r8g8b8);
 }
 
+TEST(pfImageFile, PixelFormatRecordsNameTheirFormat) {
+    const uint32_t rgb = 0x40, alphaPixels = 0x1, luminance = 0x20000, alphaOnly = 0x2;
+    struct Case {
+        DdsPixelFormat pixels;
+        uint32_t bytes;
+        pfFormat expected;
+    } cases[] = {
+        // Generated textures write an alpha mask without the alpha flag: the alpha is unused.
+        {{rgb, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 4, pfFormat::x8b8g8r8},
+        {{rgb | alphaPixels, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 4, pfFormat::a8b8g8r8},
+        {{rgb | alphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 4, pfFormat::a8r8g8b8},
+        {{rgb, 0, 16, 0xF800, 0x7E0, 0x1F, 0}, 2, pfFormat::r5g6b5},
+        {{luminance, 0, 8, 0xFF, 0, 0, 0}, 1, pfFormat::l8},
+        {{luminance | alphaPixels, 0, 16, 0xFF, 0, 0, 0xFF00}, 2, pfFormat::a8l8},
+        {{alphaOnly, 0, 8, 0, 0, 0, 0xFF}, 1, pfFormat::a8},
+        {{0x4, 114, 0, 0, 0, 0, 0}, 4, pfFormat::r32f},  // float formats go by number
+    };
+    pfImage image;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = ddsFile(2, 2, 1, false, c.pixels, counting(4 * c.bytes));
+        ASSERT_TRUE(pfReadImageFile(file.data(), file.size(), image)) << int(c.expected);
+        EXPECT_EQ(image.format, c.expected);
+    }
+}
+
 TEST(pfImageFile, ShortOrInconsistentFilesAreRefused) {
     std::vector<uint8_t> good =
         ddsFile(8, 4, 3, false, ddsFourCC("DXT5"), counting(16 * 2 + 16 + 16));

@@ -179,6 +179,7 @@ TEST_F(XMesh, MalformedFilesFailCleanly) {
         replaced(kFile, "   2;\n   2;\n   0, 1;;", "   3;\n   2;\n   0, 1;;"),  // count
         replaced(kFile, "  5;\n  0.0; 0.0; 0.0;,", "  999999;\n  0.0; 0.0; 0.0;,"),
         std::string("xof 0303txt 0032\n") + std::string(200, '{'),
+        replaced(kFile, "Mesh", std::string("Me\0sh", 5)),  // a zero byte
     };
     for (const std::string& text : broken) {
         EXPECT_EQ(load(text, &mesh), pfResults::invalidCall);
