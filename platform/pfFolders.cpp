@@ -35,9 +35,7 @@ bool pfPathStaysInside(const char* folder, const char* path) {
     return inside;
 }
 
-bool pfCreateDirectory(const char* path) {
-    return mkdir(pfNativePath(path).c_str(), 0700) == 0;
-}
+bool pfCreateDirectory(const char* path) { return mkdir(pfNativePath(path).c_str(), 0700) == 0; }
 
 bool pfCreateDirectories(const char* path) {
     std::string native = pfNativePath(path);

@@ -22,9 +22,9 @@ bool displayAvailable() {
 
 Uint32 flagsFor(pfMessageIcon icon) {
     switch (icon) {
-    case pfMessageIcon::warning: return SDL_MESSAGEBOX_WARNING;
-    case pfMessageIcon::information: return SDL_MESSAGEBOX_INFORMATION;
-    case pfMessageIcon::error: break;
+        case pfMessageIcon::warning: return SDL_MESSAGEBOX_WARNING;
+        case pfMessageIcon::information: return SDL_MESSAGEBOX_INFORMATION;
+        case pfMessageIcon::error: break;
     }
     return SDL_MESSAGEBOX_ERROR;
 }

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/pfTestHooks.h"
@@ -16,6 +17,8 @@ struct pfThread::State {
     pfEvent ended{true, false};
     pfEvent idKnown{true, false};
     std::atomic<uint32_t> tid{0};
+    // The nice value the thread inherited from its creator; priorities are set relative to it.
+    std::atomic<int> baseNice{0};
     std::atomic<int> exitCode{0};
     pthread_t handle{};
     bool joined = false;
@@ -29,6 +32,7 @@ void* threadMain(void* raw) {
     auto* state = static_cast<pfThread::State*>(raw);
     std::shared_ptr<pfThread::State> keep = std::move(state->self);
     state->tid.store(pfCurrentThreadId());
+    state->baseNice.store(getpriority(PRIO_PROCESS, state->tid.load()));
     state->idKnown.set();
     state->go.wait();
     state->exitCode.store(state->entry(state->argument));
@@ -36,11 +40,13 @@ void* threadMain(void* raw) {
     return nullptr;
 }
 
-int niceFor(pfThreadPriority priority) {
+// Offsets from the creator's nice value, as the engine's priorities are relative to the
+// process's own.
+int niceOffsetFor(pfThreadPriority priority) {
     switch (priority) {
-    case pfThreadPriority::belowNormal: return 5;
-    case pfThreadPriority::aboveNormal: return -5;
-    case pfThreadPriority::normal: break;
+        case pfThreadPriority::belowNormal: return 5;
+        case pfThreadPriority::aboveNormal: return -5;
+        case pfThreadPriority::normal: break;
     }
     return 0;
 }
@@ -78,7 +84,8 @@ bool pfThread::isStarted() const { return state_ != nullptr; }
 void pfThread::setPriority(pfThreadPriority priority) {
     if (!state_) return;
     // Linux keeps a nice value per thread id; failure (no privilege to raise it) is ignored.
-    setpriority(PRIO_PROCESS, state_->tid.load(), niceFor(priority));
+    int nice = std::clamp(state_->baseNice.load() + niceOffsetFor(priority), -20, 19);
+    setpriority(PRIO_PROCESS, state_->tid.load(), nice);
 }
 
 bool pfThread::hasEnded() const { return state_ && state_->ended.isSet(); }

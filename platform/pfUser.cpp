@@ -30,14 +30,12 @@ std::optional<std::string> systemName(pfUserNameKind kind) {
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return std::nullopt;
     if (kind == pfUserNameKind::account) {
-        if (!found->pw_name || !found->pw_name[0]) return std::nullopt;
+        if (!found->pw_name) return std::nullopt;
         return std::string(found->pw_name);
     }
     // The full name is the first comma-separated field of the comment field.
     if (!found->pw_gecos) return std::nullopt;
-    std::string full(found->pw_gecos, strcspn(found->pw_gecos, ","));
-    if (full.empty()) return std::nullopt;
-    return full;
+    return std::string(found->pw_gecos, strcspn(found->pw_gecos, ","));
 }
 
 std::optional<std::string> lookUp(pfUserNameKind kind) {
@@ -50,8 +48,9 @@ std::optional<std::string> lookUp(pfUserNameKind kind) {
 }  // namespace
 
 pfUserNameResult pfGetUserName(pfUserNameKind kind, char16_t* buffer, uint32_t& units) {
+    // An empty name (no full name in the passwd entry) is no name: the caller falls back.
     std::optional<std::string> name = lookUp(kind);
-    if (!name) return pfUserNameResult::failed;
+    if (!name || name->empty()) return pfUserNameResult::failed;
     std::u16string wide = pfUtf8ToUtf16(*name);
     if (!buffer || units < wide.size() + 1) {
         units = static_cast<uint32_t>(wide.size() + 1);
@@ -93,12 +92,15 @@ uint16_t pfLanguageIdFromLocale(const char* locale) {
         pfLanguage language;
     };
     static const Row rows[] = {
-        {"en", pfLanguage::english},  {"fr", pfLanguage::french},    {"de", pfLanguage::german},
-        {"it", pfLanguage::italian},  {"es", pfLanguage::spanish},   {"ja", pfLanguage::japanese},
-        {"nl", pfLanguage::dutch},    {"zh", pfLanguage::chinese},   {"ko", pfLanguage::korean},
-        {"pt", pfLanguage::portuguese}, {"ru", pfLanguage::russian}, {"pl", pfLanguage::polish},
-        {"sv", pfLanguage::swedish},  {"fi", pfLanguage::finnish},   {"nb", pfLanguage::norwegian},
-        {"nn", pfLanguage::norwegian}, {"no", pfLanguage::norwegian}, {"ar", pfLanguage::arabic},
+        {"en", pfLanguage::english},   {"fr", pfLanguage::french},
+        {"de", pfLanguage::german},    {"it", pfLanguage::italian},
+        {"es", pfLanguage::spanish},   {"ja", pfLanguage::japanese},
+        {"nl", pfLanguage::dutch},     {"zh", pfLanguage::chinese},
+        {"ko", pfLanguage::korean},    {"pt", pfLanguage::portuguese},
+        {"ru", pfLanguage::russian},   {"pl", pfLanguage::polish},
+        {"sv", pfLanguage::swedish},   {"fi", pfLanguage::finnish},
+        {"nb", pfLanguage::norwegian}, {"nn", pfLanguage::norwegian},
+        {"no", pfLanguage::norwegian}, {"ar", pfLanguage::arabic},
     };
     for (const Row& row : rows) {
         if (language == row.code) {

@@ -11,7 +11,7 @@ enum class pfUserNameResult { ok, moreData, failed };
 
 // Writes the user's name as zero-terminated UTF-16 into buffer (capacity in units).
 // ok: units is the length without the terminator. moreData: the buffer is too small and units
-// is the capacity needed. failed: the system has no such name.
+// is the capacity needed. failed: the system has no such name, or it is empty.
 pfUserNameResult pfGetUserName(pfUserNameKind kind, char16_t* buffer, uint32_t& units);
 
 // Test hook: replaces the system's names; a null text makes that kind fail. Cleared by
@@ -22,8 +22,22 @@ void pfUseSystemUserNames();
 // Primary languages the system can report. The values are this layer's own.
 enum class pfLanguage : uint16_t {
     other = 0,
-    english, french, german, italian, spanish, japanese, dutch, chinese, korean,
-    portuguese, russian, polish, swedish, finnish, norwegian, arabic,
+    english,
+    french,
+    german,
+    italian,
+    spanish,
+    japanese,
+    dutch,
+    chinese,
+    korean,
+    portuguese,
+    russian,
+    polish,
+    swedish,
+    finnish,
+    norwegian,
+    arabic,
 };
 
 // Sublanguage of Chinese written in traditional characters in Taiwan.

@@ -252,6 +252,9 @@ void elHeapArena::trim(Chunk* chunk, size_t chunkSize) {
 }
 
 EL_HEAP_INLINE void elHeapArena::freeChunk(Chunk* chunk) {
+    // Cleared first: when the chunk merges into its free predecessor its header is left behind
+    // inside the merged chunk, and must not pass for a block in use if it is freed again.
+    chunk->head &= ~kInUse;
     size_t size = sizeOf(chunk);
     Chunk* next = offset(chunk, size);
     if (!(chunk->head & kPrevInUse)) {

@@ -49,8 +49,8 @@ public:
     bool reserve();
 
     void* allocate(size_t size);
-    // Null is ignored. A block this arena did not hand out, or one freed twice, ends the
-    // process rather than corrupt the arena.
+    // Null is ignored. An address outside the arena's blocks, or a block freed twice before its
+    // memory was handed out again, ends the process rather than corrupt the arena.
     void free(void* block);
     // Null block: allocate. Shrinks in place when the surplus makes a chunk of its own, grows in
     // place into the top chunk, otherwise moves the contents to a new block. Null on failure,

@@ -26,7 +26,9 @@ public:
     elSSP(const elSSP& other) { assignPointer(other.ptr_); }
     elSSP(elSSP&& other) noexcept : ptr_(other.ptr_) { other.ptr_ = nullptr; }
     template <typename U>
-    elSSP(const elSSP<U>& other) { assignPointer(other.get()); }
+    elSSP(const elSSP<U>& other) {
+        assignPointer(other.get());
+    }
     ~elSSP() { release(); }
 
     elSSP& operator=(const elSSP& other) { return assignPointer(other.ptr_); }

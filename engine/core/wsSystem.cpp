@@ -28,8 +28,8 @@ void wsSystem::readUserName() {
         name = buffer;
     } else if (result == pfUserNameResult::moreData) {
         larger.reset(new (std::nothrow) char16_t[units]);
-        if (larger && pfGetUserName(pfUserNameKind::display, larger.get(), units) ==
-                          pfUserNameResult::ok)
+        if (larger &&
+            pfGetUserName(pfUserNameKind::display, larger.get(), units) == pfUserNameResult::ok)
             name = larger.get();
     } else {
         units = kBufferUnits;
@@ -49,24 +49,24 @@ int32_t wsSystem::languageCodeFor(uint16_t languageId) {
     auto primary = static_cast<pfLanguage>(languageId & 0x3FF);
     uint16_t sublanguage = languageId >> 10;
     switch (primary) {
-    case pfLanguage::french: return elLanguageCode::french;
-    case pfLanguage::german: return elLanguageCode::german;
-    case pfLanguage::italian: return elLanguageCode::italian;
-    case pfLanguage::spanish: return elLanguageCode::spanish;
-    case pfLanguage::japanese: return elLanguageCode::japanese;
-    case pfLanguage::dutch: return elLanguageCode::dutch;
-    case pfLanguage::chinese:
-        return sublanguage == pfSublanguageTaiwan ? elLanguageCode::chineseTraditional
-                                                  : elLanguageCode::chinese;
-    case pfLanguage::korean: return elLanguageCode::korean;
-    case pfLanguage::portuguese: return elLanguageCode::portuguese;
-    case pfLanguage::russian: return elLanguageCode::russian;
-    case pfLanguage::polish: return elLanguageCode::polish;
-    case pfLanguage::swedish: return elLanguageCode::swedish;
-    case pfLanguage::finnish: return elLanguageCode::finnish;
-    case pfLanguage::norwegian: return elLanguageCode::norwegian;
-    case pfLanguage::arabic: return elLanguageCode::arabic;
-    default: return elLanguageCode::other;
+        case pfLanguage::french: return elLanguageCode::french;
+        case pfLanguage::german: return elLanguageCode::german;
+        case pfLanguage::italian: return elLanguageCode::italian;
+        case pfLanguage::spanish: return elLanguageCode::spanish;
+        case pfLanguage::japanese: return elLanguageCode::japanese;
+        case pfLanguage::dutch: return elLanguageCode::dutch;
+        case pfLanguage::chinese:
+            return sublanguage == pfSublanguageTaiwan ? elLanguageCode::chineseTraditional
+                                                      : elLanguageCode::chinese;
+        case pfLanguage::korean: return elLanguageCode::korean;
+        case pfLanguage::portuguese: return elLanguageCode::portuguese;
+        case pfLanguage::russian: return elLanguageCode::russian;
+        case pfLanguage::polish: return elLanguageCode::polish;
+        case pfLanguage::swedish: return elLanguageCode::swedish;
+        case pfLanguage::finnish: return elLanguageCode::finnish;
+        case pfLanguage::norwegian: return elLanguageCode::norwegian;
+        case pfLanguage::arabic: return elLanguageCode::arabic;
+        default: return elLanguageCode::other;
     }
 }
 

@@ -8,9 +8,9 @@ bool wsThread::start(bool suspended) {
 
 void wsThread::setPriority() {
     switch (priorityCode_) {
-    case 0: handle_.setPriority(pfThreadPriority::belowNormal); break;
-    case 2: handle_.setPriority(pfThreadPriority::aboveNormal); break;
-    default: handle_.setPriority(pfThreadPriority::normal); break;
+        case 0: handle_.setPriority(pfThreadPriority::belowNormal); break;
+        case 2: handle_.setPriority(pfThreadPriority::aboveNormal); break;
+        default: handle_.setPriority(pfThreadPriority::normal); break;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -21,8 +23,12 @@ TEST(pfEvent, AutoResetReleasesOneWaiterPerSet) {
     Watchdog dog(20);
     pfEvent event(false, false);
     std::atomic<int> released{0};
-    std::thread a([&] { if (event.wait(300) == pfWaitResult::signalled) ++released; });
-    std::thread b([&] { if (event.wait(300) == pfWaitResult::signalled) ++released; });
+    std::thread a([&] {
+        if (event.wait(300) == pfWaitResult::signalled) ++released;
+    });
+    std::thread b([&] {
+        if (event.wait(300) == pfWaitResult::signalled) ++released;
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     event.set();
     a.join();
@@ -36,7 +42,11 @@ TEST(pfEvent, ManualResetReleasesEveryWaiterUntilReset) {
     pfEvent event(true, false);
     std::atomic<int> released{0};
     std::thread waiters[3];
-    for (auto& t : waiters) t = std::thread([&] { event.wait(); ++released; });
+    for (auto& t : waiters)
+        t = std::thread([&] {
+            event.wait();
+            ++released;
+        });
     event.set();
     for (auto& t : waiters) t.join();
     EXPECT_EQ(released.load(), 3);
@@ -109,7 +119,12 @@ TEST(pfThread, EndedEventIsSetWhenTheThreadReturns) {
     static pfEvent go(true, false);
     pfThread thread;
     EXPECT_EQ(thread.endedEvent(), nullptr);
-    ASSERT_TRUE(thread.start([](void*) { go.wait(); return 0; }, nullptr, false));
+    ASSERT_TRUE(thread.start(
+        [](void*) {
+            go.wait();
+            return 0;
+        },
+        nullptr, false));
     pfEvent* ended = thread.endedEvent();
     ASSERT_NE(ended, nullptr);
     EXPECT_EQ(ended->wait(20), pfWaitResult::timedOut);
@@ -124,9 +139,32 @@ TEST(pfThread, DroppedObjectLeavesTheThreadRunning) {
     static std::atomic<bool> finished{false};
     {
         pfThread thread;
-        ASSERT_TRUE(thread.start([](void*) { go.wait(); finished = true; return 0; }, nullptr,
-                                 false));
+        ASSERT_TRUE(thread.start(
+            [](void*) {
+                go.wait();
+                finished = true;
+                return 0;
+            },
+            nullptr, false));
     }
     go.set();
     while (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(pfThread, BelowNormalPriorityLowersOnlyThatThread) {
+    Watchdog dog(20);
+    static std::atomic<int> niceSeen{0};
+    const int ownNice = getpriority(PRIO_PROCESS, pfCurrentThreadId());
+    pfThread thread;
+    ASSERT_TRUE(thread.start(
+        [](void*) {
+            niceSeen = getpriority(PRIO_PROCESS, pfCurrentThreadId());
+            return 0;
+        },
+        nullptr, true));
+    thread.setPriority(pfThreadPriority::belowNormal);
+    thread.resume();
+    thread.join();
+    EXPECT_EQ(niceSeen.load(), std::min(ownNice + 5, 19));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, pfCurrentThreadId()), ownNice);
 }

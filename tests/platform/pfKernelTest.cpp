@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -73,6 +76,32 @@ TEST(pfInstanceLock, SharedRuntimeFolderFallsBackToTheDataFolder) {
               pfPathKind::file);
 }
 
+TEST(pfInstanceLock, DyingHolderReleasesTheLock) {
+    TempFolder temp;
+    setenv("XDG_RUNTIME_DIR", temp.path().c_str(), 1);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        char taken = pfAcquireInstanceLock("VARNEL") == pfInstanceLockResult::acquired ? 1 : 0;
+        if (write(ready[1], &taken, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char taken = 0;
+    ssize_t got = read(ready[0], &taken, 1);
+    close(ready[0]);
+    pfInstanceLockResult whileHeld = pfAcquireInstanceLock("VARNEL");
+    // Killed outright: nothing of the holder's own runs, the kernel drops the lock.
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    ASSERT_EQ(got, 1);
+    ASSERT_EQ(taken, 1);
+    EXPECT_EQ(whileHeld, pfInstanceLockResult::heldElsewhere);
+    EXPECT_EQ(pfAcquireInstanceLock("VARNEL"), pfInstanceLockResult::acquired);
+}
+
 TEST(pfTime, FileTimeAndCalendarAgree) {
     // 2024-01-01 00:00:00.250 UTC
     uint64_t unixSeconds = 1704067200;
@@ -90,9 +119,8 @@ TEST(pfTime, FileTimeAndCalendarAgree) {
 
 TEST(pfMessageBox, HookReceivesTextAndCaption) {
     std::string seen;
-    pfSetMessageBoxHook([&](const char* text, const char* caption) {
-        seen = std::string(caption) + "|" + text;
-    });
+    pfSetMessageBoxHook(
+        [&](const char* text, const char* caption) { seen = std::string(caption) + "|" + text; });
     testing::internal::CaptureStderr();
     pfShowMessageBox("Failed to find data packfile!", "Kestavo", pfMessageIcon::error);
     std::string err = testing::internal::GetCapturedStderr();
@@ -107,7 +135,7 @@ TEST(pfText, Utf8RoundTripAndMalformedBytes) {
     EXPECT_EQ(wide, u"J\u00FCrgen \u65E5 \U0001F680");
     EXPECT_EQ(pfUtf16ToUtf8(wide), text);
     EXPECT_EQ(pfUtf8ToUtf16("a\xC3"), u"a\uFFFD");
-    EXPECT_EQ(pfUtf8ToUtf16("\xFF" "b"), u"\uFFFDb");
+    EXPECT_EQ(pfUtf8ToUtf16(std::string("\xFF") + "b"), u"\uFFFDb");
     EXPECT_EQ(pfUtf8ToUtf16("\xE6\x97"), u"\uFFFD\uFFFD");
 }
 

@@ -235,6 +235,16 @@ TEST(elHeapArenaDeathTest, FreeingTwiceOrAForeignBlockEndsTheProcess) {
     ASSERT_NE(arena.allocate(100), nullptr);
     arena.free(block);
     EXPECT_DEATH(arena.free(block), "not in use or not from this heap");
+
+    // A block that merged into its free predecessor leaves its header inside the merged chunk.
+    void* before = arena.allocate(200);
+    void* merged = arena.allocate(200);
+    ASSERT_NE(arena.allocate(200), nullptr);
+    ASSERT_EQ(static_cast<char*>(merged) - static_cast<char*>(before), 208);
+    arena.free(before);
+    arena.free(merged);
+    EXPECT_DEATH(arena.free(merged), "not in use or not from this heap");
+
     int local = 0;
     EXPECT_DEATH(arena.free(&local), "not in use or not from this heap");
 }

@@ -31,13 +31,12 @@ TEST_P(wsSystemNames, DisplayNameThenAccountThenFallback) {
     EXPECT_EQ(std::u16string(system.getUserName2()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, wsSystemNames,
-    testing::Values(NameCase{"Ada Lovelace", "ada", u"Ada Lovelace"},
-                    NameCase{nullptr, "ada", u"ada"},
-                    NameCase{nullptr, nullptr, u"Username"},
-                    NameCase{"", "ada", u""},
-                    NameCase{"\xC3\x89milie", nullptr, u"\u00C9milie"}));
+INSTANTIATE_TEST_SUITE_P(Names, wsSystemNames,
+                         testing::Values(NameCase{"Ada Lovelace", "ada", u"Ada Lovelace"},
+                                         NameCase{nullptr, "ada", u"ada"},
+                                         NameCase{nullptr, nullptr, u"Username"},
+                                         NameCase{"", "ada", u"ada"}, NameCase{"", "", u"Username"},
+                                         NameCase{"\xC3\x89milie", nullptr, u"\u00C9milie"}));
 
 TEST(wsSystem, LongNamesAreCutTo63Units) {
     std::string longName(300, 'n');
@@ -53,12 +52,14 @@ TEST(wsSystem, LanguageCodesFromLocales) {
         const char* locale;
         int32_t code;
     } rows[] = {
-        {"fr_FR.UTF-8", 1}, {"de_DE", 2},       {"it_IT", 3},        {"es_ES", 4},
-        {"ja_JP", 5},       {"nl_NL", 6},       {"zh_CN.UTF-8", 7},  {"zh_HK", 7},
-        {"zh_TW.UTF-8", 8}, {"ko_KR", 9},       {"pt_BR", 10},       {"ru_RU", 11},
-        {"pl_PL", 13},      {"sv_SE", 14},      {"fi_FI", 15},       {"nb_NO", 16},
-        {"nn_NO", 16},      {"ar_EG", 17},      {"en_GB.UTF-8", 0},  {"C", 0},
-        {"", 0},            {"tr_TR@euro", 0},
+        {"fr_FR.UTF-8", 1}, {"de_DE", 2},  {"it_IT", 3},
+        {"es_ES", 4},       {"ja_JP", 5},  {"nl_NL", 6},
+        {"zh_CN.UTF-8", 7}, {"zh_HK", 7},  {"zh_TW.UTF-8", 8},
+        {"ko_KR", 9},       {"pt_BR", 10}, {"ru_RU", 11},
+        {"pl_PL", 13},      {"sv_SE", 14}, {"fi_FI", 15},
+        {"nb_NO", 16},      {"nn_NO", 16}, {"ar_EG", 17},
+        {"en_GB.UTF-8", 0}, {"C", 0},      {"", 0},
+        {"tr_TR@euro", 0},
     };
     for (const Row& row : rows)
         EXPECT_EQ(wsSystem::languageCodeFor(pfLanguageIdFromLocale(row.locale)), row.code)
