@@ -306,12 +306,15 @@ bool wsMusic::reopenDecoder() {
 }
 
 // Fills up to bytes of 16-bit little-endian interleaved samples, in whole frames. At the end of
-// a looping file the decoder reopens on the data that restarts behind it, without a gap.
+// a looping file the decoder reopens on the data that restarts behind it, without a gap. A file
+// that yields no sample between two reopens (its audio pages all damaged, say) ends instead: it
+// would reopen for ever.
 uint32_t wsMusic::decodePcm(uint8_t* destination, uint32_t bytes) {
     const uint32_t frameBytes = channels_ * 2;
     if (!decoderOpen_ || frameBytes == 0) return 0;
     bytes -= bytes % frameBytes;
     uint32_t got = 0;
+    bool reopenedWithoutSamples = false;
     while (got < bytes) {
         int section = 0;
         const long result = ov_read(&decoder_, reinterpret_cast<char*>(destination + got),
@@ -323,9 +326,10 @@ uint32_t wsMusic::decodePcm(uint8_t* destination, uint32_t bytes) {
         if (result > 0) {
             got += static_cast<uint32_t>(result);
             atEnd_ = false;
+            reopenedWithoutSamples = false;
             continue;
         }
-        if (!loopPending_) {
+        if (!loopPending_ || reopenedWithoutSamples) {
             atEnd_ = true;
             return got;
         }
@@ -341,6 +345,7 @@ uint32_t wsMusic::decodePcm(uint8_t* destination, uint32_t bytes) {
             fail();
             return got;
         }
+        reopenedWithoutSamples = true;
     }
     return got;
 }

@@ -265,6 +265,25 @@ TEST_P(MusicTest, MissingOrBrokenFilesFailQuietly) {
     }
 }
 
+// Damaged audio pages are skipped by the decoder, so such a file has no sample at all: looping it
+// must end the music, not reopen the file again and again.
+TEST_P(MusicTest, LoopingAFileWithoutSamplesEnds) {
+    Watchdog dog(60);
+    const std::vector<int16_t> samples = noisyStereo(1000);
+    std::string ogg = elEncodeOggVorbis(samples.data(), 1000, 2, kRate);
+    const size_t lastPage = ogg.rfind("OggS");
+    ASSERT_NE(lastPage, std::string::npos);
+    for (size_t i = lastPage + 40; i < ogg.size(); ++i) ogg[i] = static_cast<char>(ogg[i] ^ 0x5A);
+    ASSERT_TRUE(decodeAll(ogg).empty()) << "every audio page must be damaged";
+    writeFile(data.path("audio/silent.ogg"), ogg);
+
+    elSSP<elMusic> m = music("silent");
+    m->looping.store(true);
+    m->play();
+    for (int i = 0; i < 50 && m->isPlaying(); ++i) frame(m);
+    EXPECT_FALSE(m->isPlaying());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, MusicTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "Streamed" : "InMemory";
