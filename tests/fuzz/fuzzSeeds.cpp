@@ -1,0 +1,345 @@
+// kestavo-fuzz-seeds <folder>: writes a seed corpus for every fuzz target, one folder per target,
+// made with the project's own writers so that the fuzzers start from files the engine reads.
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/wsRenderer.h"
+#include "platform/pfProgramBlob.h"
+#include "tests/fuzz/fuzzParts.h"
+#include "tests/fuzz/memorySaveDevice.h"
+#include "tests/platform/imageBytes.h"
+#include "tests/support/tempFolder.h"
+#include "tools/elBulletFileWriter.h"
+#include "tools/elCollisionModelWriter.h"
+#include "tools/elOggVorbisEncoder.h"
+#include "tools/elPackWriter.h"
+#include "tools/elScriptSyntaxCheck.h"
+#include "tools/elStringTableWriter.h"
+#include "tools/elWaveBatchWriter.h"
+
+namespace {
+
+std::string g_root;
+bool g_failed = false;
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "kestavo-fuzz-seeds: %s\n", what.c_str());
+    g_failed = true;
+}
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes) {
+    if (bytes.empty()) fail(target + "/" + name + " came out empty");
+    writeFile(g_root + "/" + target + "/" + name, bytes);
+}
+
+template <class Bytes>
+std::string text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<int16_t> tone(size_t frames, uint32_t channels, double step) {
+    std::vector<int16_t> samples(frames * channels);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<int16_t>(8000.0 * std::sin(step * static_cast<double>(i)));
+    }
+    return samples;
+}
+
+// Packs as the pack writer makes them: the header index, the body index and the zip.
+void packSeeds() {
+    const std::vector<std::vector<std::pair<std::string, elPackMethod>>> packs = {
+        {{"readme.txt", elPackMethod::stored}},
+        {{"scripts/main.luac", elPackMethod::deflated},
+         {"graphics/level.hzc", elPackMethod::stored},
+         {"strings/tokens.dat", elPackMethod::smallest}},
+        {{"a/b/c/deep.bin", elPackMethod::deflated}, {"a/b/side.txt", elPackMethod::stored}},
+    };
+    int number = 0;
+    for (const auto& files : packs) {
+        TempFolder folder;
+        elPackWriter writer;
+        std::string error;
+        bool ok = writer.open(folder.path(), 0, error);
+        for (const auto& [path, method] : files) {
+            std::string bytes;
+            for (int i = 0; i < 40; ++i) bytes += path + " line " + std::to_string(i) + "\n";
+            ok = ok && writer.add(path, bytes, method, error);
+        }
+        if (!ok || !writer.finish(error)) {
+            fail("pack writer: " + error);
+            return;
+        }
+        seed("pack", "pack" + std::to_string(number++),
+             joinFuzzParts({readFile(folder.file("vfs.dat")), readFile(folder.file("vfs.bin")),
+                            readFile(folder.file("vfs.zip"))}));
+    }
+}
+
+// A key index, group 0's texts in the default language, and keys to look up.
+void stringTableSeeds() {
+    for (uint32_t width : {1u, 2u, 4u}) {
+        elStringTableWriter writer(width);
+        writer.addGroup("menu");
+        writer.addGroup("levels");
+        writer.addText("menu", "us", "Title", u"Kestavo");
+        writer.addText("menu", "us", "Score", u"Score %d of %s");
+        writer.addText("menu", "us", "Title_PC", u"Kestavo for the PC");
+        writer.addText("levels", "us", "Level1", u"First light");
+        writer.addText("levels", "us", "Level2", u"");
+        const std::map<std::string, std::string> files = writer.build();
+        if (files.empty()) {
+            fail("string table writer refused its sources");
+            return;
+        }
+        seed("string_table", "width" + std::to_string(width),
+             joinFuzzParts({files.at("tokens.dat"), files.at("menu/us.str"),
+                            "Title\nscore\nLEVEL1\nmissing\n"}));
+    }
+}
+
+void collisionModelSeeds() {
+    elCollisionModelWriter soup;
+    for (int i = 0; i < 12; ++i) {
+        const float x = static_cast<float>(i % 4) * 3.0f;
+        const float z = static_cast<float>(i / 4) * 3.0f;
+        soup.addTriangle(elVec3(x, 0, z), elVec3(x + 2, 1, z), elVec3(x, 2, z + 2));
+    }
+    soup.cellSize = 2.0f;
+    soup.surfaceIds.assign(soup.triangles.size(), 3);
+    seed("collision_model", "grid", text(soup.write()));
+
+    elCollisionModelWriter coloured = soup;
+    coloured.withGrid = false;
+    coloured.surfaceIds.clear();
+    coloured.colours.assign(coloured.vertices.size(), 0x80FF40FFu);
+    seed("collision_model", "coloured", text(coloured.write()));
+
+    elCollisionModelWriter single;
+    single.addTriangle(elVec3(0, 0, 0), elVec3(1, 0, 0), elVec3(0, 0, 1));
+    single.cellSize = 0.25f;
+    seed("collision_model", "single", text(single.write()));
+}
+
+void physicsFileSeeds() {
+    btSphereShape sphere(1.5f);
+    seed("physics_file", "sphere", text(writeBulletShapeFile(sphere)));
+    btBoxShape box(btVector3(1, 2, 3));
+    seed("physics_file", "box", text(writeBulletShapeFile(box)));
+    btCapsuleShape capsule(0.5f, 2.0f);
+    seed("physics_file", "capsule", text(writeBulletShapeFile(capsule)));
+    btCylinderShape cylinder(btVector3(1, 1, 1));
+    seed("physics_file", "cylinder", text(writeBulletShapeFile(cylinder)));
+    btStaticPlaneShape plane(btVector3(0, 1, 0), 0.5f);
+    seed("physics_file", "plane", text(writeBulletShapeFile(plane)));
+    btConvexHullShape hull;
+    for (int corner = 0; corner < 8; ++corner) {
+        hull.addPoint(btVector3(corner & 1 ? 1 : -1, corner & 2 ? 2 : -2, corner & 4 ? 1 : -1));
+    }
+    seed("physics_file", "hull", text(writeBulletShapeFile(hull)));
+    const btVector3 centres[] = {btVector3(0, 0, 0), btVector3(0, 2, 0)};
+    const btScalar radii[] = {1.0f, 0.5f};
+    btMultiSphereShape spheres(centres, radii, 2);
+    seed("physics_file", "multisphere", text(writeBulletShapeFile(spheres)));
+    btCompoundShape compound;
+    btTransform place = btTransform::getIdentity();
+    place.setOrigin(btVector3(-2, 0, 0));
+    compound.addChildShape(place, &sphere);
+    place.setOrigin(btVector3(2, 0, 0));
+    compound.addChildShape(place, &box);
+    btCompoundShape outer;
+    outer.addChildShape(btTransform::getIdentity(), &compound);
+    outer.addChildShape(place, &hull);
+    seed("physics_file", "compound", text(writeBulletShapeFile(outer)));
+}
+
+void soundBankSeeds() {
+    elWaveBatchWriter bank;
+    bank.addPcm16("boom", 22050, 1, tone(300, 1, 0.05), {10, 200, 100});
+    bank.addPcm8("tick", 11025, 2, {0, 255, 64, 192, 128, 128});
+    if (!bank.addAdpcm("voice", 22050, 1, tone(1000, 1, 0.02), 256, {0, 500}) ||
+        !bank.addAdpcm("duet", 44100, 2, tone(600, 2, 0.03), 512)) {
+        fail("the ADPCM encoder refused a layout");
+    }
+    seed("sound_bank", "mixed", bank.bytes());
+    elWaveBatchWriter single;
+    single.addPcm16("loop", 48000, 2, tone(128, 2, 0.1), {0, 64, 32});
+    seed("sound_bank", "single", single.bytes());
+}
+
+void musicSeeds() {
+    const std::vector<int16_t> mono = tone(4000, 1, 0.04);
+    seed("music", "mono", elEncodeOggVorbis(mono.data(), 4000, 1, 22050, 0.0f));
+    const std::vector<int16_t> stereo = tone(3000, 2, 0.07);
+    seed("music", "stereo", elEncodeOggVorbis(stereo.data(), 3000, 2, 44100, -0.1f));
+}
+
+void imageFileSeeds() {
+    std::vector<uint8_t> pixels(4096);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+    auto payload = [&](size_t bytes) {
+        return std::vector<uint8_t>(pixels.begin(), pixels.begin() + bytes);
+    };
+    seed("image_file", "dxt1", text(ddsFile(8, 8, 4, false, ddsFourCC("DXT1"), payload(56))));
+    seed("image_file", "dxt5", text(ddsFile(4, 4, 1, false, ddsFourCC("DXT5"), payload(16))));
+    seed("image_file", "argb", text(ddsFile(4, 2, 0, false, ddsArgb32(), payload(32))));
+    seed("image_file", "rgb24", text(ddsFile(3, 3, 2, false, ddsRgb24(), payload(30))));
+    seed("image_file", "cube", text(ddsFile(2, 2, 2, true, ddsArgb32(), payload(6 * 20))));
+    const DdsPixelFormat floats{0x4, 116, 0, 0, 0, 0, 0};
+    seed("image_file", "float", text(ddsFile(2, 2, 1, false, floats, payload(64))));
+    seed("image_file", "tga24", text(tgaFile(3, 2, 24, false, payload(18))));
+    seed("image_file", "tga32", text(tgaFile(2, 2, 32, true, payload(16))));
+}
+
+void xMeshSeeds() {
+    const std::string material = R"(Material Shared {
+ 0.5; 0.5; 0.5; 1.0;;
+ 8.0;
+ 0.0; 0.0; 0.0;;
+ 0.0; 0.0; 0.0;;
+ TextureFilename { "textures\\crate.dds"; }
+}
+)";
+    const std::string mesh = R"(Mesh Box {
+  5;
+  0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 1.0; 1.0; 0.0;, 0.0; 1.0; 0.0;, 2.0; 0.5; 0.0;;
+  2;
+  4; 0, 1, 2, 3;,
+  3; 1, 4, 2;;
+  MeshNormals {
+   2;
+   0.0; 0.0; 1.0;, 0.0; 0.0; -1.0;;
+   2;
+   4; 0, 0, 0, 0;,
+   3; 1, 1, 1;;
+  }
+  MeshTextureCoords {
+   5;
+   0.0; 0.0;, 1.0; 0.0;, 1.0; 1.0;, 0.0; 1.0;, 0.5; 0.5;;
+  }
+  MeshMaterialList {
+   2;
+   2;
+   0, 1;;
+   Material Red { 1.0; 0.0; 0.0; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; }
+   { Shared }
+  }
+ }
+)";
+    seed("x_mesh", "framed",
+         "xof 0303txt 0032\n// a comment\n" + material +
+             "Frame Root {\n FrameTransformMatrix {\n"
+             "  1,0,0,0, 0,1,0,0, 0,0,1,0, 10,0,0,1;;\n }\n " +
+             mesh + "}\n");
+    seed("x_mesh", "bare", "xof 0302txt 0064\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0,1,2;; }\n");
+    seed("x_mesh", "templates",
+         "xof 0303txt 0032\ntemplate Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n"
+         " DWORD nVertices;\n [...]\n}\n" +
+             material +
+             "Frame A { Frame B { FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1;; }\n" +
+             mesh + "} }\n");
+}
+
+void programBlobSeeds() {
+    const std::pair<pfProgramStage, const char*> programs[] = {
+        {pfProgramStage::vertex,
+         "uniform mat4 worldViewProjection;\nuniform vec4 lights[4];\nuniform float fade;\n"
+         "in vec3 position;\nvoid main() { gl_Position = worldViewProjection * vec4(position, "
+         "1.0); }\n"},
+        {pfProgramStage::pixel,
+         "layout(binding = 2) uniform sampler2D diffuse;\nuniform samplerCube sky;\n"
+         "uniform bool fog; uniform int mode; uniform mat3x2 warp[2];\n"
+         "/* a comment */\n#define HALF 0.5\nout vec4 colour;\nvoid main() { colour = vec4(HALF); "
+         "}\n"},
+        {pfProgramStage::pixel, "out vec4 colour;\nvoid main() { colour = vec4(1.0); }\n"},
+    };
+    int number = 0;
+    for (const auto& [stage, source] : programs) {
+        std::vector<uint8_t> blob;
+        std::string error;
+        if (!pfBuildProgramBlob(stage, source, blob, &error)) fail("program blob: " + error);
+        seed("program_blob", "program" + std::to_string(number++), text(blob));
+    }
+}
+
+// Display settings as the renderer saves them.
+void displaySettingsSeeds() {
+    struct Settings {
+        uint32_t width, height;
+        bool windowed, fxaa, halfRate;
+        int32_t anisotropy;
+    };
+    const Settings all[] = {{1280, 720, true, false, true, 16},
+                            {1920, 1080, false, true, false, 1},
+                            {640, 480, true, true, true, -1}};
+    int number = 0;
+    for (const Settings& s : all) {
+        MemorySaveDevice save;
+        elSaveDevice::setCurrent(&save);
+        wsRenderer renderer;
+        renderer.presentParameters.backBufferWidth = s.width;
+        renderer.presentParameters.backBufferHeight = s.height;
+        renderer.presentParameters.windowed = s.windowed;
+        renderer.fxaa = s.fxaa;
+        renderer.halfRate = s.halfRate;
+        renderer.maxAnisotropy = s.anisotropy;
+        if (!renderer.saveSettings()) fail("the renderer did not save its settings");
+        elSaveDevice::setCurrent(nullptr);
+        seed("display_settings", "settings" + std::to_string(number++), save.files["graphics.dat"]);
+    }
+}
+
+void scriptSeeds() {
+    const char* scripts[] = {
+        "local total = 0\nfor i = 1, 10 do total = total + math.floor(math.sqrt(i)) end\n"
+        "score = total\n",
+        "local t = {5, 3, 9, 1}\ntable.sort(t, function(a, b) return a > b end)\n"
+        "table.insert(t, 2, 7)\nlocal text = table.concat(t, ',')\n",
+        "local co = coroutine.create(function(a) local b = coroutine.yield(a + 1) return b * 2 "
+        "end)\n"
+        "local ok, v = coroutine.resume(co, 1)\nok, v = coroutine.resume(co, v)\n",
+        "local mt = {__index = function(t, k) return k .. '!' end, __add = function() return 1 "
+        "end}\n"
+        "local o = setmetatable({}, mt)\nlocal s = o.hello\nlocal n = o + o\n",
+        "local ok, message = pcall(error, {code = 1})\n"
+        "local f = loadstring('return 1 + ...')\nlocal r = f and f(2)\n"
+        "local g = load(function() return nil end)\n",
+        "function onUpdate(step) return step * 2 end\nlevel = {suns = 3, names = {'a', 'b'}}\n"
+        "for k, v in pairs(level) do local x = type(v) end\nprint(select('#', "
+        "unpack(level.names)))\n",
+    };
+    int number = 0;
+    for (const char* script : scripts) {
+        std::string error;
+        if (!elCheckScriptSyntax(script, "seed", error)) fail("seed script: " + error);
+        seed("script", "script" + std::to_string(number++), script);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kestavo-fuzz-seeds <folder>\n");
+        return 2;
+    }
+    g_root = argv[1];
+    std::filesystem::create_directories(g_root);
+    packSeeds();
+    stringTableSeeds();
+    collisionModelSeeds();
+    physicsFileSeeds();
+    soundBankSeeds();
+    musicSeeds();
+    imageFileSeeds();
+    xMeshSeeds();
+    programBlobSeeds();
+    displaySettingsSeeds();
+    scriptSeeds();
+    return g_failed ? 1 : 0;
+}
