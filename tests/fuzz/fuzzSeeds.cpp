@@ -51,7 +51,8 @@ std::vector<int16_t> tone(size_t frames, uint32_t channels, double step) {
     return samples;
 }
 
-// Packs as the pack writer makes them: the header index, the body index and the zip.
+// Packs as the pack writer makes them: the header index, the body index and the zip; and the zip
+// alone for the target that indexes it.
 void packSeeds() {
     const std::vector<std::vector<std::pair<std::string, elPackMethod>>> packs = {
         {{"readme.txt", elPackMethod::stored}},
@@ -75,9 +76,11 @@ void packSeeds() {
             fail("pack writer: " + error);
             return;
         }
+        const std::string zip = readFile(folder.file("vfs.zip"));
+        seed("zip_index", "zip" + std::to_string(number), zip);
         seed("pack", "pack" + std::to_string(number++),
-             joinFuzzParts({readFile(folder.file("vfs.dat")), readFile(folder.file("vfs.bin")),
-                            readFile(folder.file("vfs.zip"))}));
+             joinFuzzParts(
+                 {readFile(folder.file("vfs.dat")), readFile(folder.file("vfs.bin")), zip}));
     }
 }
 
@@ -319,6 +322,100 @@ void scriptSeeds() {
         if (!elCheckScriptSyntax(script, "seed", error)) fail("seed script: " + error);
         seed("script", "script" + std::to_string(number++), script);
     }
+    // The words of the language and of the libraries a script has, for the fuzzer's mutations.
+    const char* words[] = {"and",
+                           "break",
+                           "do",
+                           "else",
+                           "elseif",
+                           "end",
+                           "false",
+                           "for",
+                           "function",
+                           "if",
+                           "in",
+                           "local",
+                           "nil",
+                           "not",
+                           "or",
+                           "repeat",
+                           "return",
+                           "then",
+                           "true",
+                           "until",
+                           "while",
+                           "...",
+                           "..",
+                           "==",
+                           "~=",
+                           "<=",
+                           ">=",
+                           "[[",
+                           "]]",
+                           "--[[",
+                           "#",
+                           "%",
+                           "^",
+                           "coroutine.create",
+                           "coroutine.resume",
+                           "coroutine.wrap",
+                           "coroutine.yield",
+                           "coroutine.status",
+                           "coroutine.running",
+                           "table.sort",
+                           "table.insert",
+                           "table.remove",
+                           "table.concat",
+                           "table.maxn",
+                           "table.foreach",
+                           "table.foreachi",
+                           "table.getn",
+                           "table.setn",
+                           "math.floor",
+                           "math.huge",
+                           "math.max",
+                           "setmetatable",
+                           "getmetatable",
+                           "rawset",
+                           "rawget",
+                           "rawequal",
+                           "setfenv",
+                           "getfenv",
+                           "newproxy",
+                           "collectgarbage",
+                           "gcinfo",
+                           "loadstring",
+                           "load",
+                           "pcall",
+                           "xpcall",
+                           "error",
+                           "assert",
+                           "select",
+                           "unpack",
+                           "tostring",
+                           "tonumber",
+                           "next",
+                           "pairs",
+                           "ipairs",
+                           "type",
+                           "__index",
+                           "__newindex",
+                           "__call",
+                           "__gc",
+                           "__mode",
+                           "__len",
+                           "__concat",
+                           "__eq",
+                           "__lt",
+                           "__le",
+                           "__unm",
+                           "__tostring",
+                           "__metatable",
+                           "_G",
+                           "onUpdate"};
+    std::string dictionary;
+    for (const char* word : words) dictionary += std::string("\"") + word + "\"\n";
+    writeFile(g_root + "/script.dict", dictionary);
 }
 
 }  // namespace

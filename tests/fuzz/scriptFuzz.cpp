@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         context->pushNumber(1.0 / 60.0);
         context->callForBool();
     }
-    lua_sethook(state, nullptr, 0, 0);
+    // The budgets stay on while the state closes: collection metamethods run then too.
+    context.release();
     return 0;
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/files/wsFileManager.h"
+#include "tests/support/tempFolder.h"
+
+// The data folder of the pack targets: a temporary folder that holds "vfs.dat", "vfs.bin" and
+// "vfs.zip" for one run at a time. The file manager reads packs as loose files only.
+inline const TempFolder& fuzzDataFolder() {
+    static const TempFolder folder;
+    return folder;
+}
+
+// Mounts the packs of the data folder with a file manager, then opens every file the directory
+// tree lists and reads it to its end, within bounds that keep one input from running for long.
+inline void mountAndReadPacks() {
+    constexpr int kMaxDepth = 16;
+    constexpr int kMaxVisits = 2000;
+    constexpr int64_t kMaxBytes = 16 << 20;
+    static const std::string home = [] {
+        char path[4096];
+        return std::string(getcwd(path, sizeof path) ? path : ".");
+    }();
+
+    struct Walk {
+        wsFileManager& files;
+        int visits = 0;
+        int64_t bytes = 0;
+        std::vector<char> buffer = std::vector<char>(wsFileManager::kChunkBytes);
+
+        void readFile(const std::string& path) {
+            elSSP<elFile> file;
+            files.openFile(file, path.c_str(), true);
+            if (!file || !file->isOpen()) return;
+            const int32_t size = file->size();
+            int32_t done = 0;
+            while (done < size && bytes < kMaxBytes) {
+                const int32_t got = file->read(
+                    buffer.data(), std::min<int32_t>(size - done, wsFileManager::kChunkBytes));
+                if (got <= 0) break;
+                done += got;
+                bytes += got;
+            }
+        }
+
+        void folder(const std::string& path, int depth) {
+            vectorfast<const char*> names;
+            files.listDirectory(path.c_str(), names);
+            for (const char* name : names) {
+                if (++visits > kMaxVisits) return;
+                const std::string child = path.empty() ? name : path + "\\" + name;
+                if (files.fileExists(child.c_str())) {
+                    files.fileSize(child.c_str());
+                    readFile(child);
+                } else if (depth < kMaxDepth) {
+                    folder(child, depth + 1);
+                }
+            }
+        }
+    };
+
+    wsFileManager files;
+    // The manager finds its data folder from the current directory while it mounts.
+    if (chdir(fuzzDataFolder().path().c_str()) != 0) return;
+    const bool mounted = files.mountPacks();
+    if (chdir(home.c_str()) != 0) __builtin_trap();
+    if (mounted) {
+        Walk walk{files};
+        walk.folder("", 0);
+        // A path the index does not hold, and a loose file beside the pack.
+        walk.readFile("missing\\file.txt");
+        walk.readFile("raw:vfs.dat");
+    }
+    files.shutdownFiles();
+}
