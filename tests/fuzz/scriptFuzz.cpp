@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     g_budget = Budget();
     g_budget.allocate = lua_getallocf(state, &g_budget.allocateData);
-    // What the state holds already is counted from here on only.
+    // Blocks the state made before this count only when they are freed or resized.
     lua_setallocf(state, budgetAllocate, &g_budget);
     lua_sethook(state, countInstructions, LUA_MASKCOUNT, kHookInterval);
     script->run(*context);
