@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/core/elErrorText.h"
-#include "engine/core/elGame.h"
 #include "engine/core/wsSystem.h"
 #include "platform/pfMessageBox.h"
 #include "platform/pfTime.h"
 #include "platform/pfUser.h"
+#include "tests/support/titledGame.h"
 
 namespace {
 
@@ -93,21 +93,8 @@ TEST(wsSystem, QuitRequestIsSticky) {
     EXPECT_TRUE(system.isQuitRequested());
 }
 
-namespace {
-
-struct TitledGame : elGame {
-    bool init() override { return true; }
-    void update(int32_t, float) override {}
-    const char* getTitle() override { return "Kestavo"; }
-};
-
-}  // namespace
-
 TEST(elErrorText, ErrorBoxTakesTheGameTitle) {
-    elGame::setFactory([]() -> elGame* {
-        static TitledGame game;
-        return &game;
-    });
+    useTitledGame();
     std::string caption;
     pfSetMessageBoxHook([&](const char*, const char* c) { caption = c; });
     testing::internal::CaptureStderr();

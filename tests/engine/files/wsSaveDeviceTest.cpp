@@ -5,23 +5,15 @@
 
 #include <filesystem>
 
-#include "engine/core/elGame.h"
 #include "tests/support/tempFolder.h"
+#include "tests/support/titledGame.h"
 
 namespace {
-
-class TitledGame : public elGame {
-public:
-    bool init() override { return true; }
-    void update(int32_t, float) override {}
-    const char* getTitle() override { return "Kestavo"; }
-};
 
 class SaveDevice : public testing::Test {
 protected:
     void SetUp() override {
-        static TitledGame game;
-        elGame::setFactory([]() -> elGame* { return &game; });
+        useTitledGame();
         // The application-data folder does not exist yet, nor do its parents.
         setenv("XDG_DATA_HOME", temp.file("home/.local/share").c_str(), 1);
         device.buildSavePath();

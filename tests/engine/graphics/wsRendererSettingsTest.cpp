@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/elGame.h"
 #include "engine/files/wsSaveDevice.h"
 #include "engine/graphics/wsRenderer.h"
 #include "tests/support/tempFolder.h"
+#include "tests/support/titledGame.h"
 
 namespace {
 
@@ -122,19 +122,11 @@ TEST(wsRendererSwitches, ScreensAreCentredAndStacked) {
 
 namespace {
 
-class TitledGame : public elGame {
-public:
-    bool init() override { return true; }
-    void update(int32_t, float) override {}
-    const char* getTitle() override { return "Kestavo"; }
-};
-
 // "graphics.dat" in a save folder of its own.
 class SettingsFile : public testing::Test {
 protected:
     void SetUp() override {
-        static TitledGame game;
-        elGame::setFactory([]() -> elGame* { return &game; });
+        useTitledGame();
         setenv("XDG_DATA_HOME", temp.path().c_str(), 1);
         save.buildSavePath();
         renderer.parseCommandLine("");

@@ -3,25 +3,17 @@
 
 #include <string>
 
-#include "engine/core/elGame.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
 #include "platform/pfMessageBox.h"
+#include "tests/support/titledGame.h"
 
 namespace {
-
-class TitledGame : public elGame {
-public:
-    bool init() override { return true; }
-    void update(int32_t, float) override {}
-    const char* getTitle() override { return "Kestavo"; }
-};
 
 class RendererStartup : public testing::Test {
 protected:
     void SetUp() override {
-        static TitledGame game;
-        elGame::setFactory([]() -> elGame* { return &game; });
+        useTitledGame();
         pfSetMessageBoxHook([this](const char* text, const char* caption) {
             messages += std::string(caption) + ": " + text + "\n";
         });
