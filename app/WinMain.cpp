@@ -11,10 +11,10 @@
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
-#include "platform/pfClock.h"
-#include "platform/pfInstanceLock.h"
-#include "platform/pfMessageBox.h"
-#include "platform/pfSdlPads.h"
+#include "platform/kernel/pfClock.h"
+#include "platform/kernel/pfInstanceLock.h"
+#include "platform/kernel/pfMessageBox.h"
+#include "platform/input/pfSdlPads.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pfWindow.h"
+#include "platform/window/pfWindow.h"
 
 class wsMainThread;
 class wsRenderer;

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/pfAudioEngine.h"
-#include "platform/pfTestAudioBackend.h"
+#include "platform/audio/pfAudioEngine.h"
+#include "platform/audio/pfTestAudioBackend.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsRenderer.h"
-#include "platform/pfEvent.h"
+#include "platform/kernel/pfEvent.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/bench/pfPlainGlQuads.h"
-#include "platform/pfConstantTable.h"
-#include "platform/pfDevice.h"
-#include "platform/pfGraphics.h"
+#include "platform/graphics/bench/pfPlainGlQuads.h"
+#include "platform/graphics/pfConstantTable.h"
+#include "platform/graphics/pfDevice.h"
+#include "platform/graphics/pfGraphics.h"
 
 namespace {
 

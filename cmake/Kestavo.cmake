@@ -1,8 +1,14 @@
-# kestavo_library(<name> [DEPS <targets>...])
-# Builds every .cpp of the calling folder (not its subfolders) into one static library.
+# kestavo_library(<name> [FOLDERS <subfolders>...] [DEPS <targets>...])
+# Builds every .cpp of the calling folder (not its subfolders), or of the named subfolders, into
+# one static library.
 function(kestavo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_FOLDERS)
+    list(TRANSFORM ARG_FOLDERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE patterns)
+    list(TRANSFORM patterns APPEND /*.cpp)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/core/elStringTable.h"
-#include "platform/pfText.h"
+#include "platform/kernel/pfText.h"
 
 namespace {
 

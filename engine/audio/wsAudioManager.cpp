@@ -12,7 +12,7 @@
 #include "engine/audio/wsMusic.h"
 #include "engine/core/elErrorText.h"
 #include "engine/core/elHeap.h"
-#include "platform/pfError.h"
+#include "platform/kernel/pfError.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/audio/wsWorkerThread.h"
 #include "engine/core/elSpinLock.h"
 #include "engine/core/vectorfast.h"
-#include "platform/pf3dAudio.h"
-#include "platform/pfAudioEngine.h"
-#include "platform/pfReverbEffect.h"
+#include "platform/audio/pf3dAudio.h"
+#include "platform/audio/pfAudioEngine.h"
+#include "platform/audio/pfReverbEffect.h"
 
 class wsAudioObject;
 class wsAudioVoice;

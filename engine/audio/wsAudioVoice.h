@@ -6,11 +6,11 @@
 
 #include "engine/core/elPooled.h"
 #include "engine/core/elVec3.h"
-#include "platform/pf3dAudio.h"
-#include "platform/pfAudioEngine.h"
-#include "platform/pfReverbEffect.h"
-#include "platform/pfSourceVoice.h"
-#include "platform/pfVoiceCallback.h"
+#include "platform/audio/pf3dAudio.h"
+#include "platform/audio/pfAudioEngine.h"
+#include "platform/audio/pfReverbEffect.h"
+#include "platform/audio/pfSourceVoice.h"
+#include "platform/audio/pfVoiceCallback.h"
 
 // One source voice with what a sound or a music stream needs on it: its PCM format (the key by
 // which the manager reuses voices), its own reverb instance that can be switched into its effect

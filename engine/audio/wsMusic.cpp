@@ -11,7 +11,7 @@
 #include "engine/audio/wsAudioVoice.h"
 #include "engine/core/elFileManager.h"
 #include "engine/files/wsFileManager.h"
-#include "platform/pfClock.h"
+#include "platform/kernel/pfClock.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/core/elPooled.h"
 #include "engine/core/wsThread.h"
 #include "engine/files/wsRawFile.h"
-#include "platform/pfEvent.h"
+#include "platform/kernel/pfEvent.h"
 
 // Music from an Ogg Vorbis file, "audio/<name>.ogg" under the data folder: streamed with
 // overlapped reads into two 64 KB halves, or read whole once and decoded from memory. Each

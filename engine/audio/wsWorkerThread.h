@@ -7,9 +7,9 @@
 
 #include "engine/core/vectorfast.h"
 #include "engine/core/wsThread.h"
-#include "platform/pfClock.h"
-#include "platform/pfEvent.h"
-#include "platform/pfLock.h"
+#include "platform/kernel/pfClock.h"
+#include "platform/kernel/pfEvent.h"
+#include "platform/kernel/pfLock.h"
 
 // What the worker posts for a job that asked to be told.
 struct wsWorkerThreadResponse {

@@ -1,6 +1,6 @@
 #include "engine/core/elClock.h"
 
-#include "platform/pfClock.h"
+#include "platform/kernel/pfClock.h"
 
 double g_ticksPerMicrosecond = 10.0;
 

@@ -1,8 +1,8 @@
 #include "engine/core/elErrorText.h"
 
 #include "engine/core/elGame.h"
-#include "platform/pfError.h"
-#include "platform/pfMessageBox.h"
+#include "platform/kernel/pfError.h"
+#include "platform/kernel/pfMessageBox.h"
 
 std::string systemErrorText(int code) { return pfSystemErrorText(code); }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/pfResult.h"
+#include "platform/kernel/pfResult.h"
 
 // The system's message text for a system error code.
 std::string systemErrorText(int code);

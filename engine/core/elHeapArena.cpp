@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/pfArena.h"
+#include "platform/kernel/pfArena.h"
 
 // The helpers of the allocation and release paths are inlined into them: each operation is then
 // one call, which matters at the rate small blocks come and go.

@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "platform/pfTime.h"
-#include "platform/pfUser.h"
+#include "platform/kernel/pfTime.h"
+#include "platform/kernel/pfUser.h"
 
 void wsSystem::create() {
     if (!elSystem::getInstance()) new (std::nothrow) wsSystem();

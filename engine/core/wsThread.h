@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/pfThread.h"
+#include "platform/kernel/pfThread.h"
 
 // Base of every worker thread: a priority code (0 below normal, 2 above normal, any other
 // value normal), the thread and its id. Dropping the object neither stops nor waits for the

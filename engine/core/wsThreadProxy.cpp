@@ -1,6 +1,6 @@
 #include "engine/core/wsThreadProxy.h"
 
-#include "platform/pfThread.h"
+#include "platform/kernel/pfThread.h"
 
 std::atomic<uint32_t> g_helperThreadId{0};
 

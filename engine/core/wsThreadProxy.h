@@ -5,7 +5,7 @@
 
 #include "engine/core/elGame.h"
 #include "engine/core/wsThread.h"
-#include "platform/pfEvent.h"
+#include "platform/kernel/pfEvent.h"
 
 // The id of the game's proxy (helper) thread, published by that thread when it starts; 0 until
 // then (no helper thread) and never cleared. Debug output compares the caller's id with it.

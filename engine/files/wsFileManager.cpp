@@ -8,7 +8,7 @@
 #include "engine/files/wsPackIndex.h"
 #include "engine/files/wsPackedFile.h"
 #include "engine/files/wsZipReader.h"
-#include "platform/pfFolders.h"
+#include "platform/files/pfFolders.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/files/wsDataPack.h"
 #include "engine/files/wsRawFile.h"
 #include "engine/files/wsReadRequest.h"
-#include "platform/pfEvent.h"
-#include "platform/pfLock.h"
+#include "platform/kernel/pfEvent.h"
+#include "platform/kernel/pfLock.h"
 
 struct wsPackEntry;
 

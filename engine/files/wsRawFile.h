@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/elFile.h"
-#include "platform/pfFile.h"
+#include "platform/files/pfFile.h"
 
 // A loose file. In synchronous mode reads block at the file's position; in asynchronous mode
 // (music streaming) a read runs beside the caller: beginAsyncRead starts it, finishAsyncRead

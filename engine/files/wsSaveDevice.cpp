@@ -4,8 +4,8 @@
 #include <new>
 
 #include "engine/core/elGame.h"
-#include "platform/pfFile.h"
-#include "platform/pfFolders.h"
+#include "platform/files/pfFile.h"
+#include "platform/files/pfFolders.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/elSSP.h"
-#include "platform/pfFile.h"
+#include "platform/files/pfFile.h"
 
 // The buffered file channel of one zip reader: a window of file bytes filled through a plain
 // handle, and a read-ahead of the next window on a second, overlapped handle, so that reading

@@ -1,7 +1,7 @@
 #include "engine/graphics/wsFrameClock.h"
 
 #include "engine/core/elClock.h"
-#include "platform/pfClock.h"
+#include "platform/kernel/pfClock.h"
 
 uint32_t wsFrameClock::counter() {
     int64_t ticks = 0;

@@ -8,11 +8,11 @@
 
 #include "engine/graphics/wsFramePacer.h"
 #include "engine/graphics/wsVertexDeclarations.h"
-#include "platform/pfDevice.h"
-#include "platform/pfEvent.h"
-#include "platform/pfGraphics.h"
-#include "platform/pfLock.h"
-#include "platform/pfWindow.h"
+#include "platform/graphics/pfDevice.h"
+#include "platform/kernel/pfEvent.h"
+#include "platform/graphics/pfGraphics.h"
+#include "platform/kernel/pfLock.h"
+#include "platform/window/pfWindow.h"
 
 class wsLostDeviceCallback;
 struct wsRenderCommand;

@@ -6,8 +6,8 @@
 #include "engine/core/elErrorText.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
-#include "platform/pfError.h"
-#include "platform/pfTextureLoader.h"
+#include "platform/kernel/pfError.h"
+#include "platform/graphics/pfTextureLoader.h"
 
 namespace {
 

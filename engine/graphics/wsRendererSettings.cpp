@@ -4,7 +4,7 @@
 #include "engine/files/elSaveDevice.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
-#include "platform/pfKeyboard.h"
+#include "platform/window/pfKeyboard.h"
 
 namespace {
 

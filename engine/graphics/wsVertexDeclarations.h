@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/pfVertexDeclaration.h"
+#include "platform/graphics/pfVertexDeclaration.h"
 
 // The renderer's fixed table of vertex layouts, all on stream 0. Every vertex buffer is drawn
 // with one of them, named by its id. Ids 1-7 hold full floats, ids 8-25 the compressed forms

@@ -4,7 +4,7 @@
 
 #include "engine/graphics/wsRenderer.h"
 #include "engine/input/wsInputManager.h"
-#include "platform/pfKeyboard.h"
+#include "platform/window/pfKeyboard.h"
 
 namespace {
 

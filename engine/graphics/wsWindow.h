@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/input/elInputWindow.h"
-#include "platform/pfWindow.h"
+#include "platform/window/pfWindow.h"
 
 // The game window: one top-level window on the window thread, made by the renderer's start-up.
 // Its procedure is also the engine's keyboard and mouse input path. The game thread reads the

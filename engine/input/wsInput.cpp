@@ -1,6 +1,6 @@
 #include "engine/input/wsInput.h"
 
-#include "platform/pfKeyboard.h"
+#include "platform/window/pfKeyboard.h"
 
 wsInput::wsInput(int32_t playerIndex)
     : playerIndex_(playerIndex), pad_(this, playerIndex), pc_(this, playerIndex) {}

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "engine/input/wsInput.h"
-#include "platform/pfKeyboard.h"
-#include "platform/pfPads.h"
-#include "platform/pfWindowMessage.h"
+#include "platform/window/pfKeyboard.h"
+#include "platform/input/pfPads.h"
+#include "platform/window/pfWindowMessage.h"
 
 void wsInputManager::create() {
     if (!elInputManager::getInstance()) new (std::nothrow) wsInputManager();

@@ -4,7 +4,7 @@
 #include "engine/input/elInputWindow.h"
 #include "engine/input/wsInput.h"
 #include "engine/input/wsInputManager.h"
-#include "platform/pfKeyboard.h"
+#include "platform/window/pfKeyboard.h"
 
 namespace {
 

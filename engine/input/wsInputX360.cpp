@@ -5,7 +5,7 @@
 
 #include "engine/input/elInputDevice.h"
 #include "engine/input/wsInput.h"
-#include "platform/pfPads.h"
+#include "platform/input/pfPads.h"
 
 float normaliseStickAxis(int32_t value, int32_t deadZone) {
     float result = 0.0f;

@@ -8,9 +8,9 @@
 #include "app/wsMainThread.h"
 #include "engine/core/wsSystem.h"
 #include "engine/graphics/wsRenderer.h"
-#include "platform/pfInstanceLock.h"
-#include "platform/pfMessageBox.h"
-#include "platform/pfTestHooks.h"
+#include "platform/kernel/pfInstanceLock.h"
+#include "platform/kernel/pfMessageBox.h"
+#include "platform/kernel/pfTestHooks.h"
 #include "tests/app/gameFixture.h"
 
 namespace {

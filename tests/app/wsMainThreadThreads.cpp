@@ -15,7 +15,7 @@
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/elCollisionDevice3d.h"
-#include "platform/pfMessageBox.h"
+#include "platform/kernel/pfMessageBox.h"
 #include "tests/app/gameFixture.h"
 #include "tests/engine/files/packFixture.h"
 #include "tests/engine/graphics/nullRenderer.h"

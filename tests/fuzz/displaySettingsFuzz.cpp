@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/graphics/wsRenderer.h"
-#include "platform/pfMessageBox.h"
+#include "platform/kernel/pfMessageBox.h"
 #include "tests/fuzz/memorySaveDevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

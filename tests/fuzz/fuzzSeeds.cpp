@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/graphics/wsRenderer.h"
-#include "platform/pfProgramBlob.h"
+#include "platform/graphics/pfProgramBlob.h"
 #include "tests/fuzz/fuzzParts.h"
 #include "tests/fuzz/memorySaveDevice.h"
-#include "tests/platform/imageBytes.h"
+#include "tests/platform/graphics/imageBytes.h"
 #include "tests/support/tempFolder.h"
 #include "tools/elBulletFileWriter.h"
 #include "tools/elCollisionModelWriter.h"

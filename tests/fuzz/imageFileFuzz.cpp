@@ -1,7 +1,7 @@
 // DDS and TGA images made into textures and cube textures from memory, as the engine's texture
 // loads make them, on the null device; every level is copied out of the file.
-#include "platform/pfTexture.h"
-#include "platform/pfTextureLoader.h"
+#include "platform/graphics/pfTexture.h"
+#include "platform/graphics/pfTextureLoader.h"
 #include "tests/fuzz/nullDevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,8 +10,8 @@
 #include "engine/audio/wsAudioManager.h"
 #include "engine/audio/wsMusic.h"
 #include "engine/files/wsFileManager.h"
-#include "platform/pfMessageBox.h"
-#include "platform/pfTestAudioBackend.h"
+#include "platform/kernel/pfMessageBox.h"
+#include "platform/audio/pfTestAudioBackend.h"
 #include "tests/support/tempFolder.h"
 #include "tools/elPackWriter.h"
 

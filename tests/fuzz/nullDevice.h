@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/pfDevice.h"
-#include "platform/pfGraphics.h"
+#include "platform/graphics/pfDevice.h"
+#include "platform/graphics/pfGraphics.h"
 
 // A device of the recording null backend, made once for the whole fuzzing run.
 inline pfDevice* fuzzNullDevice() {

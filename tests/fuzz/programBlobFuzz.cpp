@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/pfConstantTable.h"
+#include "platform/graphics/pfConstantTable.h"
 #include "tests/fuzz/nullDevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

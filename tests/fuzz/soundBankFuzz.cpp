@@ -6,8 +6,8 @@
 
 #include "engine/audio/wsAudioBatch.h"
 #include "engine/audio/wsAudioManager.h"
-#include "platform/pfMessageBox.h"
-#include "platform/pfTestAudioBackend.h"
+#include "platform/kernel/pfMessageBox.h"
+#include "platform/audio/pfTestAudioBackend.h"
 #include "tests/support/memoryFileManager.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // another vertex layout as models are.
 #include <vector>
 
-#include "platform/pfMesh.h"
+#include "platform/graphics/pfMesh.h"
 #include "tests/fuzz/nullDevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

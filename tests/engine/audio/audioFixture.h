@@ -10,8 +10,8 @@
 #include "engine/audio/wsAudioManager.h"
 #include "engine/core/elFileManager.h"
 #include "tests/support/memoryFileManager.h"
-#include "platform/pfMessageBox.h"
-#include "platform/pfTestAudioBackend.h"
+#include "platform/kernel/pfMessageBox.h"
+#include "platform/audio/pfTestAudioBackend.h"
 #include "tools/elWaveBatchWriter.h"
 
 // Samples that are easy to recognise: a ramp of distinct values.

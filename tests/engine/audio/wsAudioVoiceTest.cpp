@@ -4,7 +4,7 @@
 
 #include "engine/audio/wsAudio.h"
 #include "engine/audio/wsAudioVoice.h"
-#include "platform/pfAudioTestHooks.h"
+#include "platform/audio/pfAudioTestHooks.h"
 #include "tests/engine/audio/audioFixture.h"
 
 namespace {

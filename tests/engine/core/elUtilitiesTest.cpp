@@ -8,7 +8,7 @@
 #include "engine/core/elClock.h"
 #include "engine/core/elFormat.h"
 #include "engine/core/elRandom.h"
-#include "platform/pfClock.h"
+#include "platform/kernel/pfClock.h"
 
 TEST(formatString, TruncatesAndReportsTheWholeLength) {
     char buffer[8];

@@ -4,9 +4,9 @@
 
 #include "engine/core/elErrorText.h"
 #include "engine/core/wsSystem.h"
-#include "platform/pfMessageBox.h"
-#include "platform/pfTime.h"
-#include "platform/pfUser.h"
+#include "platform/kernel/pfMessageBox.h"
+#include "platform/kernel/pfTime.h"
+#include "platform/kernel/pfUser.h"
 #include "tests/support/titledGame.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "platform/pfTestHooks.h"
-#include "platform/pfThread.h"
+#include "platform/kernel/pfTestHooks.h"
+#include "platform/kernel/pfThread.h"
 #include "tests/support/watchdog.h"
 
 namespace {

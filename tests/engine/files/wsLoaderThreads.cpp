@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/pfEvent.h"
+#include "platform/kernel/pfEvent.h"
 #include "tests/engine/files/packFixture.h"
 #include "tests/support/watchdog.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
-#include "platform/pfMessageBox.h"
+#include "platform/kernel/pfMessageBox.h"
 #include "tests/support/titledGame.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/graphics/wsLostDeviceCallback.h"
 #include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsWindow.h"
-#include "platform/pfThread.h"
+#include "platform/kernel/pfThread.h"
 #include "tests/engine/graphics/nullRenderer.h"
 #include "tests/support/watchdog.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/wsInputManager.h"
-#include "platform/pfKeyboard.h"
+#include "platform/window/pfKeyboard.h"
 
 namespace {
 

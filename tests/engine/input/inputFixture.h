@@ -7,8 +7,8 @@
 #include "engine/input/elInputWindow.h"
 #include "engine/input/wsInput.h"
 #include "engine/input/wsInputManager.h"
-#include "platform/pfInjectedPads.h"
-#include "platform/pfPads.h"
+#include "platform/input/pfInjectedPads.h"
+#include "platform/input/pfPads.h"
 
 // A game window whose cursor the test places.
 class FakeInputWindow : public elInputWindow {

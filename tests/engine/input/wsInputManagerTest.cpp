@@ -2,8 +2,8 @@
 
 #include "engine/input/wsInputManager.h"
 #include "inputFixture.h"
-#include "platform/pfKeyboard.h"
-#include "platform/pfWindowMessage.h"
+#include "platform/window/pfKeyboard.h"
+#include "platform/window/pfWindowMessage.h"
 
 class wsInputManagerWindow : public InputTest {};
 

@@ -5,10 +5,10 @@
 
 #include "engine/input/wsInput.h"
 #include "engine/input/wsInputManager.h"
-#include "platform/pfInjectedPads.h"
-#include "platform/pfKeyboard.h"
-#include "platform/pfPads.h"
-#include "platform/pfWindowMessage.h"
+#include "platform/input/pfInjectedPads.h"
+#include "platform/window/pfKeyboard.h"
+#include "platform/input/pfPads.h"
+#include "platform/window/pfWindowMessage.h"
 #include "tests/support/watchdog.h"
 
 namespace {

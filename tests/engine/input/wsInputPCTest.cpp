@@ -4,8 +4,8 @@
 
 #include "engine/input/wsInputPC.h"
 #include "inputFixture.h"
-#include "platform/pfKeyboard.h"
-#include "platform/pfWindowMessage.h"
+#include "platform/window/pfKeyboard.h"
+#include "platform/window/pfWindowMessage.h"
 
 class wsInputPCDevice : public InputTest {};
 

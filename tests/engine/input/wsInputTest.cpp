@@ -2,7 +2,7 @@
 
 #include "engine/input/wsInput.h"
 #include "inputFixture.h"
-#include "platform/pfKeyboard.h"
+#include "platform/window/pfKeyboard.h"
 
 class wsInputUpdate : public InputTest {};
 

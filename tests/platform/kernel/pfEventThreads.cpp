@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "platform/kernel/pfEvent.h"
+#include "platform/kernel/pfThread.h"
+#include "tests/support/watchdog.h"
+
+TEST(pfEvent, InitialStateAndTimedWait) {
+    Watchdog dog(20);
+    pfEvent set(true, true);
+    pfEvent clear(false, false);
+    EXPECT_EQ(set.wait(0), pfWaitResult::signalled);
+    EXPECT_EQ(set.wait(0), pfWaitResult::signalled) << "manual reset stays set";
+    EXPECT_EQ(clear.wait(0), pfWaitResult::timedOut);
+    EXPECT_EQ(clear.wait(30), pfWaitResult::timedOut);
+}
+
+TEST(pfEvent, AutoResetReleasesOneWaiterPerSet) {
+    Watchdog dog(20);
+    pfEvent event(false, false);
+    std::atomic<int> released{0};
+    std::thread a([&] {
+        if (event.wait(300) == pfWaitResult::signalled) ++released;
+    });
+    std::thread b([&] {
+        if (event.wait(300) == pfWaitResult::signalled) ++released;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    event.set();
+    a.join();
+    b.join();
+    EXPECT_EQ(released.load(), 1);
+    EXPECT_FALSE(event.isSet());
+}
+
+TEST(pfEvent, ManualResetReleasesEveryWaiterUntilReset) {
+    Watchdog dog(20);
+    pfEvent event(true, false);
+    std::atomic<int> released{0};
+    std::thread waiters[3];
+    for (auto& t : waiters)
+        t = std::thread([&] {
+            event.wait();
+            ++released;
+        });
+    event.set();
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(released.load(), 3);
+    EXPECT_TRUE(event.isSet());
+    event.reset();
+    EXPECT_EQ(event.wait(0), pfWaitResult::timedOut);
+}
+
+TEST(pfEvent, WaitForBothNeedsBothAndConsumesAutoReset) {
+    Watchdog dog(20);
+    pfEvent autoEvent(false, false);
+    pfEvent manualEvent(true, false);
+    autoEvent.set();
+    EXPECT_EQ(pfEvent::waitForBoth(autoEvent, manualEvent, 20), pfWaitResult::timedOut);
+    EXPECT_TRUE(autoEvent.isSet()) << "a timed-out wait consumes nothing";
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        manualEvent.set();
+    });
+    EXPECT_EQ(pfEvent::waitForBoth(autoEvent, manualEvent), pfWaitResult::signalled);
+    setter.join();
+    EXPECT_FALSE(autoEvent.isSet());
+    EXPECT_TRUE(manualEvent.isSet());
+}
+
+TEST(pfEvent, WaitForEitherTellsWhichAndConsumesOnlyThatOne) {
+    Watchdog dog(20);
+    pfEvent first(false, false);
+    pfEvent second(true, false);
+    EXPECT_EQ(pfEvent::waitForEither(first, second, 20), -1);
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        second.set();
+    });
+    EXPECT_EQ(pfEvent::waitForEither(first, second), 1);
+    setter.join();
+    EXPECT_TRUE(second.isSet()) << "manual reset stays set";
+    first.set();
+    EXPECT_EQ(pfEvent::waitForEither(first, second), 0) << "the first wins when both are set";
+    EXPECT_FALSE(first.isSet());
+    EXPECT_TRUE(second.isSet());
+}
+
+namespace {
+
+int recordAndReturn(void* argument) {
+    static_cast<std::atomic<int>*>(argument)->fetch_add(1);
+    return 42;
+}
+
+}  // namespace
+
+TEST(pfThread, SuspendedStartRunsOnlyAfterResume) {
+    Watchdog dog(20);
+    std::atomic<int> runs{0};
+    pfThread thread;
+    ASSERT_TRUE(thread.start(recordAndReturn, &runs, true));
+    EXPECT_NE(thread.id(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_FALSE(thread.hasEnded());
+    thread.resume();
+    EXPECT_EQ(thread.join(), 42);
+    EXPECT_TRUE(thread.hasEnded());
+    EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(pfThread, EndedEventIsSetWhenTheThreadReturns) {
+    Watchdog dog(20);
+    static pfEvent go(true, false);
+    pfThread thread;
+    EXPECT_EQ(thread.endedEvent(), nullptr);
+    ASSERT_TRUE(thread.start(
+        [](void*) {
+            go.wait();
+            return 0;
+        },
+        nullptr, false));
+    pfEvent* ended = thread.endedEvent();
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->wait(20), pfWaitResult::timedOut);
+    go.set();
+    EXPECT_EQ(ended->wait(), pfWaitResult::signalled);
+    thread.join();
+}
+
+TEST(pfThread, DroppedObjectLeavesTheThreadRunning) {
+    Watchdog dog(20);
+    static pfEvent go(true, false);
+    static std::atomic<bool> finished{false};
+    {
+        pfThread thread;
+        ASSERT_TRUE(thread.start(
+            [](void*) {
+                go.wait();
+                finished = true;
+                return 0;
+            },
+            nullptr, false));
+    }
+    go.set();
+    while (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(pfThread, BelowNormalPriorityLowersOnlyThatThread) {
+    Watchdog dog(20);
+    static std::atomic<int> niceSeen{0};
+    const int ownNice = getpriority(PRIO_PROCESS, pfCurrentThreadId());
+    pfThread thread;
+    ASSERT_TRUE(thread.start(
+        [](void*) {
+            niceSeen = getpriority(PRIO_PROCESS, pfCurrentThreadId());
+            return 0;
+        },
+        nullptr, true));
+    thread.setPriority(pfThreadPriority::belowNormal);
+    thread.resume();
+    thread.join();
+    EXPECT_EQ(niceSeen.load(), std::min(ownNice + 5, 19));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, pfCurrentThreadId()), ownNice);
+}
