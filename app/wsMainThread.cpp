@@ -15,6 +15,7 @@
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/wsCollisionDevice3d.h"
+#include "engine/tools/wsNetwork.h"
 
 void wsMainThread::create() {
     if (!s_thread) new (std::nothrow) wsMainThread();
@@ -41,6 +42,7 @@ bool wsMainThread::startServices() {
     if (audio)
         audio->setForegroundTest([] { return wsGraphicsDevice::get()->isWindowForeground(); });
     wsCollisionDevice3d::create();
+    wsNetwork::create();
     elStringTable::create();
     wsInputManager::get()->createDevices();
 

@@ -15,6 +15,7 @@
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/elCollisionDevice3d.h"
+#include "engine/tools/elNetwork.h"
 #include "platform/kernel/pfMessageBox.h"
 #include "tests/app/gameFixture.h"
 #include "tests/engine/files/packFixture.h"
@@ -87,6 +88,8 @@ TEST_F(GameThread, TheCloseBoxEndsBothThreadsAfterTheFrameThatSawIt) {
     EXPECT_TRUE(wsAudioManager::get()->isMuted()) << "muted after the game's start";
     EXPECT_NE(wsAudioManager::get()->engine(), nullptr) << "sound started after the mount";
     EXPECT_NE(elCollisionDevice3d::getInstance(), nullptr);
+    ASSERT_NE(elNetwork::getInstance(), nullptr);
+    EXPECT_EQ(elNetwork::getInstance()->getGameService(), nullptr) << "no online service here";
     ASSERT_NE(game.proxy, nullptr);
     EXPECT_EQ(static_cast<wsThreadProxy*>(game.proxy)->wait(5000), pfWaitResult::signalled)
         << "the proxy thread ends at shutdown without having run an update";
