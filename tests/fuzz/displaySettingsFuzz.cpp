@@ -4,7 +4,7 @@
 
 #include "engine/graphics/wsRenderer.h"
 #include "platform/kernel/pfMessageBox.h"
-#include "tests/fuzz/memorySaveDevice.h"
+#include "tests/support/memorySaveDevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
