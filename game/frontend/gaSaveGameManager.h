@@ -52,6 +52,9 @@ public:
     gaSaveGameChunkSettings& getSettings() { return settings_; }
     gaSaveGameChunkProgression& getProgression() { return progression_; }
     gaSaveGameChunkStats& getStats() { return stats_; }
+    const gaSaveGameChunkSettings& getSettings() const { return settings_; }
+    const gaSaveGameChunkProgression& getProgression() const { return progression_; }
+    const gaSaveGameChunkStats& getStats() const { return stats_; }
 
     int32_t getFileCount() const { return fileCount_; }
     const File& getFile(int32_t index) const { return files_[index]; }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/core/elStringTable.h"
+#include "engine/script/elScript.h"
+#include "game/frontend/gaProgression.h"
+#include "game/frontend/gaSaveGameManager.h"
+#include "tests/support/memoryFileManager.h"
+#include "tools/elStringTableWriter.h"
+
+// Three galaxies: the first with a training playlist, a playlist of time levels and a secret
+// playlist; the second with two playlists and a secret one; the third without playlists.
+//   index: 0 1 | 2 3 4 | 5 6 (secret) | 7 8 | 9 | 10 (secret)
+inline const char* const kFixtureCampaign = R"(
+galaxyList = {"G0", "G1", "G2"}
+G0 = {name = "GalaxyA", playlists = {"P0", "P1", "P2"}}
+G1 = {name = "GalaxyB", playlists = {"P3", "P4", "P5"}}
+G2 = {name = "GalaxyC", playlists = {}}
+P0 = {name = "PlaylistTraining", levels = {"L0", "L1"}}
+P1 = {name = "PlaylistA", levels = {"L2", "L3", "L4"}}
+P2 = {name = "PlaylistSecretA", starsrequired = 6, levels = {"L5", "L6"}}
+P3 = {name = "PlaylistB", levels = {"L7", "L8"}}
+P4 = {name = "PlaylistC", levels = {"L9"}}
+P5 = {name = "PlaylistSecretB", starsrequired = 3, levels = {"L10"}}
+L0 = {ID = 1, unlockID = 2, name = "LevelA", script = "levels/l0/level", levelType = SCRIPTED,
+      tutorialMission = true}
+L1 = {ID = 2, unlockID = 3, name = "LevelB", script = "levels/l1/level", levelType = TIME,
+      Targets = {45, 60, 90}}
+L2 = {ID = 3, unlockID = 4, name = "LevelC", script = "levels/l2/level", levelType = TIME,
+      Targets = {45, 60, 90}}
+L3 = {ID = 4, unlockID = 5, name = "LevelD", script = "levels/l3/level", levelType = FUEL,
+      Targets = {0.25, 0.5, 1}}
+L4 = {ID = 5, unlockID = 8, name = "LevelE", script = "levels/l4/level", levelType = DAMAGE,
+      Targets = {20, 60, 120}}
+L5 = {ID = 6, unlockID = 7, name = "LevelF", script = "levels/l5/level", levelType = TIME,
+      Targets = {30, 40, 50}}
+L6 = {ID = 7, name = "LevelG", script = "levels/l6/level", levelType = TIME, Targets = {30, 40, 50}}
+L7 = {ID = 8, unlockID = 9, name = "LevelH", script = "levels/l7/level", levelType = TIME,
+      Targets = {45, 60, 90}}
+L8 = {ID = 9, unlockID = 10, name = "LevelI", script = "Levels/L8/Level", levelType = TIME,
+      Targets = {45, 60, 90}}
+L9 = {ID = 10, name = "LevelJ", script = "levels/l9/level", levelType = TIME, Targets = {45, 60, 90}}
+L10 = {ID = 11, name = "LevelK", script = "levels/l10/level", levelType = TIME,
+       Targets = {45, 60, 90}}
+)";
+
+inline const char* const kFixtureDefines = "TIME = 0\nFUEL = 1\nDAMAGE = 2\nSCRIPTED = 4\n";
+
+// The campaign with its scripts and texts in memory, and the save file's chunks.
+class CampaignTest : public testing::Test {
+protected:
+    void SetUp() override {
+        addTexts({{"GalaxyA", u"Helios"},
+                  {"GalaxyB", u"Oceanus"},
+                  {"PlaylistTraining", u"Training"},
+                  {"PlaylistA", u"First Light"},
+                  {"PlaylistSecretA", u"Corona"},
+                  {"LevelG", u"Flare"},
+                  {"MissionNumberString", u"Mission %i-%i"},
+                  {"GalaxyWelcome", u"Welcome to %s"},
+                  {"AchievementSaviorTitle", u"Savior"},
+                  {"AchievementPlaylistTitle", u"%s perfected"},
+                  {"AchievementPlaylistInfo", u"Three stars on every level of %s"},
+                  {"AchievementTutorialInfo", u"Finish the training"},
+                  {"AchievementGalaxyTitle", u"Master of %s"}});
+    }
+    void addTexts(const std::map<std::string, std::u16string>& texts) {
+        elStringTableWriter writer;
+        writer.addGroup("game");
+        for (const auto& [key, text] : texts) writer.addText("game", "us", key, text);
+        for (const auto& [path, bytes] : writer.build()) files.add("strings/" + path, bytes);
+        ASSERT_TRUE(strings.loadIndex());
+        strings.selectLanguage();
+    }
+    // Loads a campaign script after the fixture's defines. A script that failed stays loaded
+    // in the script manager: each load starts from the files.
+    bool load(const std::string& progression = kFixtureCampaign) {
+        elScriptManager::instance().purgeUnused();
+        files.add("scripts/defines.luac", kFixtureDefines);
+        files.add("scripts/progression.luac", progression);
+        return campaign.load();
+    }
+    // A result stored as the results screen stores it, and the updates that follow it.
+    void complete(int32_t level, float best, uint32_t score = 500) {
+        gaSaveGameChunkProgression& results = save.getProgression();
+        results.bestResult[level] = best;
+        results.bestScore[level] = score;
+        campaign.updateLevel(level, true);
+        campaign.updatePlaylists();
+        campaign.updateGalaxies();
+    }
+    std::u16string text(const char16_t* wide) { return wide; }
+
+    MemoryFileManager files;
+    elStringTable strings;
+    gaSaveGameManager save;
+    gaProgression campaign;
+};
