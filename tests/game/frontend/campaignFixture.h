@@ -7,6 +7,8 @@
 
 #include "engine/core/elStringTable.h"
 #include "engine/script/elScript.h"
+#include "game/frontend/gaAchievements.h"
+#include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "tests/support/memoryFileManager.h"
@@ -50,7 +52,8 @@ L10 = {ID = 11, name = "LevelK", script = "levels/l10/level", levelType = TIME,
 
 inline const char* const kFixtureDefines = "TIME = 0\nFUEL = 1\nDAMAGE = 2\nSCRIPTED = 4\n";
 
-// The campaign with its scripts and texts in memory, and the save file's chunks.
+// The campaign with its scripts and texts in memory, and the records it works with: the save
+// file's chunks, the current level and the achievements.
 class CampaignTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -98,5 +101,7 @@ protected:
     MemoryFileManager files;
     elStringTable strings;
     gaSaveGameManager save;
+    gaCurrentLevel current;
     gaProgression campaign;
+    gaAchievements achievements;
 };

@@ -1,0 +1,8 @@
+#include "game/frontend/gaCurrentLevel.h"
+
+#include <new>
+
+gaCurrentLevel* gaCurrentLevel::instance() {
+    if (!getInstance()) new (std::nothrow) gaCurrentLevel();
+    return getInstance();
+}
