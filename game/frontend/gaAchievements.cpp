@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "engine/core/elFormat.h"
-#include "engine/core/elStringTable.h"
 #include "engine/core/elWideFormat.h"
 #include "engine/core/elWideText.h"
 #include "engine/tools/elGameService.h"
@@ -11,6 +10,7 @@
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
+#include "game/frontend/gaText.h"
 
 namespace {
 
@@ -64,23 +64,18 @@ Texts textsOf(int32_t id) {
     }
 }
 
-const char16_t* keyText(const char* key) {
-    const elStringTable* table = elStringTable::getInstance();
-    return table ? table->getText(key) : u"(ERROR)";
-}
-
 void makeText(const char* key, const Texts& texts, bool named, char16_t (&text)[256]) {
     text[0] = 0;
     if (!key) return;
     if (!named || texts.subject == Texts::none) {
-        wideCopy(keyText(key), text, sizeof text);
+        wideCopy(gaKeyText(key), text, sizeof text);
         return;
     }
     const gaProgression& campaign = *gaProgression::instance();
     const char16_t* name = texts.subject == Texts::playlist
                                ? campaign.getPlaylistNameText(texts.index)
                                : campaign.getGalaxyNameText(texts.index);
-    wideFormat(text, sizeof text, keyText(key), name);
+    wideFormat(text, sizeof text, gaKeyText(key), name);
 }
 
 bool isPlaylistPerfect(int32_t playlist) {

@@ -1,22 +1,12 @@
 #include "game/frontend/gaProgression.h"
 
-#include <cctype>
-
 #include "game/frontend/gaSaveGameManager.h"
+#include "game/frontend/gaText.h"
 
 static_assert(gaProgression::kMaxLevels == gaSaveGameChunkProgression::kLevelSlots);
 static_assert(gaProgression::kMaxGalaxies == gaSaveGameChunkProgression::kGalaxySlots);
 
 namespace {
-
-bool sameText(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) !=
-            std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
 
 int32_t lowest(int32_t a, int32_t b) { return a < b ? a : b; }
 
@@ -195,7 +185,8 @@ int32_t gaProgression::findLevelByScript(const char* script) const {
         for (int32_t i = 0; i < galaxies_[g].playlistCount; ++i) {
             const gaProgressionPlaylist& playlist = playlists_[galaxies_[g].playlists[i]];
             for (int32_t j = 0; j < playlist.levelCount; ++j) {
-                if (sameText(levels_[playlist.levels[j]].script, script)) return playlist.levels[j];
+                if (gaSameNameIgnoringCase(levels_[playlist.levels[j]].script, script))
+                    return playlist.levels[j];
             }
         }
     }

@@ -1,12 +1,11 @@
 #include "game/frontend/gaSaveGameManager.h"
 
-#include <cctype>
-#include <new>
 #include <vector>
 
 #include "engine/core/elFormat.h"
 #include "engine/files/elSaveDevice.h"
 #include "game/frontend/gaBitStream.h"
+#include "game/frontend/gaText.h"
 
 namespace {
 
@@ -22,19 +21,10 @@ bool namesOwnFile(const gaSaveGameChunk& chunk) {
     return name && name[0];
 }
 
-bool sameName(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) !=
-            std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-
 }  // namespace
 
 gaSaveGameManager* gaSaveGameManager::instance() {
-    if (!getInstance()) new (std::nothrow) gaSaveGameManager();
+    if (!getInstance()) new gaSaveGameManager();
     return getInstance();
 }
 
@@ -44,7 +34,7 @@ void gaSaveGameManager::layOut() {
     for (Entry& entry : entries_) {
         const char* name = fileNameOf(*entry.chunk);
         int32_t file = 0;
-        while (file < fileCount_ && !sameName(files_[file].name, name)) ++file;
+        while (file < fileCount_ && !gaSameNameIgnoringCase(files_[file].name, name)) ++file;
         if (file == fileCount_) {
             formatString(files_[file].name, kFileNameSize, "%s", name);
             files_[file].totalSize = 0;

@@ -75,7 +75,11 @@ protected:
         elStringTableWriter writer;
         writer.addGroup("game");
         for (const auto& [key, text] : texts) writer.addText("game", "us", key, text);
-        for (const auto& [path, bytes] : writer.build()) files.add("strings/" + path, bytes);
+        useTables(writer.build());
+    }
+    // String tables as the writer builds them, loaded as the game loads them.
+    void useTables(const std::map<std::string, std::string>& built) {
+        for (const auto& [path, bytes] : built) files.add("strings/" + path, bytes);
         ASSERT_TRUE(strings.loadIndex());
         strings.selectLanguage();
     }

@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/elStringTable.h"
-#include "game/frontend/gaAchievements.h"
-#include "game/frontend/gaCurrentLevel.h"
-#include "game/frontend/gaProgression.h"
-#include "game/frontend/gaSaveGameManager.h"
-#include "tests/support/memoryFileManager.h"
+#include "tests/game/frontend/campaignFixture.h"
 #include "tests/support/tempFolder.h"
-#include "tools/elStringTableWriter.h"
 
 namespace {
 
-class DemoCampaign : public testing::Test {
+class DemoCampaign : public CampaignTest {
 protected:
     void SetUp() override {
         const std::string data = KESTAVO_DATA_SOURCE;
@@ -25,9 +19,7 @@ protected:
         std::vector<std::string> errors;
         ASSERT_TRUE(elStringTableWriter::buildSources(data + "/strings", tables, errors))
             << (errors.empty() ? "" : errors[0]);
-        for (const auto& [path, bytes] : tables) files.add("strings/" + path, bytes);
-        ASSERT_TRUE(strings.loadIndex());
-        strings.selectLanguage();
+        useTables(tables);
         for (const char* script : {"defines", "progression"}) {
             const std::string path = std::string("scripts/") + script + ".luac";
             files.add(path, readFile(data + "/" + path));
@@ -36,13 +28,6 @@ protected:
         campaign.applySaveData();
     }
     bool hasText(const char* key) { return strings.lookup(key) >= 0; }
-
-    MemoryFileManager files;
-    elStringTable strings;
-    gaSaveGameManager save;
-    gaCurrentLevel current;
-    gaProgression campaign;
-    gaAchievements achievements;
 };
 
 }  // namespace
@@ -122,12 +107,8 @@ TEST_F(DemoCampaign, PlayingThroughWithThreeStarsOpensEverythingInOrder) {
          level = campaign.findNextUnlockedLevel(level, true)) {
         if (results.bestScore[level] > 0) continue;
         played.push_back(level);
-        results.bestResult[level] = campaign.getLevel(level).Targets[0];
-        results.bestScore[level] = 1000;
-        campaign.updateLevel(level, true);
+        complete(level, campaign.getLevel(level).Targets[0], 1000);
     }
-    campaign.updatePlaylists();
-    campaign.updateGalaxies();
     EXPECT_EQ(static_cast<int32_t>(played.size()), campaign.getLevelCount());
     EXPECT_TRUE(campaign.isVictoryComplete());
     EXPECT_TRUE(campaign.areSecretsComplete());
