@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/graphics/wsRenderer.h"
+#include "game/frontend/gaSaveGameManager.h"
 #include "platform/graphics/pfProgramBlob.h"
 #include "tests/fuzz/fuzzParts.h"
 #include "tests/platform/graphics/imageBytes.h"
@@ -297,6 +298,106 @@ void displaySettingsSeeds() {
     }
 }
 
+// The words of the language and of the libraries a script has, for the fuzzer's mutations.
+const char* const kScriptWords[] = {"and",
+                                    "break",
+                                    "do",
+                                    "else",
+                                    "elseif",
+                                    "end",
+                                    "false",
+                                    "for",
+                                    "function",
+                                    "if",
+                                    "in",
+                                    "local",
+                                    "nil",
+                                    "not",
+                                    "or",
+                                    "repeat",
+                                    "return",
+                                    "then",
+                                    "true",
+                                    "until",
+                                    "while",
+                                    "...",
+                                    "..",
+                                    "==",
+                                    "~=",
+                                    "<=",
+                                    ">=",
+                                    "[[",
+                                    "]]",
+                                    "--[[",
+                                    "#",
+                                    "%",
+                                    "^",
+                                    "coroutine.create",
+                                    "coroutine.resume",
+                                    "coroutine.wrap",
+                                    "coroutine.yield",
+                                    "coroutine.status",
+                                    "coroutine.running",
+                                    "table.sort",
+                                    "table.insert",
+                                    "table.remove",
+                                    "table.concat",
+                                    "table.maxn",
+                                    "table.foreach",
+                                    "table.foreachi",
+                                    "table.getn",
+                                    "table.setn",
+                                    "math.floor",
+                                    "math.huge",
+                                    "math.max",
+                                    "setmetatable",
+                                    "getmetatable",
+                                    "rawset",
+                                    "rawget",
+                                    "rawequal",
+                                    "setfenv",
+                                    "getfenv",
+                                    "newproxy",
+                                    "collectgarbage",
+                                    "gcinfo",
+                                    "loadstring",
+                                    "load",
+                                    "pcall",
+                                    "xpcall",
+                                    "error",
+                                    "assert",
+                                    "select",
+                                    "unpack",
+                                    "tostring",
+                                    "tonumber",
+                                    "next",
+                                    "pairs",
+                                    "ipairs",
+                                    "type",
+                                    "__index",
+                                    "__newindex",
+                                    "__call",
+                                    "__gc",
+                                    "__mode",
+                                    "__len",
+                                    "__concat",
+                                    "__eq",
+                                    "__lt",
+                                    "__le",
+                                    "__unm",
+                                    "__tostring",
+                                    "__metatable",
+                                    "_G",
+                                    "onUpdate"};
+
+// A dictionary of the script words and the target's own.
+void writeDictionary(const char* name, std::initializer_list<const char*> own) {
+    std::string dictionary;
+    for (const char* word : kScriptWords) dictionary += std::string("\"") + word + "\"\n";
+    for (const char* word : own) dictionary += std::string("\"") + word + "\"\n";
+    writeFile(g_root + "/" + name, dictionary);
+}
+
 void scriptSeeds() {
     const char* scripts[] = {
         "local total = 0\nfor i = 1, 10 do total = total + math.floor(math.sqrt(i)) end\n"
@@ -322,100 +423,62 @@ void scriptSeeds() {
         if (!elCheckScriptSyntax(script, "seed", error)) fail("seed script: " + error);
         seed("script", "script" + std::to_string(number++), script);
     }
-    // The words of the language and of the libraries a script has, for the fuzzer's mutations.
-    const char* words[] = {"and",
-                           "break",
-                           "do",
-                           "else",
-                           "elseif",
-                           "end",
-                           "false",
-                           "for",
-                           "function",
-                           "if",
-                           "in",
-                           "local",
-                           "nil",
-                           "not",
-                           "or",
-                           "repeat",
-                           "return",
-                           "then",
-                           "true",
-                           "until",
-                           "while",
-                           "...",
-                           "..",
-                           "==",
-                           "~=",
-                           "<=",
-                           ">=",
-                           "[[",
-                           "]]",
-                           "--[[",
-                           "#",
-                           "%",
-                           "^",
-                           "coroutine.create",
-                           "coroutine.resume",
-                           "coroutine.wrap",
-                           "coroutine.yield",
-                           "coroutine.status",
-                           "coroutine.running",
-                           "table.sort",
-                           "table.insert",
-                           "table.remove",
-                           "table.concat",
-                           "table.maxn",
-                           "table.foreach",
-                           "table.foreachi",
-                           "table.getn",
-                           "table.setn",
-                           "math.floor",
-                           "math.huge",
-                           "math.max",
-                           "setmetatable",
-                           "getmetatable",
-                           "rawset",
-                           "rawget",
-                           "rawequal",
-                           "setfenv",
-                           "getfenv",
-                           "newproxy",
-                           "collectgarbage",
-                           "gcinfo",
-                           "loadstring",
-                           "load",
-                           "pcall",
-                           "xpcall",
-                           "error",
-                           "assert",
-                           "select",
-                           "unpack",
-                           "tostring",
-                           "tonumber",
-                           "next",
-                           "pairs",
-                           "ipairs",
-                           "type",
-                           "__index",
-                           "__newindex",
-                           "__call",
-                           "__gc",
-                           "__mode",
-                           "__len",
-                           "__concat",
-                           "__eq",
-                           "__lt",
-                           "__le",
-                           "__unm",
-                           "__tostring",
-                           "__metatable",
-                           "_G",
-                           "onUpdate"};
-    std::string dictionary;
-    for (const char* word : words) dictionary += std::string("\"") + word + "\"\n";
-    writeFile(g_root + "/script.dict", dictionary);
+    writeDictionary("script.dict", {});
+}
+
+// Save files as the save manager writes them: the defaults, results and statistics away from
+// them, and one with a damaged chunk.
+void saveFileSeeds() {
+    MemorySaveDevice device;
+    elSaveDevice::setCurrent(&device);
+    device.create(gaSaveGameManager::kSaveFileName, 2848);
+    gaSaveGameManager save;
+    if (!save.save()) fail("the save manager did not write the defaults");
+    seed("save_file", "defaults", device.files[gaSaveGameManager::kSaveFileName]);
+
+    save.getSettings().musicVolume = 0.5f;
+    save.getSettings().invertThrust = true;
+    for (int32_t i = 0; i < 12; ++i) {
+        save.getProgression().bestResult[i] = 30.0f + static_cast<float>(i);
+        save.getProgression().bestScore[i] = 1000u + static_cast<uint32_t>(i);
+    }
+    save.getProgression().galaxyUnlocked[1] = true;
+    save.getProgression().lastUnlockedLevel = 11;
+    save.getStats().sunsSaved = 4;
+    save.getStats().achievementsAwarded = 0x80000205u;
+    save.getSettings().dirty = save.getProgression().dirty = save.getStats().dirty = true;
+    if (!save.save()) fail("the save manager did not write its results");
+    std::string played = device.files[gaSaveGameManager::kSaveFileName];
+    seed("save_file", "played", played);
+    played[400] ^= 0x10;
+    seed("save_file", "damaged", played);
+    elSaveDevice::setCurrent(nullptr);
+}
+
+// The demo campaign and a small one with a secret playlist and a galaxy without playlists.
+void progressionSeeds() {
+    const std::string demo =
+        readFile(std::string(KESTAVO_DATA_SOURCE) + "/scripts/progression.luac");
+    const std::string small =
+        "galaxyList = {'A', 'B'}\n"
+        "A = {name = 'a', playlists = {'P', 'S'}}\nB = {name = 'b', playlists = {}}\n"
+        "P = {name = 'p', levels = {'L1', 'L2'}}\n"
+        "S = {name = 's', starsrequired = 3, levels = {'L3'}}\n"
+        "L1 = {ID = 1, unlockID = 2, script = 'levels/a/level', levelType = TYPE_SCRIPTED,\n"
+        "      tutorialMission = true}\n"
+        "L2 = {ID = 2, script = 'levels/b/level', levelType = TYPE_TIME, Targets = {40, 60, 90}}\n"
+        "L3 = {ID = 3, script = 'levels/c/level', levelType = TYPE_FUEL, Targets = {0.2, 0.4, "
+        "1}}\n";
+    for (const auto& [name, script] : {std::pair{"demo", demo}, std::pair{"small", small}}) {
+        std::string error;
+        if (!elCheckScriptSyntax(script, name, error)) fail("progression seed: " + error);
+        seed("progression", name, script);
+    }
+    writeDictionary(
+        "progression.dict",
+        {"galaxyList", "playlists", "levels", "starsrequired", "ID", "unlockID", "name", "script",
+         "scriptPhone", "levelType", "tutorialMission", "Targets", "victoryImage", "victoryText",
+         "TYPE_TIME", "TYPE_FUEL", "TYPE_DAMAGE", "TYPE_SCRIPTED"});
 }
 
 }  // namespace
@@ -438,5 +501,7 @@ int main(int argc, char** argv) {
     programBlobSeeds();
     displaySettingsSeeds();
     scriptSeeds();
+    saveFileSeeds();
+    progressionSeeds();
     return g_failed ? 1 : 0;
 }
