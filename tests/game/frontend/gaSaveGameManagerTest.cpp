@@ -314,6 +314,13 @@ TEST_F(SaveGame, AFileOfAnotherSizeFailsTheLoadAndIsNotWrittenInto) {
     EXPECT_FALSE(manager.load()) << "missing";
     EXPECT_FALSE(manager.save()) << "a save never makes the file";
     expectUntouched(manager);
+
+    // The save game screen then makes the file anew, holding the defaults.
+    gaSaveGameManager fresh;
+    ASSERT_TRUE(folder.createWithDefaults(fresh));
+    EXPECT_EQ(folder.bytes(), good);
+    ASSERT_TRUE(fresh.load());
+    EXPECT_FALSE(anyDirty(fresh));
 }
 
 TEST_F(SaveGame, AKillDuringTheWriteLeavesTheOldFileWhole) {
@@ -488,4 +495,20 @@ TEST(SaveGameStats, AttemptsAreCountedForTheFirstFourGalaxiesOnly) {
     EXPECT_TRUE(stats.dirty);
     EXPECT_EQ(stats.galaxyAttempts[0], 1u);
     EXPECT_EQ(stats.galaxyAttempts[3], 2u);
+}
+
+TEST(SaveGameSettings, CopyToGivesEveryValueAndFlagsTheCopyDirty) {
+    gaSaveGameChunkSettings source;
+    source.reservedIndex = 3;
+    source.musicVolume = 0.3f;
+    source.reservedValue = 9.0f;
+    source.invertThrust = true;
+    gaSaveGameChunkSettings copy;
+    copy.dirty = false;
+    source.copyTo(copy);
+    EXPECT_TRUE(copy.dirty);
+    EXPECT_EQ(copy.reservedIndex, 3);
+    EXPECT_EQ(copy.musicVolume, 0.3f);
+    EXPECT_EQ(copy.reservedValue, 9.0f);
+    EXPECT_TRUE(copy.invertThrust);
 }
