@@ -85,10 +85,13 @@ private:
         return false;
     }
 
+    // The outcome and the event change in one step, so no poll sees the read ended while its
+    // event is still clear.
     static void finish(pfOverlapped& record, pfOverlapped::Status status, uint32_t transferred) {
-        record.transferred.store(transferred);
-        record.status.store(status);
-        record.event.set();
+        record.event.setWith([&] {
+            record.transferred.store(transferred);
+            record.status.store(status);
+        });
     }
 
     void work() {
@@ -181,9 +184,6 @@ bool pfFileHandle::read(void* buffer, uint32_t count, uint32_t& got) {
 bool pfFileHandle::readOverlapped(void* buffer, uint32_t count, pfOverlapped& record) {
     if (fd_ < 0 || !overlapped_ || record.status.load() == pfOverlapped::Status::pending)
         return false;
-    // The previous read publishes its status before it sets the event: let that set land
-    // before the event is cleared for this read.
-    if (record.status.load() != pfOverlapped::Status::idle) record.event.wait();
     record.event.reset();
     record.transferred.store(0);
     record.status.store(pfOverlapped::Status::pending);
