@@ -281,7 +281,12 @@ bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& reco
                       std::string& error) {
     records.clear();
     std::string zip;
-    if (!elReadWholeFile(zipPath, zip, error)) return false;
+    return elReadWholeFile(zipPath, zip, error) && elParseZipRecords(zip, zipPath, records, error);
+}
+
+bool elParseZipRecords(const std::string& zip, const std::string& name,
+                       std::vector<elZipRecord>& records, std::string& error) {
+    records.clear();
     size_t end = std::string::npos;
     for (size_t back = kEndRecordBytes; back <= zip.size() && back <= 65535 + kEndRecordBytes;
          ++back) {
@@ -291,28 +296,28 @@ bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& reco
         }
     }
     if (end == std::string::npos) {
-        error = "no end record in " + zipPath;
+        error = "no end record in " + name;
         return false;
     }
     uint32_t count = get16(zip, end + 10);
     uint32_t centralSize = get32(zip, end + 12);
     uint32_t centralOffset = get32(zip, end + 16);
     if (static_cast<uint64_t>(centralOffset) + centralSize > end) {
-        error = "bad central directory in " + zipPath;
+        error = "bad central directory in " + name;
         return false;
     }
     uint64_t before = end - (static_cast<uint64_t>(centralOffset) + centralSize);
     uint64_t at = before + centralOffset;
     for (uint32_t i = 0; i < count; ++i) {
         if (at + kCentralHeaderBytes > end || get32(zip, at) != kCentralSignature) {
-            error = "bad central record in " + zipPath;
+            error = "bad central record in " + name;
             return false;
         }
         uint32_t nameLength = get16(zip, at + 28);
         uint32_t extraLength = get16(zip, at + 30);
         uint32_t commentLength = get16(zip, at + 32);
         if (at + kCentralHeaderBytes + nameLength > end) {
-            error = "bad central record in " + zipPath;
+            error = "bad central record in " + name;
             return false;
         }
         elZipRecord record;
@@ -330,7 +335,7 @@ bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& reco
         record.centralOffset = static_cast<uint32_t>(at - before - centralOffset);
         uint64_t local = before + record.localHeaderOffset;
         if (local + kLocalHeaderBytes > zip.size() || get32(zip, local) != kLocalSignature) {
-            error = "bad local header in " + zipPath;
+            error = "bad local header in " + name;
             return false;
         }
         record.localVariableLength = get16(zip, local + 26) + get16(zip, local + 28);

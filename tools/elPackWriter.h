@@ -35,6 +35,9 @@ bool elBuildPackIndex(const std::vector<elZipRecord>& records, std::string& head
 // entry neither stored nor deflated, or encrypted, fails the whole zip.
 bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& records,
                       std::string& error);
+// The same from a zip's bytes; name says which zip in an error.
+bool elParseZipRecords(const std::string& zip, const std::string& name,
+                       std::vector<elZipRecord>& records, std::string& error);
 
 // Writes the index files of the zip at zipPath into folder, as pack number's, as "kestavo-pack
 // --index" does. Nothing in folder changes when it fails.
