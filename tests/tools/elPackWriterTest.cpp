@@ -106,7 +106,17 @@ TEST(PackWriter, ZipsWithEntriesTheEngineCannotReadGetNoIndex) {
         writeFile(temp.file("changed.zip"), changed);
         std::vector<elZipRecord> records;
         EXPECT_FALSE(elReadZipRecords(temp.file("changed.zip"), records, error));
+        // As kestavo-pack --index: nothing is written beside the zip.
+        EXPECT_FALSE(elIndexZip(temp.file("changed.zip"), temp.file("index"), 1, error));
     }
+    EXPECT_FALSE(std::filesystem::exists(temp.file("index")));
+    std::filesystem::create_directory(temp.file("index"));
+    ASSERT_TRUE(elIndexZip(temp.file("vfs.zip"), temp.file("index"), 1, error)) << error;
+    EXPECT_EQ(readFile(temp.file("index/vfs01.dat")), readFile(temp.file("vfs.dat")));
+    EXPECT_EQ(readFile(temp.file("index/vfs01.bin")), readFile(temp.file("vfs.bin")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.file("index")),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 namespace {
