@@ -19,7 +19,7 @@ std::string pfNativePath(const char* enginePath) {
 }
 
 pfPathKind pfPathAttributes(const char* path) {
-    if (pfFindMemoryFile(pfNativePath(path))) return pfPathKind::file;
+    if (pfFindMemoryFile(path)) return pfPathKind::file;
     struct stat info;
     if (stat(pfNativePath(path).c_str(), &info) != 0) return pfPathKind::missing;
     return S_ISDIR(info.st_mode) ? pfPathKind::directory : pfPathKind::file;
@@ -29,7 +29,7 @@ bool pfPathStaysInside(const char* folder, const char* path) {
     std::string native = pfNativePath(path);
     // A memory file is no link, and may lie in a folder that is not on disk: both paths tell
     // where they lead as they are written.
-    const bool inMemory = pfFindMemoryFile(native) != nullptr;
+    const bool inMemory = pfFindMemoryFile(path) != nullptr;
     auto resolve = [inMemory](const std::string& name) -> std::string {
         if (inMemory) return std::filesystem::path(name).lexically_normal().string();
         char* real = realpath(name.c_str(), nullptr);

@@ -38,10 +38,10 @@ void pfRemoveMemoryFile(const std::string& path) {
     memory.any.store(!memory.files.empty());
 }
 
-std::shared_ptr<const std::string> pfFindMemoryFile(const std::string& path) {
+std::shared_ptr<const std::string> pfFindMemoryFile(const char* path) {
     MemoryFiles& memory = memoryFiles();
     if (!memory.any.load()) return nullptr;
     std::lock_guard<std::mutex> lock(memory.mutex);
-    auto found = memory.files.find(pfNativePath(path.c_str()));
+    auto found = memory.files.find(pfNativePath(path));
     return found == memory.files.end() ? nullptr : found->second;
 }

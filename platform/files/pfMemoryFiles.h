@@ -12,4 +12,4 @@ void pfPutMemoryFile(const std::string& path, std::string bytes);
 void pfRemoveMemoryFile(const std::string& path);
 
 // The bytes of the memory file at path, or null.
-std::shared_ptr<const std::string> pfFindMemoryFile(const std::string& path);
+std::shared_ptr<const std::string> pfFindMemoryFile(const char* path);
