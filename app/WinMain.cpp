@@ -1,6 +1,7 @@
 #include "app/WinMain.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "app/wsMainThread.h"
@@ -22,11 +23,17 @@ constexpr const char* kInstanceName = "VARNEL";
 constexpr const char* kNoCounterText =
     "This game requires that a high-resolution performance counter is available, however none "
     "was detected. The game will now exit.";
+constexpr const char* kNoLockText =
+    "Kestavo: no single-instance lock could be made (no private folder for it); another copy of "
+    "the game could run at the same time.\n";
 
 }  // namespace
 
 int WinMain(const char* commandLine, pfShowCommand show) {
-    if (pfAcquireInstanceLock(kInstanceName) == pfInstanceLockResult::heldElsewhere) return -2;
+    const pfInstanceLockResult lock = pfAcquireInstanceLock(kInstanceName);
+    if (lock == pfInstanceLockResult::heldElsewhere) return -2;
+    // Without a lock the game still runs, but a second copy could then run beside it.
+    if (lock == pfInstanceLockResult::unavailable) std::fputs(kNoLockText, stderr);
 
     int64_t frequency = 0;
     if (!pfQueryCounterFrequency(frequency)) {

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <set>
+
+#include "engine/files/wsFileManager.h"
+#include "tools/elSourceFiles.h"
 
 namespace {
 
@@ -64,6 +67,72 @@ bool validPackPath(const std::string& path) {
     return true;
 }
 
+// The file manager cuts longer paths, so a file packed under one could never be opened.
+bool checkPackPath(const std::string& path, std::string& error) {
+    if (!validPackPath(path)) {
+        error = "invalid pack path: " + path;
+        return false;
+    }
+    if (path.size() > wsFileManager::kPathLength) {
+        error = "a pack path longer than the engine's " +
+                std::to_string(wsFileManager::kPathLength) +
+                " characters, which it could never open: " + path;
+        return false;
+    }
+    return true;
+}
+
+// Where a pack file is written until all of the pack is whole.
+std::string besideTarget(const std::string& target) { return target + ".new"; }
+
+bool writeWhole(const std::string& path, const std::string& bytes, std::string& error) {
+    FILE* out = fopen(path.c_str(), "wb");
+    bool written = out && fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    int reason = errno;
+    if (out && fclose(out) != 0 && written) {
+        written = false;
+        reason = errno;
+    }
+    if (!written) {
+        error = "cannot write " + path + ": " + strerror(reason);
+        if (out) remove(path.c_str());
+    }
+    return written;
+}
+
+// Puts files written beside their targets in place, in order. When a move fails, the files not
+// yet moved are removed.
+bool putInPlace(const std::vector<std::string>& targets, std::string& error) {
+    for (size_t i = 0; i < targets.size(); ++i) {
+        std::error_code failure;
+        std::filesystem::rename(besideTarget(targets[i]), targets[i], failure);
+        if (failure) {
+            error = "cannot replace " + targets[i] + ": " + failure.message();
+            for (size_t j = i; j < targets.size(); ++j) remove(besideTarget(targets[j]).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the index files beside their targets, then puts them in place after the zip's file
+// (when there is one).
+bool writeIndexFiles(const std::vector<elZipRecord>& records, const std::string& folder, int number,
+                     const std::string& zipTarget, std::string& error) {
+    std::string header, body;
+    if (!elBuildPackIndex(records, header, body, error)) return false;
+    const std::string headerTarget = folder + "/" + elPackFileName(number, "dat");
+    const std::string bodyTarget = folder + "/" + elPackFileName(number, "bin");
+    if (!writeWhole(besideTarget(headerTarget), header, error)) return false;
+    if (!writeWhole(besideTarget(bodyTarget), body, error)) {
+        remove(besideTarget(headerTarget).c_str());
+        return false;
+    }
+    std::vector<std::string> targets{headerTarget, bodyTarget};
+    if (!zipTarget.empty()) targets.push_back(zipTarget);
+    return putInPlace(targets, error);
+}
+
 bool deflateRaw(const std::string& in, std::string& out) {
     z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
@@ -116,10 +185,7 @@ bool elBuildPackIndex(const std::vector<elZipRecord>& records, std::string& head
     TreeNode root;
     for (size_t i = 0; i < records.size(); ++i) {
         const std::string& path = records[i].name;
-        if (!validPackPath(path)) {
-            error = "invalid pack path: " + path;
-            return false;
-        }
+        if (!checkPackPath(path, error)) return false;
         TreeNode* node = &root;
         for (size_t start = 0; start < path.size();) {
             size_t end = std::min(path.find('/', start), path.size());
@@ -214,12 +280,13 @@ bool elBuildPackIndex(const std::vector<elZipRecord>& records, std::string& head
 bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& records,
                       std::string& error) {
     records.clear();
-    std::ifstream in(zipPath, std::ios::binary);
-    std::string zip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        error = "cannot read " + zipPath;
-        return false;
-    }
+    std::string zip;
+    return elReadWholeFile(zipPath, zip, error) && elParseZipRecords(zip, zipPath, records, error);
+}
+
+bool elParseZipRecords(const std::string& zip, const std::string& name,
+                       std::vector<elZipRecord>& records, std::string& error) {
+    records.clear();
     size_t end = std::string::npos;
     for (size_t back = kEndRecordBytes; back <= zip.size() && back <= 65535 + kEndRecordBytes;
          ++back) {
@@ -229,28 +296,28 @@ bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& reco
         }
     }
     if (end == std::string::npos) {
-        error = "no end record in " + zipPath;
+        error = "no end record in " + name;
         return false;
     }
     uint32_t count = get16(zip, end + 10);
     uint32_t centralSize = get32(zip, end + 12);
     uint32_t centralOffset = get32(zip, end + 16);
     if (static_cast<uint64_t>(centralOffset) + centralSize > end) {
-        error = "bad central directory in " + zipPath;
+        error = "bad central directory in " + name;
         return false;
     }
     uint64_t before = end - (static_cast<uint64_t>(centralOffset) + centralSize);
     uint64_t at = before + centralOffset;
     for (uint32_t i = 0; i < count; ++i) {
         if (at + kCentralHeaderBytes > end || get32(zip, at) != kCentralSignature) {
-            error = "bad central record in " + zipPath;
+            error = "bad central record in " + name;
             return false;
         }
         uint32_t nameLength = get16(zip, at + 28);
         uint32_t extraLength = get16(zip, at + 30);
         uint32_t commentLength = get16(zip, at + 32);
         if (at + kCentralHeaderBytes + nameLength > end) {
-            error = "bad central record in " + zipPath;
+            error = "bad central record in " + name;
             return false;
         }
         elZipRecord record;
@@ -268,7 +335,7 @@ bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& reco
         record.centralOffset = static_cast<uint32_t>(at - before - centralOffset);
         uint64_t local = before + record.localHeaderOffset;
         if (local + kLocalHeaderBytes > zip.size() || get32(zip, local) != kLocalSignature) {
-            error = "bad local header in " + zipPath;
+            error = "bad local header in " + name;
             return false;
         }
         record.localVariableLength = get16(zip, local + 26) + get16(zip, local + 28);
@@ -278,8 +345,15 @@ bool elReadZipRecords(const std::string& zipPath, std::vector<elZipRecord>& reco
     return true;
 }
 
+bool elIndexZip(const std::string& zipPath, const std::string& folder, int number,
+                std::string& error) {
+    std::vector<elZipRecord> records;
+    return elReadZipRecords(zipPath, records, error) &&
+           writeIndexFiles(records, folder, number, "", error);
+}
+
 elPackWriter::~elPackWriter() {
-    if (zip_) fclose(zip_);
+    if (open_) abandon();
 }
 
 bool elPackWriter::put(const void* bytes, size_t count) {
@@ -289,33 +363,71 @@ bool elPackWriter::put(const void* bytes, size_t count) {
 }
 
 bool elPackWriter::open(const std::string& folder, int number, std::string& error) {
+    if (open_) abandon();
     if (number < 0 || number > 10) {
         error = "pack numbers run from 0 to 10";
         return false;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
     folder_ = folder;
     number_ = number;
     offset_ = 0;
     records_.clear();
-    std::string path = folder + "/" + elPackFileName(number, "zip");
+    open_ = true;
+    return true;
+}
+
+bool elPackWriter::startZip(std::string& error) {
+    if (zip_) return true;
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(folder_).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    std::vector<fs::path> missing;
+    std::error_code failure;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at, failure) && !failure;
+         at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path()) break;
+    }
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        if (!fs::create_directory(*at, failure)) {
+            error = "cannot make the folder " + at->string() + ": " + failure.message();
+            return false;
+        }
+        madeFolders_.push_back(at->string());
+    }
+    const std::string path = besideTarget(folder_ + "/" + elPackFileName(number_, "zip"));
     zip_ = fopen(path.c_str(), "wb");
-    if (!zip_) error = "cannot write " + path;
+    if (!zip_) error = "cannot write " + path + ": " + strerror(errno);
     return zip_ != nullptr;
+}
+
+void elPackWriter::abandon() {
+    if (zip_) fclose(zip_);
+    zip_ = nullptr;
+    for (const char* extension : {"zip", "dat", "bin"}) {
+        remove(besideTarget(folder_ + "/" + elPackFileName(number_, extension)).c_str());
+    }
+    for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder) {
+        std::error_code ignored;
+        std::filesystem::remove(*folder, ignored);
+    }
+    madeFolders_.clear();
+    open_ = false;
 }
 
 bool elPackWriter::add(const std::string& path, const std::string& bytes, elPackMethod method,
                        std::string& error) {
     std::string name = packPath(path);
-    if (!zip_ || !validPackPath(name)) {
-        error = "cannot add " + path;
+    if (!open_) {
+        error = "no pack is open";
         return false;
     }
+    if (!checkPackPath(name, error)) return false;
     if (bytes.size() > 0xFFFFFFFFu || offset_ > 0xFFFFFFFFu) {
         error = "the pack is too large: " + path;
         return false;
     }
+    if (!startZip(error)) return false;
     std::string deflated;
     bool deflate = method != elPackMethod::stored;
     if (deflate && !deflateRaw(bytes, deflated)) {
@@ -358,38 +470,49 @@ bool elPackWriter::add(const std::string& path, const std::string& bytes, elPack
 
 bool elPackWriter::addFolder(const std::string& folder, elPackMethod method, std::string& error,
                              const std::function<bool(const std::string&)>& include) {
+    elFolderListing listing;
+    if (!elListFolder(folder, true, listing, error)) return false;
     std::vector<std::string> files;
-    std::error_code failure;
-    std::filesystem::recursive_directory_iterator it(folder, failure), last;
-    for (; !failure && it != last; it.increment(failure)) {
-        if (!it->is_regular_file()) continue;
-        std::string relative = std::filesystem::relative(it->path(), folder).generic_string();
+    for (const std::string& relative : listing.files) {
         if (!include || include(relative)) files.push_back(relative);
     }
-    if (failure) {
-        error = "cannot list " + folder + ": " + failure.message();
-        return false;
-    }
-    std::sort(files.begin(), files.end());
+    // Everything that can refuse the pack is looked at before a byte of it is added.
+    std::map<std::string, std::string> sources;
+    std::vector<elZipRecord> planned = records_;
     for (const std::string& relative : files) {
-        std::ifstream in(folder + "/" + relative, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            error = "cannot read " + relative;
+        const std::string name = packPath(relative);
+        if (!checkPackPath(name, error)) return false;
+        auto [clash, added] = sources.emplace(name, relative);
+        if (!added) {
+            error = clash->second + " and " + relative + " are both packed as " + name;
             return false;
         }
-        if (!add(relative, bytes, method, error)) return false;
+        if (!elCanReadFile(folder + "/" + relative, error)) return false;
+        planned.push_back(elZipRecord{name});
+    }
+    std::string header, body;
+    if (!elBuildPackIndex(planned, header, body, error)) return false;
+    for (const std::string& relative : files) {
+        std::string bytes;
+        if (!elReadWholeFile(folder + "/" + relative, bytes, error) ||
+            !add(relative, bytes, method, error))
+            return false;
     }
     return true;
 }
 
 bool elPackWriter::finish(std::string& error) {
-    if (!zip_) {
+    if (!open_) {
         error = "no pack is open";
         return false;
     }
     if (records_.size() > 0xFFFF) {
         error = "too many files for one zip";
+        abandon();
+        return false;
+    }
+    if (!startZip(error)) {
+        abandon();
         return false;
     }
     std::string central;
@@ -427,26 +550,20 @@ bool elPackWriter::finish(std::string& error) {
     put16(end, 0);
     if (centralStart + central.size() > 0xFFFFFFFFu) {
         error = "the pack is too large";
+        abandon();
         return false;
     }
     bool written = put(central.data(), central.size()) && put(end.data(), end.size());
     written = fclose(zip_) == 0 && written;
     zip_ = nullptr;
+    const std::string zipTarget = folder_ + "/" + elPackFileName(number_, "zip");
     if (!written) {
-        error = "cannot write the zip";
-        return false;
+        error = "cannot write " + besideTarget(zipTarget);
+    } else if (writeIndexFiles(records_, folder_, number_, zipTarget, error)) {
+        madeFolders_.clear();
+        open_ = false;
+        return true;
     }
-    std::string header, body;
-    if (!elBuildPackIndex(records_, header, body, error)) return false;
-    for (auto [extension, bytes] : {std::pair<const char*, const std::string*>{"dat", &header},
-                                    {"bin", &body}}) {
-        std::string path = folder_ + "/" + elPackFileName(number_, extension);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-        if (!out.good()) {
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    return true;
+    abandon();
+    return false;
 }

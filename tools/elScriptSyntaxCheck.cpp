@@ -1,12 +1,11 @@
 #include "tools/elScriptSyntaxCheck.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <lua.hpp>
-#include <sstream>
+
+#include <filesystem>
 
 #include "engine/script/elScriptLibraries.h"
+#include "tools/elSourceFiles.h"
 
 bool elCheckScriptSyntax(const std::string& text, const std::string& chunkName, std::string& error) {
     if (elIsPrecompiledChunk(text.data(), text.size())) {
@@ -29,28 +28,19 @@ bool elCheckScriptSyntax(const std::string& text, const std::string& chunkName, 
 }
 
 bool elCheckScriptsUnder(const std::string& folder, std::vector<std::string>& errors) {
-    namespace fs = std::filesystem;
-    std::error_code failure;
-    std::vector<fs::path> scripts;
-    for (fs::recursive_directory_iterator it(folder, failure), end; !failure && it != end;
-         it.increment(failure)) {
-        const fs::path& path = it->path();
-        if (it->is_regular_file() && (path.extension() == ".lua" || path.extension() == ".luac")) {
-            scripts.push_back(path);
-        }
-    }
-    if (failure) {
-        errors.push_back(folder + ": " + failure.message());
+    elFolderListing listing;
+    std::string error;
+    if (!elListFolder(folder, true, listing, error)) {
+        errors.push_back(error);
         return false;
     }
-    std::sort(scripts.begin(), scripts.end());
-    for (const fs::path& path : scripts) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!in || !elCheckScriptSyntax(text.str(), path.string(), error)) {
-            errors.push_back(error.empty() ? path.string() + ": cannot be read" : error);
+    for (const std::string& relative : listing.files) {
+        const std::filesystem::path path = std::filesystem::path(folder) / relative;
+        if (path.extension() != ".lua" && path.extension() != ".luac") continue;
+        std::string text;
+        if (!elReadWholeFile(path.string(), text, error) ||
+            !elCheckScriptSyntax(text, path.string(), error)) {
+            errors.push_back(error);
             return false;
         }
     }

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <tuple>
 #include <sstream>
+#include <tuple>
 
 #include "engine/core/elStringTable.h"
 #include "platform/kernel/pfText.h"
+#include "tools/elSourceFiles.h"
 
 namespace {
 
@@ -62,15 +63,6 @@ bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <
 bool isLengthModifier(char16_t c) {
     return c == u'l' || c == u'h' || c == u'L' || c == u'q' || c == u'j' || c == u'z' ||
            c == u't';
-}
-
-bool readText(const std::filesystem::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
-    return true;
 }
 
 }  // namespace
@@ -284,18 +276,22 @@ bool elStringTableWriter::buildSources(const std::string& sourceFolder,
                                        std::map<std::string, std::string>& files,
                                        std::vector<std::string>& errors) {
     namespace fs = std::filesystem;
-    std::error_code failure;
-    std::vector<std::string> groupNames;
-    for (const fs::directory_entry& entry : fs::directory_iterator(sourceFolder, failure)) {
-        if (entry.is_directory()) groupNames.push_back(entry.path().filename().string());
-    }
-    if (failure) {
-        errors.push_back(sourceFolder + ": " + failure.message());
+    elFolderListing top;
+    std::string error;
+    if (!elListFolder(sourceFolder, false, top, error)) {
+        errors.push_back(error);
         return false;
     }
+    std::vector<std::string> groupNames = top.folders;
     std::sort(groupNames.begin(), groupNames.end());
     std::string order;
-    if (readText(fs::path(sourceFolder) / "groups.txt", order)) {
+    const bool ordered =
+        std::find(top.files.begin(), top.files.end(), "groups.txt") != top.files.end();
+    if (ordered && !elReadWholeFile(sourceFolder + "/groups.txt", order, error)) {
+        errors.push_back(error);
+        return false;
+    }
+    if (ordered) {
         std::vector<std::string> listed;
         std::istringstream lines(order);
         std::string line;
@@ -318,18 +314,17 @@ bool elStringTableWriter::buildSources(const std::string& sourceFolder,
     elStringTableWriter writer;
     for (const std::string& group : groupNames) {
         writer.addGroup(group);
-        std::vector<fs::path> sources;
-        for (const fs::directory_entry& entry :
-             fs::directory_iterator(fs::path(sourceFolder) / group, failure)) {
-            if (entry.is_regular_file() && entry.path().extension() == ".txt") {
-                sources.push_back(entry.path());
-            }
+        elFolderListing sources;
+        if (!elListFolder(sourceFolder + "/" + group, false, sources, error)) {
+            errors.push_back(error);
+            continue;
         }
-        std::sort(sources.begin(), sources.end());
-        for (const fs::path& source : sources) {
+        for (const std::string& name : sources.files) {
+            const fs::path source = fs::path(sourceFolder) / group / name;
+            if (source.extension() != ".txt") continue;
             std::string text;
-            if (!readText(source, text)) {
-                errors.push_back(source.string() + ": cannot be read");
+            if (!elReadWholeFile(source.string(), text, error)) {
+                errors.push_back(error);
                 continue;
             }
             writer.addSource(group, source.stem().string(), text, source.string());

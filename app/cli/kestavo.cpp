@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "app/WinMain.h"
 #include "engine/core/elGame.h"
 #include "game/core/gaGame.h"
@@ -19,5 +23,10 @@ int main(int argc, char** argv) {
     // Like the end of a Windows process: threads that are never stopped (the proxy and the
     // audio threads) must not see the static objects torn down under them.
     fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _Exit skips the leak check a normal end runs: the sanitizer build runs it here, with every
+    // thread still alive, so whatever no thread or static object can reach any more is reported.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(result);
 }

@@ -79,7 +79,8 @@ public:
     }
 
     // A pending job is dropped. A job the worker has taken is told to stop; the call returns
-    // once the worker is done with it (its response collected when it asked for one).
+    // once the worker is done with it (its response collected when it asked for one). A job that
+    // has already run only loses a response not yet collected.
     bool cancel(uint32_t ticket) {
         bool notify = false;
         uint64_t batch = 0;
@@ -92,14 +93,18 @@ public:
                 }
             }
             bool found = false;
-            for (Job& job : active_) {
+            for (size_t i = finished_; i < active_.size(); ++i) {
+                Job& job = active_[i];
                 if (job.ticket == ticket) {
                     std::atomic_ref<bool>(job.cancelled).store(true);
                     notify = job.notify;
                     found = true;
                 }
             }
-            if (!found) return true;
+            if (!found) {
+                collect(ticket);
+                return true;
+            }
             batch = batchesTaken_;
         }
         // A job without a response is done when its batch is; waiting for a response that
@@ -135,7 +140,6 @@ public:
         while (!quit_.load()) {
             {
                 std::lock_guard<pfRecursiveLock> lock(*jobLock_);
-                active_.clear();
                 active_.swap(pending_);
                 ++batchesTaken_;
             }
@@ -143,10 +147,19 @@ public:
                 Response response;
                 response.ticket = job.ticket;
                 Proc(job, response);
+                // Posted and counted as run in one step: a cancel either waits for this
+                // response or finds the job done, never waits for a response already collected.
+                std::lock_guard<pfRecursiveLock> lock(*jobLock_);
                 if (job.notify) {
-                    std::lock_guard<pfRecursiveLock> lock(*completionLock_);
+                    std::lock_guard<pfRecursiveLock> completion(*completionLock_);
                     completions_.push_back(response);
                 }
+                ++finished_;
+            }
+            {
+                std::lock_guard<pfRecursiveLock> lock(*jobLock_);
+                active_.clear();
+                finished_ = 0;
             }
             batchesDone_.fetch_add(1);
             wake_->wait();
@@ -165,6 +178,7 @@ private:
     vectorfast<Job> active_;
     vectorfast<Response> completions_;
     uint32_t nextTicket_ = 1;
+    size_t finished_ = 0;        // jobs of the active batch that have run, under the job lock
     uint64_t batchesTaken_ = 0;  // under the job lock
     std::atomic<uint64_t> batchesDone_{0};
     bool hasStartedThread_ = false;

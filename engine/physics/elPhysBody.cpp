@@ -7,7 +7,11 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <BulletWorldImporter/btBulletWorldImporter.h>
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "engine/core/elFormat.h"
 #include "engine/core/vectorfast.h"
@@ -28,6 +32,19 @@ const btVector3 kDefaultGravity(0.0f, -10.0f, 0.0f);
 // Zero bytes behind a physics file's copy: Bullet's reader looks a few bytes past positions it
 // scans.
 constexpr size_t kReadPadding = 16;
+
+// A level model whose physics file is refused (a triangle-mesh or GImpact shape, or damaged
+// data) silently gets no body, which is easy to miss while making a level: say so, once a file.
+void reportRefusedFile(const char* path) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!reported.insert(path).second) return;
+    std::fprintf(stderr,
+                 "physics: %s gives no body: it holds no shape the engine reads (box, sphere, "
+                 "capsule, cylinder, convex hull, multi-sphere, plane, or a compound of these)\n",
+                 path);
+}
 
 btDynamicsWorld* currentDynamicsWorld() {
     elPhysWorld* world = elPhysWorld::getInstance();
@@ -186,7 +203,9 @@ bool elPhysBody::createFromBulletFile(const elPhysResource& file, float size,
         detachShape();
         return false;
     }
-    return createFromBulletData(bytes.data(), bytes.size(), size, transform, mass);
+    const bool result = createFromBulletData(bytes.data(), bytes.size(), size, transform, mass);
+    if (!hasShape()) reportRefusedFile(file.getString());
+    return result;
 }
 
 bool elPhysBody::createFromBulletData(const void* data, size_t bytes, float size,

@@ -70,7 +70,8 @@ public:
                        const elVec3& inertiaScale, const elVec3& offset);
     // The first collision shape of the physics file named by the token's text, scaled by
     // size x 0.01. A file that does not open, is empty or holds no usable shape leaves the body
-    // without a shape.
+    // without a shape. Only the shapes isReadablePhysicsFile allows are usable: a file holding a
+    // triangle-mesh or GImpact shape is refused, and said so on stderr once per file.
     bool createFromBulletFile(const elPhysResource& file, float size, const elMatrix34& transform,
                               float mass);
     // The same from a physics file's bytes already in memory. Files that Bullet's reader could

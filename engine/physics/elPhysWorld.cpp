@@ -25,6 +25,10 @@ constexpr int kManifoldPoolSize = 512;
 constexpr int kAlgorithmPoolSize = 512;
 
 // Solver settings: error reduction 0.15 (Bullet's default 0.2) and 6 iterations (default 10).
+// Contacts against bodies of zero inverse mass (static ones) are meant to get a stronger error
+// reduction, 0.35. Bullet 3.24 has no such parameter, so they use 0.15 like every other contact;
+// the game simulates no body, so nothing it shows depends on the difference. Level authors are
+// told in data/README.md.
 constexpr float kErrorReduction = 0.15f;
 constexpr int kSolverIterations = 6;
 

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/files/pfFolders.h"
+#include "platform/files/pfMemoryFiles.h"
 #include "platform/kernel/pfTestHooks.h"
 
 namespace {
@@ -33,6 +36,23 @@ int64_t readFully(int fd, void* buffer, uint32_t count, const uint64_t* offset) 
         total += static_cast<uint32_t>(got);
     }
     return total;
+}
+
+// The outcome and the event change in one step, so no poll sees the read ended while its
+// event is still clear.
+void finishRead(pfOverlapped& record, pfOverlapped::Status status, uint32_t transferred) {
+    record.event.setWith([&] {
+        record.transferred.store(transferred);
+        record.status.store(status);
+    });
+}
+
+// Copies up to count bytes of a memory file at offset; the bytes copied.
+uint32_t copyFromMemory(const std::string& bytes, uint64_t offset, void* buffer, uint32_t count) {
+    if (offset >= bytes.size()) return 0;
+    const uint64_t got = std::min<uint64_t>(count, bytes.size() - offset);
+    std::memcpy(buffer, bytes.data() + offset, got);
+    return static_cast<uint32_t>(got);
 }
 
 struct IoRequest {
@@ -69,7 +89,7 @@ public:
                 ++it;
                 continue;
             }
-            finish(*it->record, pfOverlapped::Status::aborted, 0);
+            finishRead(*it->record, pfOverlapped::Status::aborted, 0);
             it = queue_.erase(it);
         }
         finished_.wait(lock, [&] { return !isRunning(owner); });
@@ -83,12 +103,6 @@ private:
             if (running == owner) return true;
         }
         return false;
-    }
-
-    static void finish(pfOverlapped& record, pfOverlapped::Status status, uint32_t transferred) {
-        record.transferred.store(transferred);
-        record.status.store(status);
-        record.event.set();
     }
 
     void work() {
@@ -111,9 +125,10 @@ private:
                 }
             }
             if (got < 0) {
-                finish(*request.record, pfOverlapped::Status::failed, 0);
+                finishRead(*request.record, pfOverlapped::Status::failed, 0);
             } else {
-                finish(*request.record, pfOverlapped::Status::complete, static_cast<uint32_t>(got));
+                finishRead(*request.record, pfOverlapped::Status::complete,
+                           static_cast<uint32_t>(got));
             }
             finished_.notify_all();
         }
@@ -132,6 +147,11 @@ private:
 bool pfFileHandle::open(const char* path, bool overlapped) {
     close();
     if (pfTestHooks::consumeFailure(pfTestHooks::fileOpenFailures)) return false;
+    if ((memory_ = pfFindMemoryFile(path))) {
+        memoryPosition_ = 0;
+        overlapped_ = overlapped;
+        return true;
+    }
     int fd = ::open(pfNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info;
@@ -145,6 +165,7 @@ bool pfFileHandle::open(const char* path, bool overlapped) {
 }
 
 void pfFileHandle::close() {
+    memory_.reset();
     if (fd_ < 0) return;
     if (overlapped_) cancelIo();
     ::close(fd_);
@@ -152,6 +173,10 @@ void pfFileHandle::close() {
 }
 
 bool pfFileHandle::size(uint64_t& bytes) const {
+    if (memory_) {
+        bytes = memory_->size();
+        return true;
+    }
     struct stat info;
     if (fd_ < 0 || fstat(fd_, &info) != 0) return false;
     bytes = static_cast<uint64_t>(info.st_size);
@@ -159,6 +184,15 @@ bool pfFileHandle::size(uint64_t& bytes) const {
 }
 
 bool pfFileHandle::seek(int64_t distance, pfSeekOrigin origin, uint64_t* newPosition) {
+    if (memory_) {
+        const int64_t base = origin == pfSeekOrigin::begin     ? 0
+                             : origin == pfSeekOrigin::current ? int64_t(memoryPosition_)
+                                                               : int64_t(memory_->size());
+        if (distance < -base) return false;
+        memoryPosition_ = static_cast<uint64_t>(base + distance);
+        if (newPosition) *newPosition = memoryPosition_;
+        return true;
+    }
     if (fd_ < 0) return false;
     int whence = origin == pfSeekOrigin::begin ? SEEK_SET
                  : origin == pfSeekOrigin::current ? SEEK_CUR
@@ -171,6 +205,11 @@ bool pfFileHandle::seek(int64_t distance, pfSeekOrigin origin, uint64_t* newPosi
 
 bool pfFileHandle::read(void* buffer, uint32_t count, uint32_t& got) {
     got = 0;
+    if (memory_) {
+        got = copyFromMemory(*memory_, memoryPosition_, buffer, count);
+        memoryPosition_ += got;
+        return true;
+    }
     if (fd_ < 0) return false;
     int64_t total = readFully(fd_, buffer, count, nullptr);
     if (total < 0) return false;
@@ -179,14 +218,16 @@ bool pfFileHandle::read(void* buffer, uint32_t count, uint32_t& got) {
 }
 
 bool pfFileHandle::readOverlapped(void* buffer, uint32_t count, pfOverlapped& record) {
-    if (fd_ < 0 || !overlapped_ || record.status.load() == pfOverlapped::Status::pending)
+    if (!isOpen() || !overlapped_ || record.status.load() == pfOverlapped::Status::pending)
         return false;
-    // The previous read publishes its status before it sets the event: let that set land
-    // before the event is cleared for this read.
-    if (record.status.load() != pfOverlapped::Status::idle) record.event.wait();
     record.event.reset();
     record.transferred.store(0);
     record.status.store(pfOverlapped::Status::pending);
+    if (memory_) {
+        finishRead(record, pfOverlapped::Status::complete,
+                   copyFromMemory(*memory_, record.offset, buffer, count));
+        return true;
+    }
     IoWorkers::get().submit({this, fd_, buffer, count, record.offset, &record});
     return true;
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "platform/kernel/pfEvent.h"
 
@@ -29,7 +31,8 @@ public:
 
 // A read-only handle on an existing regular file, opened with shared read access. A handle
 // opened for overlapped reads also serves reads that run beside the caller and can be polled
-// and cancelled; those run on the platform's I/O workers.
+// and cancelled; those run on the platform's I/O workers. A memory file (pfMemoryFiles.h) at
+// the path is opened instead of the disk's; its overlapped reads complete as they start.
 class pfFileHandle {
 public:
     pfFileHandle() = default;
@@ -39,7 +42,7 @@ public:
 
     // False for a missing file, a folder, or a failure injected by pfTestHooks::fileOpenFailures.
     bool open(const char* path, bool overlapped);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || memory_; }
     // Cancels this handle's overlapped reads, then closes it.
     void close();
 
@@ -62,6 +65,8 @@ public:
 private:
     int fd_ = -1;
     bool overlapped_ = false;
+    std::shared_ptr<const std::string> memory_;
+    uint64_t memoryPosition_ = 0;
 };
 
 // Flushes a stream written by the C library through to the disk. False when either step fails.

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
+
+#include "platform/files/pfMemoryFiles.h"
 
 std::string pfNativePath(const char* enginePath) {
     std::string path = enginePath ? enginePath : "";
@@ -16,23 +19,29 @@ std::string pfNativePath(const char* enginePath) {
 }
 
 pfPathKind pfPathAttributes(const char* path) {
+    if (pfFindMemoryFile(path)) return pfPathKind::file;
     struct stat info;
     if (stat(pfNativePath(path).c_str(), &info) != 0) return pfPathKind::missing;
     return S_ISDIR(info.st_mode) ? pfPathKind::directory : pfPathKind::file;
 }
 
 bool pfPathStaysInside(const char* folder, const char* path) {
-    char* realFolder = realpath(pfNativePath(folder).c_str(), nullptr);
-    char* realPath = realpath(pfNativePath(path).c_str(), nullptr);
-    bool inside = false;
-    if (realFolder && realPath) {
-        std::string base = realFolder;
-        if (base.empty() || base.back() != '/') base += '/';
-        inside = std::string(realPath).compare(0, base.size(), base) == 0;
-    }
-    free(realFolder);
-    free(realPath);
-    return inside;
+    std::string native = pfNativePath(path);
+    // A memory file is no link, and may lie in a folder that is not on disk: both paths tell
+    // where they lead as they are written.
+    const bool inMemory = pfFindMemoryFile(path) != nullptr;
+    auto resolve = [inMemory](const std::string& name) -> std::string {
+        if (inMemory) return std::filesystem::path(name).lexically_normal().string();
+        char* real = realpath(name.c_str(), nullptr);
+        std::string resolved = real ? real : "";
+        free(real);
+        return resolved;
+    };
+    std::string base = resolve(pfNativePath(folder));
+    std::string resolved = resolve(native);
+    if (base.empty() || resolved.empty()) return false;
+    if (base.back() != '/') base += '/';
+    return resolved.compare(0, base.size(), base) == 0;
 }
 
 bool pfCreateDirectory(const char* path) { return mkdir(pfNativePath(path).c_str(), 0700) == 0; }

@@ -43,6 +43,15 @@ void pfEvent::set() {
     eventCondition().notify_all();
 }
 
+void pfEvent::setWith(const std::function<void()>& publish) {
+    {
+        std::lock_guard<std::mutex> lock(eventMutex());
+        publish();
+        signalled_ = true;
+    }
+    eventCondition().notify_all();
+}
+
 void pfEvent::reset() {
     std::lock_guard<std::mutex> lock(eventMutex());
     signalled_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Wait results shared by the event and thread waits.
 enum class pfWaitResult { signalled, timedOut };
@@ -17,6 +18,9 @@ public:
     pfEvent& operator=(const pfEvent&) = delete;
 
     void set();
+    // Runs publish and sets the event in one step, under the lock every event shares: a thread
+    // that sees what publish stored finds the event already set. publish must not use events.
+    void setWith(const std::function<void()>& publish);
     void reset();
     bool isSet() const;
 

@@ -1,5 +1,6 @@
 #include "platform/kernel/pfThread.h"
 
+#include <SDL2/SDL_thread.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -36,6 +37,9 @@ void* threadMain(void* raw) {
     state->idKnown.set();
     state->go.wait();
     state->exitCode.store(state->entry(state->argument));
+    // SDL keeps per-thread data for the threads that called it and did not come from it (the
+    // game thread starts the audio device, for one) and frees it only when asked to.
+    SDL_TLSCleanup();
     state->ended.set();
     return nullptr;
 }

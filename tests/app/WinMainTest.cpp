@@ -12,6 +12,7 @@
 #include "platform/kernel/pfMessageBox.h"
 #include "platform/kernel/pfTestHooks.h"
 #include "tests/app/gameFixture.h"
+#include "tests/support/scopedEnvironment.h"
 
 namespace {
 
@@ -37,6 +38,22 @@ TEST_F(ProgramEntry, ASecondInstanceReturnsAtOnce) {
     EXPECT_EQ(WinMain("", pfShowCommand::normal), -2);
     EXPECT_EQ(wsRenderer::get(), nullptr) << "nothing was started";
     EXPECT_EQ(messages, "");
+}
+
+TEST_F(ProgramEntry, WithoutAnyInstanceLockItSaysSoAndGoesOn) {
+    // No runtime folder, a data folder that cannot be made, and no private folder to fall back
+    // on in the temporary folder.
+    ScopedEnvironment environment;
+    environment.remove("XDG_RUNTIME_DIR");
+    writeFile(folders.temp.file("file"), "");
+    environment.set("XDG_DATA_HOME", folders.temp.file("file/share"));
+    environment.set("TMPDIR", folders.temp.file("file"));
+    pfTestHooks::counterFailures = 1;  // ends the program at its next step
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain("", pfShowCommand::normal), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no single-instance lock"),
+              std::string::npos);
+    EXPECT_NE(messages.find("performance counter"), std::string::npos) << "it went on";
 }
 
 TEST_F(ProgramEntry, WithoutAPerformanceCounterItSaysSoAndFails) {

@@ -24,8 +24,8 @@ namespace {
 class RealGame : public testing::Test {
 protected:
     // Starts the game in folder with its output in a file; false when it cannot start.
-    bool start(const std::string& folder) {
-        std::vector<std::string> variables = {
+    bool start(const std::string& folder, std::vector<std::string> variables = {}) {
+        variables.insert(variables.end(), {
             "SDL_VIDEODRIVER=offscreen",
             "SDL_AUDIODRIVER=dummy",
             "LIBGL_ALWAYS_SOFTWARE=1",
@@ -36,7 +36,7 @@ protected:
             std::string("LD_PRELOAD=") + KESTAVO_SWAP_COUNTER,
             // The sanitizer's runtime need not come first when a library is preloaded.
             "ASAN_OPTIONS=verify_asan_link_order=0",
-        };
+        });
         for (char** entry = environ; *entry; ++entry) {
             std::string existing = *entry;
             if (existing.rfind("PATH=", 0) == 0 || existing.rfind("HOME=", 0) == 0)
@@ -108,6 +108,23 @@ TEST_F(RealGame, RunsInTheDemoDataShowsFramesAndEndsCleanlyOnAnInterrupt) {
     EXPECT_GE(swaps(), 10u) << output();
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(waitForEnd(30), 0) << output();
+}
+
+// The sanitizer build checks the real game for leaks as it ends, though the game ends without
+// tearing its objects down: a block lost during the run fails it.
+TEST_F(RealGame, ALeakDuringTheRunFailsTheSanitizerBuild) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "leaks are checked in the sanitizer build";
+#endif
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR, {"KESTAVO_LEAK_A_BLOCK=1"}));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (swaps() < 10 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_NE(waitForEnd(30), 0);
+    EXPECT_NE(errors().find("LeakSanitizer: detected memory leaks"), std::string::npos)
+        << output();
+    EXPECT_NE(errors().find("loseABlock"), std::string::npos) << output();
 }
 
 TEST_F(RealGame, ASecondInstanceReturnsAtOnce) {

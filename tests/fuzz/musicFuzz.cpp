@@ -1,8 +1,7 @@
 // Music from an Ogg Vorbis file, streamed from the data folder and then read whole, each played by
 // the audio manager on the test output for some frames, looping, with its streaming thread
-// decoding in step with the updates. The file manager takes loose files from disk only, so the
-// input is written into a temporary data folder (beside a small pack, which makes the folder the
-// data folder) for each run.
+// decoding in step with the updates. The input is a memory file in the data folder (a temporary
+// folder, made the data folder by a small pack written once), replaced for each run.
 #include <unistd.h>
 
 #include <string>
@@ -10,8 +9,9 @@
 #include "engine/audio/wsAudioManager.h"
 #include "engine/audio/wsMusic.h"
 #include "engine/files/wsFileManager.h"
-#include "platform/kernel/pfMessageBox.h"
 #include "platform/audio/pfTestAudioBackend.h"
+#include "platform/files/pfMemoryFiles.h"
+#include "platform/kernel/pfMessageBox.h"
 #include "tests/support/tempFolder.h"
 #include "tools/elPackWriter.h"
 
@@ -59,8 +59,8 @@ void play(wsAudioManager& manager, bool streamed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Audio* audio = new Audio;
-    writeFile(audio->folder.file("audio/fuzz.ogg"),
-              std::string(reinterpret_cast<const char*>(data), size));
+    pfPutMemoryFile(audio->folder.file("audio/fuzz.ogg"),
+                    std::string(reinterpret_cast<const char*>(data), size));
     play(*audio->manager, true);
     play(*audio->manager, false);
     return 0;

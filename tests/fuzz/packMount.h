@@ -1,19 +1,18 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/files/wsFileManager.h"
-#include "tests/support/tempFolder.h"
+#include "platform/files/pfFolders.h"
+#include "platform/files/pfMemoryFiles.h"
 
-// The data folder of the pack targets: a temporary folder that holds "vfs.dat", "vfs.bin" and
-// "vfs.zip" for one run at a time. The file manager reads packs as loose files only.
-inline const TempFolder& fuzzDataFolder() {
-    static const TempFolder folder;
-    return folder;
+// The pack targets' data folder is the current directory, where "vfs.dat", "vfs.bin" and
+// "vfs.zip" are memory files replaced for each run: nothing goes to the disk.
+inline void putPackFile(const char* name, std::string bytes) {
+    static const std::string folder = pfCurrentDirectory();
+    pfPutMemoryFile(folder + "/" + name, std::move(bytes));
 }
 
 // Mounts the packs of the data folder with a file manager, then opens every file the directory
@@ -22,10 +21,6 @@ inline void mountAndReadPacks() {
     constexpr int kMaxDepth = 16;
     constexpr int kMaxVisits = 2000;
     constexpr int64_t kMaxBytes = 16 << 20;
-    static const std::string home = [] {
-        char path[4096];
-        return std::string(getcwd(path, sizeof path) ? path : ".");
-    }();
 
     struct Walk {
         wsFileManager& files;
@@ -64,17 +59,14 @@ inline void mountAndReadPacks() {
         }
     };
 
-    wsFileManager files;
-    // The manager finds its data folder from the current directory while it mounts.
-    if (chdir(fuzzDataFolder().path().c_str()) != 0) return;
-    const bool mounted = files.mountPacks();
-    if (chdir(home.c_str()) != 0) __builtin_trap();
-    if (mounted) {
-        Walk walk{files};
+    // One manager for every run, as in the game: each mount replaces the packs of the last, and
+    // its loader thread is started once.
+    static wsFileManager* files = new wsFileManager;
+    if (files->mountPacks()) {
+        Walk walk{*files};
         walk.folder("", 0);
         // A path the index does not hold, and a loose file beside the pack.
         walk.readFile("missing\\file.txt");
         walk.readFile("raw:vfs.dat");
     }
-    files.shutdownFiles();
 }

@@ -51,22 +51,7 @@ int main(int argc, char** argv) {
     std::string output = argv[at + 1];
     std::string error;
 
-    if (indexOnly) {
-        std::vector<elZipRecord> records;
-        std::string header, body;
-        if (!elReadZipRecords(input, records, error) ||
-            !elBuildPackIndex(records, header, body, error))
-            return fail(error);
-        for (auto [extension, bytes] : {std::pair<const char*, std::string*>{"dat", &header},
-                                        {"bin", &body}}) {
-            std::string path = output + "/" + elPackFileName(number, extension);
-            FILE* out = fopen(path.c_str(), "wb");
-            bool ok = out && fwrite(bytes->data(), 1, bytes->size(), out) == bytes->size();
-            if (out) ok = fclose(out) == 0 && ok;
-            if (!ok) return fail("cannot write " + path);
-        }
-        return 0;
-    }
+    if (indexOnly) return elIndexZip(input, output, number, error) ? 0 : fail(error);
 
     elPackWriter writer;
     if (!writer.open(output, number, error) || !writer.addFolder(input, method, error) ||

@@ -1,12 +1,30 @@
 // Preloaded into the game by its smoke test: every buffer swap onto a window appends one byte
-// to the file named by KESTAVO_SWAP_COUNT_FILE, then goes on to the real swap.
+// to the file named by KESTAVO_SWAP_COUNT_FILE, then goes on to the real swap. With
+// KESTAVO_LEAK_A_BLOCK set, the first swap loses a block of memory, which the sanitizer build's
+// leak check at the game's end must find.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+namespace {
+
+void* volatile lastBlock = nullptr;
+
+__attribute__((noinline)) void loseABlock() {
+    lastBlock = malloc(48);
+    lastBlock = nullptr;
+}
+
+}  // namespace
+
 extern "C" void SDL_GL_SwapWindow(void* window) {
+    static bool lost = false;
+    if (!lost && getenv("KESTAVO_LEAK_A_BLOCK")) {
+        lost = true;
+        loseABlock();
+    }
     using Swap = void (*)(void*);
     static Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
     if (const char* path = getenv("KESTAVO_SWAP_COUNT_FILE")) {

@@ -78,3 +78,44 @@ TEST(adpcmDecode, OddHeadersAndLayoutsStayInBounds) {
     EXPECT_EQ(adpcmDecodeBlock(block.data(), out.data(), {64, 100, 3}), 0u);
     EXPECT_EQ(adpcmDecodeBlock(block.data(), out.data(), {2, 100, 1}), 0u);
 }
+
+// Blocks decoded by hand with the standard IMA step and index tables, independent of our
+// encoder: a mistake in nibble order, stereo grouping, header layout or the tables that the
+// encoder shared would still be caught here.
+TEST(adpcmDecode, KnownBlocksDecodeToTheirHandComputedValues) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> block;
+        uint32_t channels;
+        std::vector<int16_t> expected;
+    };
+    const Case cases[] = {
+        // Left: predictor 256, index 0; nibbles 3,7 8,0 4,F 1,2 (low nibble first). The first
+        // is 3 at step 7: 7>>3 + 7>>1 + 7>>2 = 4, so 260, index 0-1 kept at 0; then 7 at step 7:
+        // 0+7+3+1 = 11, so 271, index 8. Right: predictor -1000, index 20 (step 50); nibbles
+        // C,0 A,9 6,5 1,E; the first is C (sign and 4): -(50>>3 + 50) = -56, so -1056. The
+        // two channels' values alternate after the two header samples.
+        {"stereo, one group of eight nibbles each",
+         {0x00, 0x01, 0x00, 0x00, 0x18, 0xFC, 0x14, 0x00,  // headers: left, right
+          0x73, 0x08, 0xF4, 0x21, 0x0C, 0x9A, 0x56, 0xE1},  // 4 bytes left, 4 bytes right
+         2,
+         {256, -1000, 260, -1056, 271, -1049, 269, -1082, 270, -1100, 284, -1028, 254, -918, 266,
+          -875, 284, -1048}},
+        // Predictor -32700, index 60 (step 2272); nibbles F,F 7,7 0,3 7,7: clamped at -32768
+        // twice, then up by 19578 and 41971 (clamped at 32767 from there), the index held at 88.
+        {"mono, clamped at both ends",
+         {0x44, 0x80, 60, 0x00, 0xFF, 0x77, 0x30, 0x77},
+         1,
+         {-32700, -32768, -32768, -13190, 28781, 32767, 32767, 32767, 32767}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> decoded(c.expected.size() + 1, 0x5A5A);
+        const adpcmBlockParams layout{static_cast<uint32_t>(c.block.size()),
+                                      static_cast<uint32_t>(c.expected.size()), c.channels};
+        EXPECT_EQ(adpcmDecodeBlock(c.block.data(), decoded.data(), layout), c.expected.size());
+        EXPECT_EQ(decoded.back(), 0x5A5A) << "nothing written past the block";
+        decoded.pop_back();
+        EXPECT_EQ(decoded, c.expected);
+    }
+}

@@ -72,3 +72,26 @@ TEST(wsWorkerThread, CancelDropsPendingJobsAndStopsRunningOnes) {
     worker.stop();
     EXPECT_EQ(ran, (std::vector<int>{8, 9}));
 }
+
+// A job that has run and whose response was collected is done: cancelling it returns at once,
+// whether its batch is still running or over.
+TEST(wsWorkerThread, CancellingAJobAlreadyCollectedReturnsAtOnce) {
+    Watchdog dog(20);
+    ran.clear();
+    running.store(0);
+    Worker worker;
+    ASSERT_TRUE(worker.open());
+    ASSERT_TRUE(worker.start(false));
+    const uint32_t quick = worker.queueJob({0, false, true, 10, 0}, false);
+    const uint32_t slow = worker.queueJob({0, false, false, 11, 5000}, true);
+    while (running.load() != 11) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(worker.collect(quick));
+    EXPECT_TRUE(worker.cancel(quick)) << "while its batch still runs";
+    EXPECT_TRUE(worker.cancel(slow));
+
+    const uint32_t after = worker.queueJob({0, false, true, 12, 0}, true);
+    while (!worker.collect(after)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(worker.cancel(after)) << "after its batch";
+    worker.stop();
+    EXPECT_EQ(ran, (std::vector<int>{10, 11, 12}));
+}

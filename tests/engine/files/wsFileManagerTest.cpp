@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/files/pfMemoryFiles.h"
 #include "tests/engine/files/packFixture.h"
 
 namespace {
@@ -184,4 +185,37 @@ TEST_F(Mount, AnEmptyPackMounts) {
     vectorfast<const char*> names;
     manager.listDirectory("", names);
     EXPECT_TRUE(names.empty());
+}
+
+// Packs and loose files held in memory (as the fuzz targets feed them) mount and read like the
+// same files on disk, through both readers and an asynchronous loose read.
+TEST_F(Mount, PacksAndLooseFilesHeldInMemoryReadLikeFilesOnDisk) {
+    const std::string large = noiseBytes(300000, 7);  // through the read-ahead
+    const std::string text = textBytes(20000, 3);     // deflated
+    data.writePack(0, {{"large.bin", large}, {"text.txt", text}});
+    std::vector<std::string> held;
+    for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"}) {
+        pfPutMemoryFile(data.path(name), readFile(data.path(name)));
+        std::filesystem::remove(data.path(name));
+        held.push_back(data.path(name));
+    }
+    pfPutMemoryFile(data.path("audio/theme.ogg"), text);
+    held.push_back(data.path("audio/theme.ogg"));
+    const bool mounted = manager.mountPacks();
+    EXPECT_TRUE(mounted) << manager.getErrorText();
+    if (mounted) {
+        EXPECT_EQ(readAll("large.bin"), large);
+        EXPECT_EQ(readAll("text.txt", false), text);
+        EXPECT_EQ(readAll("raw:audio/theme.ogg"), text);
+        elSSP<wsRawFile> stream;
+        manager.openRawFileAsync(stream, "audio\\theme.ogg");
+        ASSERT_TRUE(stream && stream->isOpen());
+        std::string back(text.size(), '\0');
+        EXPECT_EQ(stream->beginAsyncRead(static_cast<int32_t>(back.size()), back.data()),
+                  static_cast<int32_t>(back.size()));
+        EXPECT_TRUE(stream->finishAsyncRead()) << "ended as it started";
+        EXPECT_EQ(back, text);
+    }
+    manager.shutdownFiles();
+    for (const std::string& path : held) pfRemoveMemoryFile(path);
 }

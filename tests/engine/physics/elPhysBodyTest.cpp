@@ -1,4 +1,6 @@
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "engine/physics/elPhysWorld.h"
 #include "physicsFixtures.h"
 #include "tests/support/memoryFileManager.h"
+#include "tools/elBulletFileWriter.h"
 
 namespace {
 
@@ -77,6 +80,30 @@ TEST_F(PhysBody, PhysicsFilesThatDoNotLoadLeaveNoShape) {
         body.sleep();
         expectVec(body.transform().translation(), elVec3(4, 5, 6));
     }
+}
+
+// A level model whose physics file holds a triangle mesh gets no body; the game says so on
+// stderr, naming the file, once however often the file is loaded.
+TEST_F(PhysBody, ARefusedPhysicsFileIsReportedOnceByName) {
+    btTriangleMesh triangles;
+    triangles.addTriangle(btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(0, 0, 1));
+    btBvhTriangleMeshShape mesh(&triangles, true);
+    // Reported once per process: a fresh name for each run of this test.
+    static int run = 0;
+    const std::string name = "graphics/mesh" + std::to_string(++run) + ".bullet";
+    files.add(name, asString(writeBulletShapeFile(mesh)));
+    files.add("graphics/ball.bullet", asString(sphereFile(2.0f)));
+    testing::internal::CaptureStderr();
+    for (const std::string& path : {name, name, std::string("graphics/ball.bullet")}) {
+        elPhysBody body{elPhysName("")};
+        body.createFromBulletFile(elPhysResource(path.c_str()), 50.0f, elMatrix34(), 10.0f);
+        EXPECT_EQ(body.hasShape(), path != name) << path;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    const size_t first = said.find(name);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(name, first + 1), std::string::npos) << said;
+    EXPECT_EQ(said.find("ball.bullet"), std::string::npos) << said;
 }
 
 TEST_F(PhysBody, ReloadingReplacesTheShapeAndAFailedReloadDetachesIt) {

@@ -192,7 +192,8 @@ TEST_F(PhysFileCheck, RefusesCorruptedHeadersChunksAndReferences) {
     }
 }
 
-// Whatever the check lets through of a damaged file, Bullet reads without fault.
+// Whatever the check lets through of a damaged file, Bullet reads without fault (the sanitizer
+// build watches that); a file the check refuses gives a body without shape or rigid body.
 TEST_F(PhysFileCheck, DamagedShapeDataEitherFailsOrLoads) {
     const std::vector<uint8_t> files[] = {twoSphereCompoundFile(1.0f, 3.0f),
                                           hullBoxFile(elVec3(1, 1, 1))};
@@ -202,7 +203,13 @@ TEST_F(PhysFileCheck, DamagedShapeDataEitherFailsOrLoads) {
             for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}}) {
                 std::vector<uint8_t> file = original;
                 file[offset] = value;
-                loads(file);
+                elPhysBody body{elPhysName("")};
+                const bool created = body.createFromBulletData(file.data(), file.size(), 100.0f,
+                                                               elMatrix34(), 1.0f);
+                if (isReadablePhysicsFile(file.data(), file.size())) continue;
+                ASSERT_FALSE(created) << offset;
+                ASSERT_FALSE(body.hasShape()) << offset;
+                ASSERT_FALSE(body.hasRigidBody()) << offset;
             }
         }
     }

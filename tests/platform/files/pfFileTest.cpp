@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/files/pfFolders.h"
+#include "platform/files/pfMemoryFiles.h"
 #include "platform/kernel/pfTestHooks.h"
 #include "tests/support/tempFolder.h"
 
@@ -51,4 +52,62 @@ TEST(pfFolders, PathStaysInsideFollowsLinks) {
     EXPECT_FALSE(pfPathStaysInside(data.c_str(), temp.file("data/../out.txt").c_str()));
     EXPECT_FALSE(pfPathStaysInside(data.c_str(), temp.file("data/missing").c_str()));
     EXPECT_FALSE(pfPathStaysInside(data.c_str(), data.c_str()));
+}
+
+// A memory file reads as the same bytes on disk would, through the same calls; its overlapped
+// reads have ended by the time they return.
+TEST(pfFile, MemoryFilesReadLikeFilesOnDisk) {
+    TempFolder temp;
+    const std::string bytes = "0123456789";
+    writeFile(temp.file("disk.bin"), bytes);
+    const std::string memory = temp.file("held/memory.bin");  // no such folder on disk
+    pfPutMemoryFile(memory, bytes);
+    for (const std::string& path : {temp.file("disk.bin"), memory}) {
+        SCOPED_TRACE(path);
+        pfFileHandle file;
+        ASSERT_TRUE(file.open(path.c_str(), true));
+        uint64_t size = 0;
+        ASSERT_TRUE(file.size(size));
+        EXPECT_EQ(size, 10u);
+        char back[16];
+        uint32_t got = 0;
+        ASSERT_TRUE(file.read(back, 4, got));
+        EXPECT_EQ(std::string(back, got), "0123");
+        uint64_t position = 0;
+        ASSERT_TRUE(file.seek(2, pfSeekOrigin::current, &position));
+        EXPECT_EQ(position, 6u);
+        EXPECT_FALSE(file.seek(-11, pfSeekOrigin::end));
+        ASSERT_TRUE(file.seek(-3, pfSeekOrigin::end, &position));
+        ASSERT_TRUE(file.read(back, 16, got));
+        EXPECT_EQ(std::string(back, got), "789");
+        pfOverlapped record;
+        record.offset = 8;
+        ASSERT_TRUE(file.readOverlapped(back, 5, record));
+        if (path == memory) EXPECT_TRUE(record.event.isSet());
+        EXPECT_EQ(file.overlappedResult(record, got, true), pfIoResult::complete);
+        EXPECT_EQ(std::string(back, got), "89");
+        EXPECT_EQ(pfPathAttributes(path.c_str()), pfPathKind::file);
+        EXPECT_TRUE(pfPathStaysInside(temp.path().c_str(), path.c_str()));
+    }
+
+    // A handle keeps the bytes it opened; the next open sees the new ones, or none.
+    pfFileHandle open;
+    ASSERT_TRUE(open.open(memory.c_str(), false));
+    pfPutMemoryFile(memory, "new");
+    char back[16];
+    uint32_t got = 0;
+    ASSERT_TRUE(open.read(back, 16, got));
+    EXPECT_EQ(std::string(back, got), bytes);
+    pfFileHandle reopened;
+    ASSERT_TRUE(reopened.open((temp.path() + "\\held\\memory.bin").c_str(), false));
+    ASSERT_TRUE(reopened.read(back, 16, got));
+    EXPECT_EQ(std::string(back, got), "new");
+    EXPECT_FALSE(pfPathStaysInside(temp.file("held/other").c_str(), memory.c_str()));
+    const std::string escape = temp.file("held/../escape.bin");
+    pfPutMemoryFile(escape, "x");
+    EXPECT_FALSE(pfPathStaysInside(temp.file("held").c_str(), escape.c_str()));
+    pfRemoveMemoryFile(escape);
+    pfRemoveMemoryFile(memory);
+    EXPECT_FALSE(reopened.open(memory.c_str(), false));
+    EXPECT_EQ(pfPathAttributes(memory.c_str()), pfPathKind::missing);
 }

@@ -43,6 +43,31 @@ TEST(pfFileOverlapped, ReadsCompleteBesideTheCallerAndCanBePolled) {
     EXPECT_EQ(back.substr(0, 5000), bytes.substr(1000, 5000));
 }
 
+// A poll that reports a read ended finds its event set too, so a caller may poll and then wait
+// on the event, or start the next read on the same record, without the two disagreeing.
+TEST(pfFileOverlapped, PollAndEventAgreeTheMomentAReadEnds) {
+    Watchdog watchdog(60, "overlapped poll");
+    TempFolder temp;
+    const std::string bytes = pattern(4096);
+    writeFile(temp.file("f"), bytes);
+    pfFileHandle file;
+    ASSERT_TRUE(file.open(temp.file("f").c_str(), true));
+    char back[64];
+    pfOverlapped record;
+    for (int read = 0; read < 2000; ++read) {
+        record.offset = static_cast<uint64_t>(read % 64) * 64;
+        ASSERT_TRUE(file.readOverlapped(back, sizeof back, record));
+        uint32_t transferred = 0;
+        pfIoResult result;
+        while ((result = file.overlappedResult(record, transferred, false)) ==
+               pfIoResult::incomplete) {
+        }
+        ASSERT_EQ(result, pfIoResult::complete) << "read " << read;
+        ASSERT_TRUE(record.event.isSet()) << "read " << read;
+        ASSERT_EQ(std::string(back, sizeof back), bytes.substr(record.offset, sizeof back));
+    }
+}
+
 TEST(pfFileOverlapped, CancelEndsEveryReadBeforeItReturns) {
     Watchdog watchdog(60, "overlapped cancel");
     TempFolder temp;

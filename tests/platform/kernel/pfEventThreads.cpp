@@ -116,15 +116,15 @@ TEST(pfThread, SuspendedStartRunsOnlyAfterResume) {
 
 TEST(pfThread, EndedEventIsSetWhenTheThreadReturns) {
     Watchdog dog(20);
-    static pfEvent go(true, false);
+    pfEvent go(true, false);
     pfThread thread;
     EXPECT_EQ(thread.endedEvent(), nullptr);
     ASSERT_TRUE(thread.start(
-        [](void*) {
-            go.wait();
+        [](void* event) {
+            static_cast<pfEvent*>(event)->wait();
             return 0;
         },
-        nullptr, false));
+        &go, false));
     pfEvent* ended = thread.endedEvent();
     ASSERT_NE(ended, nullptr);
     EXPECT_EQ(ended->wait(20), pfWaitResult::timedOut);
@@ -135,8 +135,11 @@ TEST(pfThread, EndedEventIsSetWhenTheThreadReturns) {
 
 TEST(pfThread, DroppedObjectLeavesTheThreadRunning) {
     Watchdog dog(20);
+    // The thread outlives its object, so what it touches is static; cleared for every run.
     static pfEvent go(true, false);
     static std::atomic<bool> finished{false};
+    go.reset();
+    finished = false;
     {
         pfThread thread;
         ASSERT_TRUE(thread.start(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include "platform/kernel/pfText.h"
 #include "platform/kernel/pfThread.h"
 #include "platform/kernel/pfTime.h"
+#include "tests/support/filePermissions.h"
+#include "tests/support/scopedEnvironment.h"
 #include "tests/support/tempFolder.h"
 
 TEST(pfClock, CounterFailureHookFailsOnce) {
@@ -74,6 +77,61 @@ TEST(pfInstanceLock, SharedRuntimeFolderFallsBackToTheDataFolder) {
     EXPECT_EQ(pfPathAttributes(runtime.file("VARNEL.lock").c_str()), pfPathKind::missing);
     EXPECT_EQ(pfPathAttributes(data.file("local/share/Varnel/VARNEL.lock").c_str()),
               pfPathKind::file);
+}
+
+// With no runtime folder and a data folder that cannot be written, the lock falls back on a
+// folder of the user's own under the temporary folder, made private, and refuses one that is not.
+TEST(pfInstanceLock, WithoutRuntimeOrDataFolderItFallsBackOnAPrivateTemporaryFolder) {
+    const std::string own = "VARNEL-" + std::to_string(getuid());
+    struct Case {
+        const char* name;
+        bool dataFolderReadOnly;  // else it cannot even be made
+        bool ownFolderShared;
+        pfInstanceLockResult expected;
+    };
+    for (const Case& c : {Case{"data folder cannot be made", false, false,
+                               pfInstanceLockResult::acquired},
+                          Case{"data folder read-only", true, false, pfInstanceLockResult::acquired},
+                          Case{"fallback writable by others", false, true,
+                               pfInstanceLockResult::unavailable}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        ScopedEnvironment environment;
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.set("TMPDIR", temp.file("tmp"));
+        mkdir(temp.file("tmp").c_str(), 0777);
+        if (c.dataFolderReadOnly) {
+            mkdir(temp.file("share").c_str(), 0700);
+            mkdir(temp.file("share/Varnel").c_str(), 0500);
+            environment.set("XDG_DATA_HOME", temp.file("share"));
+        } else {
+            writeFile(temp.file("file"), "");
+            environment.set("XDG_DATA_HOME", temp.file("file/share"));
+        }
+        if (c.ownFolderShared) {
+            mkdir(temp.file("tmp/" + own).c_str(), 0777);
+            chmod(temp.file("tmp/" + own).c_str(), 0777);
+        }
+        pfInstanceLockResult first, second;
+        {
+            FilePermissionsEnforced permissions;
+            ASSERT_TRUE(permissions.active());
+            first = pfAcquireInstanceLock("VARNEL");
+            second = pfAcquireInstanceLock("VARNEL");
+        }
+        EXPECT_EQ(first, c.expected);
+        if (c.expected == pfInstanceLockResult::acquired) {
+            EXPECT_EQ(second, pfInstanceLockResult::heldElsewhere);
+            struct stat info;
+            ASSERT_EQ(lstat(temp.file("tmp/" + own).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0700u);
+            EXPECT_EQ(pfPathAttributes(temp.file("tmp/" + own + "/VARNEL.lock").c_str()),
+                      pfPathKind::file);
+        } else {
+            EXPECT_EQ(pfPathAttributes(temp.file("tmp/" + own + "/VARNEL.lock").c_str()),
+                      pfPathKind::missing);
+        }
+    }
 }
 
 TEST(pfInstanceLock, DyingHolderReleasesTheLock) {
