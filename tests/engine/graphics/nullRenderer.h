@@ -38,6 +38,7 @@ struct NullRenderer {
         if (created) {
             renderer.measureRefreshRate();
             renderer.device->record().recording = true;
+            renderer.textureQueue.attach(renderer.device);
         }
         renderer.pacer().setHolding(false);
     }
