@@ -78,6 +78,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 }
 
 void wsRenderer::shutdown() {
+    releaseResourceCaches();
     ring.release();
     textureTable.clear();
     drainTextureQueue();

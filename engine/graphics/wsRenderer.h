@@ -217,6 +217,9 @@ private:
     // Gives slot's packet back and moves to the other slot.
     void giveBack(uint32_t slot);
     void releaseTargets();
+    // Shutdown: empties the scene resource caches (models first, then texture sets), so that
+    // their device objects reach the texture queue before the device goes.
+    void releaseResourceCaches();
     // Releases what the texture queue holds, drops nothing new, lets go of its device.
     void drainTextureQueue();
     pfResult resetDevice(const pfPresentParameters& parameters);
