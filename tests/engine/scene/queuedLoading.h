@@ -10,12 +10,17 @@
 #include "engine/files/wsFileManager.h"
 #include "tests/engine/files/packFixture.h"
 #include "tests/engine/graphics/nullRenderer.h"
+#include "tests/engine/scene/sceneFixture.h"
 
 // Queued loading as the game runs it: a data pack mounted by the real file manager, whose loader
 // thread reads the files, the load queue pumped once a frame, and a render pass (the renderer's
 // texture queue) after each frame.
 struct QueuedLoading : testing::Test {
-    void SetUp() override { ASSERT_TRUE(null.created); }
+    void SetUp() override {
+        purgeSceneCaches();
+        ASSERT_TRUE(null.created);
+    }
+    void TearDown() override { purgeSceneCaches(); }
     void mount(const std::vector<PackFile>& packFiles) {
         data.writePack(0, packFiles);
         ASSERT_TRUE(files.mountPacks()) << files.getErrorText();
