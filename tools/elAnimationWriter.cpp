@@ -28,8 +28,8 @@ bool checkKeys(const elAnimationKeys& keys, std::string& error) {
         error = "component " + std::to_string(keys.component) + ": values do not match the keys";
         return false;
     }
-    if (keys.interpolation == 2 && (keys.incoming.size() != 2 * n * s ||
-                                    keys.outgoing.size() != 2 * n * s)) {
+    if (keys.interpolation == 2 &&
+        (keys.incoming.size() != 2 * n * s || keys.outgoing.size() != 2 * n * s)) {
         error = "component " + std::to_string(keys.component) + ": control points missing";
         return false;
     }
@@ -65,8 +65,8 @@ std::string elWriteAnimation(const elAnimationDesc& animation, std::string& erro
             return {};
         }
         appendName(out, node.name, 68);
-        for (const float* vector : {node.translation, node.preRotation, node.rotation,
-                                    node.postRotation, node.scale}) {
+        for (const float* vector :
+             {node.translation, node.preRotation, node.rotation, node.postRotation, node.scale}) {
             for (int i = 0; i < 3; ++i) append(out, vector[i]);
         }
         append(out, node.flags);

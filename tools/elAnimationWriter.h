@@ -7,10 +7,10 @@
 // Writes animation files (".anim.bdae", version 19): nodes with their rest poses and rotation
 // orders, channels of keyed components, and the key area. Key times must rise strictly.
 struct elAnimationKeys {
-    int component = 0;           // 0-15; 7, 11 and 15 take three values per key
-    uint8_t interpolation = 1;   // 1 linear, 2 Bezier, 6 stepped
-    std::vector<float> times;    // n
-    std::vector<float> values;   // n x values per key
+    int component = 0;          // 0-15; 7, 11 and 15 take three values per key
+    uint8_t interpolation = 1;  // 1 linear, 2 Bezier, 6 stepped
+    std::vector<float> times;   // n
+    std::vector<float> values;  // n x values per key
     // Bezier only: n x values per key (time, value) pairs each, in key order.
     std::vector<float> incoming;
     std::vector<float> outgoing;

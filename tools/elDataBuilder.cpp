@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "tools/elModelRecipe.h"
 #include "tools/elScriptSyntaxCheck.h"
 #include "tools/elStringTableWriter.h"
-#include "tools/elTextureRecipe.h"
 #include "tools/elTexturePackWriter.h"
+#include "tools/elTextureRecipe.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ bool buildModels(elDataBuild& build, std::string& error) {
             return false;
         }
         const std::string model = elWriteModel(recipe.model, error);
-        if (model.empty() || !build.pack.add(base + ".bdae", model, elPackMethod::smallest, error)) {
+        if (model.empty() ||
+            !build.pack.add(base + ".bdae", model, elPackMethod::smallest, error)) {
             error = relative + ": " + error;
             return false;
         }

@@ -24,8 +24,10 @@ elPicture halved(const elPicture& from) {
     elPicture to(from.width > 1 ? from.width / 2 : 1, from.height > 1 ? from.height / 2 : 1);
     for (uint32_t y = 0; y < to.height; ++y) {
         for (uint32_t x = 0; x < to.width; ++x) {
-            const uint32_t x0 = std::min(x * 2, from.width - 1), x1 = std::min(x * 2 + 1, from.width - 1);
-            const uint32_t y0 = std::min(y * 2, from.height - 1), y1 = std::min(y * 2 + 1, from.height - 1);
+            const uint32_t x0 = std::min(x * 2, from.width - 1),
+                           x1 = std::min(x * 2 + 1, from.width - 1);
+            const uint32_t y0 = std::min(y * 2, from.height - 1),
+                           y1 = std::min(y * 2 + 1, from.height - 1);
             for (int c = 0; c < 4; ++c) {
                 const uint32_t sum = from.pixel(x0, y0)[c] + from.pixel(x1, y0)[c] +
                                      from.pixel(x0, y1)[c] + from.pixel(x1, y1)[c];

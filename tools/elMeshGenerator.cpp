@@ -27,50 +27,13 @@ elModelVertex vertexAt(const elVec3& p, const elVec3& n, float u, float v) {
 }
 
 // Faceted shapes: each triangle gets its own three vertices with the face's normal, wound so
-// that the normal points out of the shape (away from its centre).
+// that the normal points away from a point inside (the shape's centre, or a part's own).
 class Faceted {
 public:
-    void triangle(elVec3 a, elVec3 b, elVec3 c) {
+    void triangle(const elVec3& a, elVec3 b, elVec3 c, const elVec3& inside = elVec3()) {
         elVec3 normal;
         normal.cross(b - a, c - a);
-        const elVec3 centre = (a + b + c) * (1.0f / 3.0f);
-        if (elVec3::dot(normal, centre) < 0.0f) {
-            std::swap(b, c);
-            normal = -normal;
-        }
-        normal.normaliseSafe();
-        const uint32_t first = static_cast<uint32_t>(part.vertices.size());
-        part.vertices.push_back(vertexAt(a, normal, 0.0f, 0.0f));
-        part.vertices.push_back(vertexAt(b, normal, 1.0f, 0.0f));
-        part.vertices.push_back(vertexAt(c, normal, 0.5f, 1.0f));
-        part.indices.insert(part.indices.end(), {first, first + 1, first + 2});
-    }
-    void quad(const elVec3& a, const elVec3& b, const elVec3& c, const elVec3& d) {
-        triangle(a, b, c);
-        triangle(a, c, d);
-    }
-    // An axis-aligned box between two corners, each face facing out of the box itself.
-    void box(const elVec3& low, const elVec3& high) {
-        const elVec3 centre = (low + high) * 0.5f;
-        const elVec3 c[8] = {{low.x, low.y, low.z},   {high.x, low.y, low.z},
-                             {high.x, high.y, low.z}, {low.x, high.y, low.z},
-                             {low.x, low.y, high.z},  {high.x, low.y, high.z},
-                             {high.x, high.y, high.z}, {low.x, high.y, high.z}};
-        const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                                 {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
-        for (const auto& f : faces) {
-            // Face the box's own centre out, whatever the box's place.
-            boxTriangle(c[f[0]], c[f[1]], c[f[2]], centre);
-            boxTriangle(c[f[0]], c[f[2]], c[f[3]], centre);
-        }
-    }
-    elModelMeshDesc::Part part;
-
-private:
-    void boxTriangle(const elVec3& a, elVec3 b, elVec3 c, const elVec3& centre) {
-        elVec3 normal;
-        normal.cross(b - a, c - a);
-        if (elVec3::dot(normal, (a + b + c) * (1.0f / 3.0f) - centre) < 0.0f) {
+        if (elVec3::dot(normal, (a + b + c) * (1.0f / 3.0f) - inside) < 0.0f) {
             std::swap(b, c);
             normal = -normal;
         }
@@ -81,6 +44,25 @@ private:
         part.vertices.push_back(vertexAt(c, normal, 1.0f, 1.0f));
         part.indices.insert(part.indices.end(), {first, first + 1, first + 2});
     }
+    void quad(const elVec3& a, const elVec3& b, const elVec3& c, const elVec3& d) {
+        triangle(a, b, c);
+        triangle(a, c, d);
+    }
+    // An axis-aligned box between two corners, each face facing out of the box itself.
+    void box(const elVec3& low, const elVec3& high) {
+        const elVec3 centre = (low + high) * 0.5f;
+        const elVec3 c[8] = {{low.x, low.y, low.z},    {high.x, low.y, low.z},
+                             {high.x, high.y, low.z},  {low.x, high.y, low.z},
+                             {low.x, low.y, high.z},   {high.x, low.y, high.z},
+                             {high.x, high.y, high.z}, {low.x, high.y, high.z}};
+        const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                 {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+        for (const auto& f : faces) {
+            triangle(c[f[0]], c[f[1]], c[f[2]], centre);
+            triangle(c[f[0]], c[f[2]], c[f[3]], centre);
+        }
+    }
+    elModelMeshDesc::Part part;
 };
 
 // A small deterministic generator (xorshift), so that a seed always gives the same asteroid.
@@ -175,7 +157,8 @@ elModelMeshDesc::Part elStationMesh(float radius) {
     const float hub = 0.25f * r, height = 0.3f * r;
     for (int k = 0; k < 8; ++k) {
         const float a0 = static_cast<float>(k) * kPi / 4.0f, a1 = a0 + kPi / 4.0f;
-        const elVec3 p0(hub * std::cos(a0), hub * std::sin(a0), 0), p1(hub * std::cos(a1), hub * std::sin(a1), 0);
+        const elVec3 p0(hub * std::cos(a0), hub * std::sin(a0), 0),
+            p1(hub * std::cos(a1), hub * std::sin(a1), 0);
         const elVec3 up(0, 0, height / 2);
         shape.quad(p0 - up, p1 - up, p1 + up, p0 + up);
         shape.triangle(up, p0 + up, p1 + up);
@@ -186,7 +169,8 @@ elModelMeshDesc::Part elStationMesh(float radius) {
     for (int k = 0; k < 12; ++k) {
         const float a = static_cast<float>(k) * kPi / 6.0f;
         const elVec3 centre(ringMid * std::cos(a), ringMid * std::sin(a), 0);
-        shape.box(centre - elVec3(half, half, half * 0.6f), centre + elVec3(half, half, half * 0.6f));
+        shape.box(centre - elVec3(half, half, half * 0.6f),
+                  centre + elVec3(half, half, half * 0.6f));
     }
     const float spoke = 0.04f * r;
     shape.box(elVec3(hub, -spoke, -spoke), elVec3(ringMid - half, spoke, spoke));
@@ -199,13 +183,13 @@ elModelMeshDesc::Part elStationMesh(float radius) {
 elModelMeshDesc::Part elAsteroidMesh(float radius, uint32_t seed, uint32_t detail) {
     // The icosahedron's corners, then each triangle split into four, detail times.
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    std::vector<elVec3> points = {{-1, t, 0}, {1, t, 0},   {-1, -t, 0}, {1, -t, 0},
-                                  {0, -1, t}, {0, 1, t},   {0, -1, -t}, {0, 1, -t},
-                                  {t, 0, -1}, {t, 0, 1},   {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<elVec3> points = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                                  {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                                  {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
     std::vector<std::array<uint32_t, 3>> faces = {
-        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
         {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+        {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     for (elVec3& p : points) p.normalise();
     if (detail > 3) detail = 3;
     for (uint32_t level = 0; level < detail; ++level) {
@@ -222,7 +206,8 @@ elModelMeshDesc::Part elAsteroidMesh(float radius, uint32_t seed, uint32_t detai
         };
         std::vector<std::array<uint32_t, 3>> finer;
         for (const auto& f : faces) {
-            const uint32_t ab = middle(f[0], f[1]), bc = middle(f[1], f[2]), ca = middle(f[2], f[0]);
+            const uint32_t ab = middle(f[0], f[1]), bc = middle(f[1], f[2]),
+                           ca = middle(f[2], f[0]);
             finer.push_back({f[0], ab, ca});
             finer.push_back({f[1], bc, ab});
             finer.push_back({f[2], ca, bc});

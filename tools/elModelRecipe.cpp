@@ -92,7 +92,8 @@ bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
         } else if (command == "parent" && line.words.size() == 2) {
             Mesh& mesh = current();
             for (size_t i = 0; i + 1 < meshes.size(); ++i) {
-                if (meshes[i].desc.name == line.words[1]) mesh.desc.parent = static_cast<int32_t>(i);
+                if (meshes[i].desc.name == line.words[1])
+                    mesh.desc.parent = static_cast<int32_t>(i);
             }
             if (mesh.desc.parent < 0) {
                 error = at(line) + "no earlier mesh '" + line.words[1] + "'";
@@ -161,7 +162,8 @@ bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
             return false;
         }
         for (size_t m = 0; m < materialOrder.size(); ++m) {
-            if (materialOrder[m] == mesh.material) mesh.desc.parts[0].material = static_cast<uint32_t>(m);
+            if (materialOrder[m] == mesh.material)
+                mesh.desc.parts[0].material = static_cast<uint32_t>(m);
         }
         if (mesh.coloured) {
             recipe.model.format |= 0x80000;

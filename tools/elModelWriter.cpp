@@ -71,7 +71,8 @@ void writeVertex(uint8_t* out, const wsVertexLayout& layout, const elModelVertex
 elMatrix34 modelSpace(const elModelDesc& model, int32_t mesh) {
     elMatrix34 transform = model.meshes[mesh].transform;
     for (int32_t at = model.meshes[mesh].parent, steps = 0;
-         at >= 0 && steps < static_cast<int32_t>(model.meshes.size()); at = model.meshes[at].parent, ++steps)
+         at >= 0 && steps < static_cast<int32_t>(model.meshes.size());
+         at = model.meshes[at].parent, ++steps)
         elMatrix34::concatenate(transform, model.meshes[at].transform);
     return transform;
 }
@@ -224,7 +225,8 @@ std::string elWriteModel(const elModelDesc& model, std::string& error) {
         lists.push_back(-1);
         if (meshLow[0] <= meshHigh[0]) {
             elVec3 centre;
-            for (int a = 0; a < 3; ++a) mesh.cullCentre[a] = centre[a] = (meshLow[a] + meshHigh[a]) / 2;
+            for (int a = 0; a < 3; ++a)
+                mesh.cullCentre[a] = centre[a] = (meshLow[a] + meshHigh[a]) / 2;
             float radius = 0.0f;
             for (const auto& part : desc.parts) {
                 for (const elModelVertex& vertex : part.vertices) {

@@ -21,7 +21,7 @@ struct elModelVertex {
 };
 
 struct elModelParameterDesc {
-    std::string name;  // at most 27 characters: a shader constant
+    std::string name;   // at most 27 characters: a shader constant
     uint32_t kind = 3;  // 2 one float, 3-5 a vector
     float value[4] = {};
 };

@@ -11,7 +11,8 @@ void append(std::string& out, const T& value) {
 
 }  // namespace
 
-elPvsCell elPvsBoxCell(const float (&low)[3], const float (&high)[3], std::vector<uint8_t> visible) {
+elPvsCell elPvsBoxCell(const float (&low)[3], const float (&high)[3],
+                       std::vector<uint8_t> visible) {
     elPvsCell cell;
     for (int axis = 0; axis < 3; ++axis) {
         cell.centre[axis] = (low[axis] + high[axis]) / 2;

@@ -17,8 +17,7 @@ void elTexturePackWriter::add(const std::string& name, const std::string& dds, u
 
 void elTexturePackWriter::addPicture(const std::string& name, const elPicture& picture,
                                      bool mipmaps) {
-    add(name, elWriteDds(picture, mipmaps), picture.width, picture.height,
-        elPictureKind(picture));
+    add(name, elWriteDds(picture, mipmaps), picture.width, picture.height, elPictureKind(picture));
 }
 
 bool elTexturePackWriter::addFile(const std::string& name, const std::string& bytes,

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 bool colourAt(const elRecipeLine& line, size_t first, int channels, float* colour,
               std::string& error) {
     for (int c = 0; c < channels; ++c) {

@@ -7,10 +7,10 @@
 pfResult wsDynamicGeometryRing::create(pfDevice* device, bool points, uint32_t vertexBytes,
                                        uint32_t indexCount) {
     release();
-    const uint32_t usage = pfUsage::dynamic | pfUsage::writeOnly |
-                           (points ? pfUsage::points : pfUsage::doNotClip);
-    pfResult result = device->createVertexBuffer(vertexBytes, usage, 0, pfPool::defaultPool,
-                                                 &vertexBuffer_);
+    const uint32_t usage =
+        pfUsage::dynamic | pfUsage::writeOnly | (points ? pfUsage::points : pfUsage::doNotClip);
+    pfResult result =
+        device->createVertexBuffer(vertexBytes, usage, 0, pfPool::defaultPool, &vertexBuffer_);
     if (pfFailed(result)) {
         vertexBuffer_ = nullptr;
         return result;
@@ -50,7 +50,8 @@ void wsDynamicGeometryRing::alloc(wsDynamicGeometry& out, uint32_t vertexCount,
     if (cursor + bytes > vertexCapacity_) cursor = 0;
     void* vertices = nullptr;
     if (pfFailed(vertexBuffer_->lock(static_cast<uint32_t>(cursor), static_cast<uint32_t>(bytes),
-                                     &vertices, cursor == 0 ? pfLock::discard : pfLock::noOverwrite)))
+                                     &vertices,
+                                     cursor == 0 ? pfLock::discard : pfLock::noOverwrite)))
         return;
     out.firstVertex = static_cast<uint32_t>(cursor / stride);
     vertexCursor_ = static_cast<uint32_t>(cursor + bytes);

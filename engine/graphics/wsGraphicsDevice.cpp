@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/core/elClock.h"
 #include "engine/core/elFileManager.h"
 #include "engine/core/elFormat.h"
-#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/graphics/elViewportList.h"
 #include "engine/graphics/wsColour.h"
 #include "engine/graphics/wsRenderCommand.h"

@@ -21,12 +21,13 @@ int32_t slotOf(const Token& token) {
     return token.getId() + 1;
 }
 
-// Empties the texture-set slot of a path, when a token of that text exists.
+// Empties the texture-set slot of a path; true when nothing of that name is cached.
 bool purgeTextureSetByName(const std::string& path) {
     elTokenTable& table = elTextureResource::getTable();
     const int32_t id = table.find(table.normalise(path.c_str()).c_str());
-    if (id == -1) return true;
-    return wsTextureSetCache::instance().purgeEntry(id + 1);
+    wsTextureSetCache& cache = wsTextureSetCache::instance();
+    if (id == -1 || static_cast<size_t>(id + 1) >= cache.slotCount()) return true;
+    return cache.purgeEntry(id + 1);
 }
 
 }  // namespace
@@ -142,8 +143,7 @@ void wsGraphicsDevice::listModelMeshes(const elModelResource& model,
 void wsGraphicsDevice::setGroupMeshVisible(const elModelResource& group, int32_t modelIndex,
                                            uint32_t mesh, uint8_t visible) {
     wsPVSHandle set(group, false);
-    if (!set.isLoaded() || modelIndex < 0 ||
-        static_cast<size_t>(modelIndex) >= set->parts.size())
+    if (!set.isLoaded() || modelIndex < 0 || static_cast<size_t>(modelIndex) >= set->parts.size())
         return;
     wsModelHandle model(set->parts[static_cast<size_t>(modelIndex)], false);
     if (model.isLoaded()) model->setMeshVisible(mesh, visible != 0);
@@ -172,8 +172,8 @@ bool wsGraphicsDevice::getTextureSize(const elTextureResource& set, const char* 
     if (std::strncmp(set.getString(), "movies/", 7) == 0) return false;
     wsTextureSetHandle handle(elTextureResource(texturePackPath(set).c_str()), false);
     if (!handle.isLoaded()) return false;
-    wsTextureRecord* record = texture && texture[0] ? handle->findTexture(texture)
-                                                    : handle->getTexture(0);
+    wsTextureRecord* record =
+        texture && texture[0] ? handle->findTexture(texture) : handle->getTexture(0);
     if (!record) return false;
     width = record->width;
     height = record->height;
@@ -208,7 +208,8 @@ bool wsGraphicsDevice::getAnimationInfo(const elAnimationResource& animation, in
     if (names) {
         names->clear();
         names->reserve(static_cast<size_t>(handle->channelCount()));
-        for (int32_t i = 0; i < handle->channelCount(); ++i) names->push_back(handle->channelName(i));
+        for (int32_t i = 0; i < handle->channelCount(); ++i)
+            names->push_back(handle->channelName(i));
     }
     return true;
 }

@@ -39,8 +39,7 @@ bool wsRenderer::onResetDevice() {
     }
     if (made) {
         createTimingQueries();
-        made = createColourTargets() && createDepthTarget() && createNormalTarget() &&
-               createRing();
+        made = createColourTargets() && createDepthTarget() && createNormalTarget() && createRing();
     }
     if (!made) {
         // Let go of what was made again, so that the device can still be reset: a reset fails

@@ -22,7 +22,9 @@ public:
     const uint32_t* words() const { return words_.data(); }
 
     // Bits at or past the count read as clear and are not written.
-    bool test(uint32_t bit) const { return bit < bitCount_ && (words_[bit / 32] >> (bit % 32) & 1); }
+    bool test(uint32_t bit) const {
+        return bit < bitCount_ && (words_[bit / 32] >> (bit % 32) & 1);
+    }
     void set(uint32_t bit) {
         if (bit < bitCount_) words_[bit / 32] |= 1u << (bit % 32);
     }

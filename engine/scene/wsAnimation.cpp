@@ -51,26 +51,15 @@ elSSP<wsAnimation> wsAnimation::create(const elAnimationResource& name, bool asy
     if (!animation) return animation;
     animation->name = name;
     if (asynchronous) {
-        animation->waitingForTurn = 1;
-        if (elFileManager* files = elFileManager::getInstance()) {
-            files->addToLoadQueue(animation.get());
-        } else {
-            animation->waitingForTurn = 0;
-            animation->pending = 0;
-        }
-        return animation;
-    }
-    const bool read = animation->load(name.getString());
-    animation->pending = 0;
-    if (read) {
-        animation->loaded = 1;
-        animation->onLoaded();
+        animation->waitingForTurn = animation->joinLoadQueue();
+    } else {
+        animation->finishLoad(animation->load(name.getString()));
     }
     return animation;
 }
 
 wsAnimation::~wsAnimation() {
-    if (elFileManager* files = elFileManager::getInstance()) files->removeFromLoadQueue(this);
+    leaveLoadQueue();
     read_.cancel();
 }
 
@@ -86,7 +75,7 @@ void wsAnimation::startLoad() {
     waitingForTurn = 0;
     char path[kPathBytes];
     if (!animationPath(path, name.getString()) || !read_.start(path)) {
-        finishQueued(false);
+        finishQueuedLoad(false);
         return;
     }
     dataSize = read_.fileSize();
@@ -97,19 +86,10 @@ void wsAnimation::updateLoad() {
     const int32_t result = read_.poll();
     if (result == elReadResult::done) {
         data = std::move(read_.image());
-        finishQueued(parse());
+        finishQueuedLoad(parse());
     } else if (result == elReadResult::shortRead || result == elReadResult::cancelled) {
         read_.cancel();
-        finishQueued(false);
-    }
-}
-
-void wsAnimation::finishQueued(bool success) {
-    if (elFileManager* files = elFileManager::getInstance()) files->removeFromLoadQueue(this);
-    pending = 0;
-    if (success) {
-        loaded = 1;
-        onLoaded();
+        finishQueuedLoad(false);
     }
 }
 
@@ -180,10 +160,9 @@ bool wsAnimation::parse() {
         for (uint8_t entry : node.order) {
             // Entries 1-3 and 7-9 are the pre- and post-rotations about x, y and z.
             if (entry >= 1 && entry <= 3 && (node.flags & (wsAnimationNode::kPreX << (entry - 1))))
-                rotations.pre = quatMultiply(
-                    axisQuaternion(entry - 1, node.preRotation[entry - 1]), rotations.pre);
-            if (entry >= 7 && entry <= 9 &&
-                (node.flags & (wsAnimationNode::kPostX << (entry - 7))))
+                rotations.pre = quatMultiply(axisQuaternion(entry - 1, node.preRotation[entry - 1]),
+                                             rotations.pre);
+            if (entry >= 7 && entry <= 9 && (node.flags & (wsAnimationNode::kPostX << (entry - 7))))
                 rotations.post = quatMultiply(
                     axisQuaternion(entry - 7, node.postRotation[entry - 7]), rotations.post);
         }

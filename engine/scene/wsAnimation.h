@@ -77,7 +77,6 @@ private:
     wsAnimation() = default;
     bool check() const;
     void reject();
-    void finishQueued(bool success);
 
     wsQueuedFileRead read_;
 };

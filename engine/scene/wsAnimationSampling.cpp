@@ -93,8 +93,7 @@ double curveParameter(double x0, double x1, double x2, double x3, double u) {
     return p < 0.0 ? 0.0 : (p > 1.0 ? 1.0 : p);
 }
 
-float bezier(const float* keys, uint32_t n, int valueIndex, int stride, const Segment& s,
-             float u) {
+float bezier(const float* keys, uint32_t n, int valueIndex, int stride, const Segment& s, float u) {
     // Control points as (time, value) pairs: incoming block, then outgoing block.
     const uint64_t incoming = uint64_t(n) * (1 + stride);
     const uint64_t outgoing = incoming + 2 * uint64_t(n) * stride;
@@ -188,8 +187,8 @@ float sampleAnimationCurve(int component, const wsAnimationChannel& channel,
     }
 }
 
-void sampleAnimationUv(int32_t channel, const wsAnimation& animation, float time,
-                       float matrix[4], float offset[2]) {
+void sampleAnimationUv(int32_t channel, const wsAnimation& animation, float time, float matrix[4],
+                       float offset[2]) {
     if (channel < 0 || channel >= animation.channelCount()) return;
     const wsAnimationChannel& c = animation.channel(channel);
     offset[0] = offset[1] = 0.0f;

@@ -27,8 +27,8 @@ float sampleAnimationCurve(int component, const wsAnimationChannel& channel,
 // matrix (row-major) and an offset that turns about the texture's centre; the offset is moved by
 // the keyed u and v offsets. Without a keyed rotation the offset starts at 0 and the matrix is
 // left as the caller set it.
-void sampleAnimationUv(int32_t channel, const wsAnimation& animation, float time,
-                       float matrix[4], float offset[2]);
+void sampleAnimationUv(int32_t channel, const wsAnimation& animation, float time, float matrix[4],
+                       float offset[2]);
 
 // The pose of the channel's node at a time into out: rotation (rest angles, or the keyed ones,
 // interpolated between keys), pre- and post-rotations, translation and scale. out is left alone

@@ -44,20 +44,9 @@ elSSP<wsModel> wsModel::create(const elModelResource& name, bool asynchronous) {
     if (!model) return model;
     model->name = name;
     if (asynchronous) {
-        model->queuedLoad = 1;
-        if (elFileManager* files = elFileManager::getInstance()) {
-            files->addToLoadQueue(model.get());
-        } else {
-            model->queuedLoad = 0;
-            model->pending = 0;
-        }
-        return model;
-    }
-    const bool read = model->load(name.getString());
-    model->pending = 0;
-    if (read) {
-        model->loaded = 1;
-        model->onLoaded();
+        model->queuedLoad = model->joinLoadQueue();
+    } else {
+        model->finishLoad(model->load(name.getString()));
     }
     return model;
 }
@@ -67,9 +56,10 @@ wsModel::~wsModel() {
     // Buffers go on the render thread, which may still hold them bound.
     if (renderer) {
         renderer->textureQueue.queueResourceRelease(indexBuffer);
-        for (pfVertexBuffer* buffer : vertexBuffers) renderer->textureQueue.queueResourceRelease(buffer);
+        for (pfVertexBuffer* buffer : vertexBuffers)
+            renderer->textureQueue.queueResourceRelease(buffer);
     }
-    if (elFileManager* files = elFileManager::getInstance()) files->removeFromLoadQueue(this);
+    leaveLoadQueue();
     read_.cancel();
 }
 
@@ -110,7 +100,7 @@ void wsModel::startLoad() {
     queuedLoad = 0;
     char path[kPathBytes];
     if (!modelPath(path, name.getString(), ".bdae") || !read_.start(path)) {
-        finishQueued(false);
+        finishQueuedLoad(false);
         return;
     }
     fileSize = static_cast<uint32_t>(read_.fileSize());
@@ -147,7 +137,7 @@ void wsModel::updateLoad() {
             requestDependent(pendingPack_);
         } else if (result == elReadResult::shortRead || result == elReadResult::cancelled) {
             read_.cancel();
-            finishQueued(false);
+            finishQueuedLoad(false);
         }
         return;
     }
@@ -162,7 +152,7 @@ void wsModel::updateLoad() {
         pendingPack_.release();
         pendingAnimation_.release();
         image.release();
-        finishQueued(false);
+        finishQueuedLoad(false);
         return;
     }
     if (pendingPack_.isLoaded()) {
@@ -172,16 +162,7 @@ void wsModel::updateLoad() {
     pendingPack_.release();
     if (pendingAnimation_.isLoaded()) animation = std::move(pendingAnimation_);
     pendingAnimation_.release();
-    finishQueued(bindMaterials());
-}
-
-void wsModel::finishQueued(bool success) {
-    if (elFileManager* files = elFileManager::getInstance()) files->removeFromLoadQueue(this);
-    pending = 0;
-    if (success) {
-        loaded = 1;
-        onLoaded();
-    }
+    finishQueuedLoad(bindMaterials());
 }
 
 bool wsModel::bindMaterials() {

@@ -121,7 +121,6 @@ private:
     // False when the model has no vertices or no indices.
     bool bindMaterials();
     bool loadXModel(const char* path);
-    void finishQueued(bool success);
     // A texture pack or animation requested for a queued load: when it is still pending it
     // starts at once and holds the load queue, with this model moved first after it.
     template <class Handle>

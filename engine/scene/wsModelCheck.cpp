@@ -133,8 +133,7 @@ bool wsModel::checkMeshes() {
             if (entry >= listEntries) return false;
             const int16_t primitive = primitiveLists[entry];
             if (primitive == -1) break;
-            if (primitive < 0 || static_cast<uint32_t>(primitive) >= h.primitiveCount)
-                return false;
+            if (primitive < 0 || static_cast<uint32_t>(primitive) >= h.primitiveCount) return false;
         }
     }
     // The parent links form a forest: following them from any mesh reaches a root. A mesh

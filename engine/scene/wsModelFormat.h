@@ -46,13 +46,13 @@ struct wsModelMaterial {
     static constexpr uint32_t kUnsupportedType = 255;
 
     char name[64];
-    char textureNames[kTextureSlots][32];  // empty: no texture; an extension is ignored
+    char textureNames[kTextureSlots][32];       // empty: no texture; an extension is ignored
     uint32_t textureReferences[kTextureSlots];  // unused: the model's side table holds them
     float mipBias[kTextureSlots];
-    int32_t renderBucket;  // runtime: the blend class (0-5) the material's shader gives it
-    uint32_t drawOrder;    // low byte: the draw-order byte
-    uint32_t cull;         // 0 culls clockwise faces, 1 counter-clockwise ones, other none
-    uint32_t addressBits;  // stage s: bit 2s clamps V and W, bit 2s + 1 clamps U
+    int32_t renderBucket;   // runtime: the blend class (0-5) the material's shader gives it
+    uint32_t drawOrder;     // low byte: the draw-order byte
+    uint32_t cull;          // 0 culls clockwise faces, 1 counter-clockwise ones, other none
+    uint32_t addressBits;   // stage s: bit 2s clamps V and W, bit 2s + 1 clamps U
     int32_t animationNode;  // runtime: the animation channel of the material, or -1
     uint32_t parameterCount;
     uint32_t firstParameter;
@@ -63,7 +63,7 @@ struct wsModelMaterial {
 static_assert(sizeof(wsModelMaterial) == 424);
 
 struct wsModelParameter {
-    char name[28];  // a shader constant name
+    char name[28];        // a shader constant name
     uint32_t handles[4];  // unused: the shaders keep the constant handles
     uint32_t kind;        // 2 one float, 3-5 a vector
     float value[4];
@@ -74,7 +74,7 @@ static_assert(sizeof(wsModelParameter) == 64);
 struct wsModelMesh {
     static constexpr uint8_t kBillboard = 0x1;
 
-    char name[32];  // matched without regard to case
+    char name[32];        // matched without regard to case
     float transform[12];  // elMatrix34: three axis rows, then the translation
     float firstVector[3];
     float secondVector[3];

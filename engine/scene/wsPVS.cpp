@@ -25,12 +25,7 @@ elSSP<wsPVS> wsPVS::create(const elModelResource& name) {
     elSSP<wsPVS> set(new (std::nothrow) wsPVS());
     if (!set) return set;
     set->name = name;
-    const bool read = set->load(name.getString());
-    set->pending = 0;
-    if (read) {
-        set->loaded = 1;
-        set->onLoaded();
-    }
+    set->finishLoad(set->load(name.getString()));
     return set;
 }
 

@@ -15,26 +15,9 @@ elSSP<wsTextureSet> wsTextureSet::create(const elTextureResource& name, bool que
     if (!set) return set;
     set->name = name;
     if (queued) {
-        set->waitingForTurn = 1;
-        if (elFileManager* files = elFileManager::getInstance()) {
-            files->addToLoadQueue(set.get());
-        } else {
-            set->waitingForTurn = 0;
-            set->pending = 0;
-        }
-        return set;
-    }
-    if (set->createFractal(name)) {
-        set->pending = 0;
-        set->loaded = 1;
-        set->onLoaded();
-        return set;
-    }
-    const bool read = set->load(name.getString());
-    set->pending = 0;
-    if (read) {
-        set->loaded = 1;
-        set->onLoaded();
+        set->waitingForTurn = set->joinLoadQueue();
+    } else {
+        set->finishLoad(set->createFractal(name) || set->load(name.getString()));
     }
     return set;
 }
@@ -42,7 +25,7 @@ elSSP<wsTextureSet> wsTextureSet::create(const elTextureResource& name, bool que
 wsTextureSet::~wsTextureSet() {
     wsRenderer* renderer = wsRenderer::get();
     if (renderer) renderer->textureQueue.cancelTextureRequests(firstCreation, lastCreation);
-    if (elFileManager* files = elFileManager::getInstance()) files->removeFromLoadQueue(this);
+    leaveLoadQueue();
     read_.cancel();
     for (wsTextureRecord* record : textures) {
         if (renderer) {
@@ -67,7 +50,7 @@ void wsTextureSet::startLoad() {
     if (!waitingForTurn) return;
     waitingForTurn = 0;
     if (!read_.start(name.getString())) {
-        finishQueued(false);
+        finishQueuedLoad(false);
         return;
     }
     dataSize = read_.fileSize();
@@ -82,30 +65,21 @@ void wsTextureSet::updateLoad() {
             data = std::move(read_.image());
             if (!addPackEntries(true)) {
                 data.release();
-                finishQueued(false);
+                finishQueuedLoad(false);
             } else if (lastCreation == 0) {
                 // No texture to wait for (an empty pack, or no renderer): loaded at once.
-                finishQueued(true);
+                finishQueuedLoad(true);
             }
         } else if (result == elReadResult::shortRead || result == elReadResult::cancelled) {
             read_.cancel();
-            finishQueued(false);
+            finishQueuedLoad(false);
         }
         return;
     }
     wsRenderer* renderer = wsRenderer::get();
     if (!renderer || renderer->textureQueue.isTextureRequestDone(lastCreation)) {
         firstCreation = lastCreation = 0;
-        finishQueued(true);
-    }
-}
-
-void wsTextureSet::finishQueued(bool success) {
-    if (elFileManager* files = elFileManager::getInstance()) files->removeFromLoadQueue(this);
-    pending = 0;
-    if (success) {
-        loaded = 1;
-        onLoaded();
+        finishQueuedLoad(true);
     }
 }
 
@@ -121,9 +95,8 @@ bool wsTextureSet::addPackEntries(bool queued) {
     const uint8_t* images = data.data() + pack.dataOffset();
     for (uint32_t k = 0; k < pack.entryCount(); ++k) {
         const wsTexturePackEntry entry = pack.entry(k);
-        wsTextureRecord* record =
-            addRecord(pack.name(entry), static_cast<float>(entry.width),
-                      static_cast<float>(entry.height), entry.kind);
+        wsTextureRecord* record = addRecord(pack.name(entry), static_cast<float>(entry.width),
+                                            static_cast<float>(entry.height), entry.kind);
         if (record == nullptr) return false;
         queueCreation(record, images + entry.dataOffset, entry.dataLength, queued ? k : 0);
     }

@@ -69,8 +69,6 @@ private:
     wsTextureRecord* addRecord(const char* name, float width, float height, uint32_t kind);
     void queueCreation(wsTextureRecord* record, const uint8_t* image, uint32_t size,
                        uint32_t delay);
-    // Ends a queued load: the set leaves the load queue and stops pending.
-    void finishQueued(bool success);
 
     wsQueuedFileRead read_;
 };

@@ -7,7 +7,6 @@
 #include "engine/scene/wsAnimation.h"
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsTextureSet.h"
-
 #include "tests/support/tempFolder.h"
 #include "tools/elDataBuilder.h"
 #include "tools/elPackWriter.h"
@@ -63,9 +62,9 @@ TEST(elDataBuilderSteps, ModelRecipesAndTextureFoldersBecomeWhatTheEngineLoads) 
     writeFile(data.file("graphics/sphere/textures/spots.png"), elWritePng(picture));
     std::string error;
     ASSERT_TRUE(elBuildDemoData(data.path(), output.path(), error)) << error;
-    const std::vector<std::string> expected = {
-        "graphics/sphere/sphere.anim.bdae", "graphics/sphere/sphere.bdae",
-        "graphics/sphere/textures/batchtextures.brres"};
+    const std::vector<std::string> expected = {"graphics/sphere/sphere.anim.bdae",
+                                               "graphics/sphere/sphere.bdae",
+                                               "graphics/sphere/textures/batchtextures.brres"};
     EXPECT_EQ(packedNames(output.path()), expected);
 
     wsFileManager files;

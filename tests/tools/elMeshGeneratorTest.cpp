@@ -1,11 +1,11 @@
-#include "tools/elMeshGenerator.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tools/elMeshGenerator.h"
 
 namespace {
 
@@ -39,9 +39,12 @@ TEST(elMeshGenerator, EveryShapeIsClosedOutwardAndNormalised) {
         elModelMeshDesc::Part part;
     };
     const Case cases[] = {
-        {"sphere", elSphereMesh(2, 16, 8)},       {"ring", elRingMesh(1, 1.5f, 24)},
-        {"ship", elShipMesh(1)},                  {"station", elStationMesh(3)},
-        {"asteroid", elAsteroidMesh(1, 3, 2)},    {"tiny sphere", elSphereMesh(1, 1, 1)},
+        {"sphere", elSphereMesh(2, 16, 8)},
+        {"ring", elRingMesh(1, 1.5f, 24)},
+        {"ship", elShipMesh(1)},
+        {"station", elStationMesh(3)},
+        {"asteroid", elAsteroidMesh(1, 3, 2)},
+        {"tiny sphere", elSphereMesh(1, 1, 1)},
     };
     for (const Case& c : cases) expectWellFormed(c.part, c.what);
 }
@@ -63,7 +66,8 @@ TEST(elMeshGenerator, TheSphereHasItsRadiusNormalsAndTextureCoordinates) {
 }
 
 TEST(elMeshGenerator, AsteroidsDependOnTheirSeedAndStayNearTheirRadius) {
-    const auto a = elAsteroidMesh(2, 5, 1), b = elAsteroidMesh(2, 5, 1), c = elAsteroidMesh(2, 6, 1);
+    const auto a = elAsteroidMesh(2, 5, 1), b = elAsteroidMesh(2, 5, 1),
+               c = elAsteroidMesh(2, 6, 1);
     ASSERT_EQ(a.vertices.size(), b.vertices.size());
     bool differs = false;
     for (size_t i = 0; i < a.vertices.size(); ++i) {

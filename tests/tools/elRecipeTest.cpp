@@ -8,17 +8,17 @@
 TEST(elModelRecipe, MeshesMaterialsColoursAndSpins) {
     elModelRecipe recipe;
     std::string error;
-    ASSERT_TRUE(elParseModelRecipe(
-        "shape sphere radius 2 segments 8 rings 4  # the planet\n"
-        "material rock texture stone.png\n"
-        "mesh moon\n"
-        "parent planet\n"
-        "position 5 0 0\n"
-        "shape asteroid seed 3\n"
-        "colour 255 0 0 128\n"
-        "material rock texture stone.png\n"
-        "spin y 4\n",
-        "planet", recipe, error))
+    ASSERT_TRUE(
+        elParseModelRecipe("shape sphere radius 2 segments 8 rings 4  # the planet\n"
+                           "material rock texture stone.png\n"
+                           "mesh moon\n"
+                           "parent planet\n"
+                           "position 5 0 0\n"
+                           "shape asteroid seed 3\n"
+                           "colour 255 0 0 128\n"
+                           "material rock texture stone.png\n"
+                           "spin y 4\n",
+                           "planet", recipe, error))
         << error;
     ASSERT_EQ(recipe.model.meshes.size(), 2u);
     EXPECT_EQ(recipe.model.meshes[0].name, "planet");
@@ -66,11 +66,12 @@ TEST(elModelRecipe, MistakesAreReportedWithTheirLine) {
 TEST(elTextureRecipe, CommandsPaintInOrder) {
     elTextureRecipe recipe;
     std::string error;
-    ASSERT_TRUE(elPaintTextureRecipe("size 4 4\n"
-                                     "gradient 0 0 0 255 30 60 90 255\n"
-                                     "checker 2 255 255 255 255\n"
-                                     "mipmaps no\n",
-                                     recipe, error))
+    ASSERT_TRUE(
+        elPaintTextureRecipe("size 4 4\n"
+                             "gradient 0 0 0 255 30 60 90 255\n"
+                             "checker 2 255 255 255 255\n"
+                             "mipmaps no\n",
+                             recipe, error))
         << error;
     EXPECT_FALSE(recipe.mipmaps);
     const elPicture& p = recipe.picture;

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include "engine/core/elBlockPool.h"
 #include "engine/core/elBlockPoolWarmList.h"

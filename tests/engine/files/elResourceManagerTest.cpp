@@ -1,5 +1,3 @@
-#include "engine/files/elResourceManager.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 #include "engine/core/elToken.h"
 #include "engine/files/elResourceHandle.h"
 #include "engine/files/elResourceInstance.h"
+#include "engine/files/elResourceManager.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "engine/graphics/wsRenderer.h"
-#include "platform/kernel/pfEvent.h"
 #include "platform/graphics/pfNullBackend.h"
+#include "platform/kernel/pfEvent.h"
 
 // A clock whose time moves only when the renderer sleeps or a test advances it.
 class ManualClock : public wsFrameClock {

@@ -1,7 +1,6 @@
-#include "engine/graphics/wsDynamicGeometryRing.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/graphics/wsDynamicGeometryRing.h"
 #include "tests/engine/graphics/nullRenderer.h"
 
 namespace {

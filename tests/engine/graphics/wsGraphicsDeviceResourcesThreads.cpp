@@ -174,8 +174,8 @@ TEST_F(DeviceResources, TextureSetsStayCachedUntilUnloadedAndHeldOnesStay) {
     EXPECT_EQ(width, 2.0f);
     EXPECT_FALSE(device.getTextureSize(hud, "third", width, height));
     EXPECT_FALSE(device.getTextureSize(elTextureResource("movies/intro"), "", width, height));
-    EXPECT_FALSE(cached<wsTextureSetCache>(
-        elTextureResource("graphics/movies/intro/batchTextures.brres")))
+    EXPECT_FALSE(
+        cached<wsTextureSetCache>(elTextureResource("graphics/movies/intro/batchTextures.brres")))
         << "nothing loaded for a movie";
 
     device.holdTextureSet(hud);
@@ -207,7 +207,8 @@ TEST_F(DeviceResources, AnimationsReportFramesAtThirtyASecond) {
     EXPECT_EQ(names[1], "glow");
     ASSERT_TRUE(device.getAnimationInfo(elAnimationResource("half"), frames, duration, nullptr, 1));
     EXPECT_EQ(frames, 15);
-    EXPECT_FALSE(device.getAnimationInfo(elAnimationResource("none"), frames, duration, nullptr, 1));
+    EXPECT_FALSE(
+        device.getAnimationInfo(elAnimationResource("none"), frames, duration, nullptr, 1));
     device.unloadAnimation(elAnimationResource("one"));
     EXPECT_FALSE(cached<wsAnimationCache>(elAnimationResource("one")));
     device.loadAnimation(elAnimationResource("one"), 0);

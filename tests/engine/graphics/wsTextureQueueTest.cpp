@@ -1,9 +1,8 @@
-#include "engine/graphics/wsTextureQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/graphics/wsTextureQueue.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "tests/engine/graphics/nullRenderer.h"
 #include "tools/elDdsWriter.h"

@@ -1,5 +1,3 @@
-#include "engine/scene/wsAnimation.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/wsAnimation.h"
 #include "engine/scene/wsAnimationSampling.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elAnimationWriter.h"
@@ -94,15 +93,15 @@ TEST_F(Animations, CurvesInterpolateLinearlySteppedAndLoopOrHold) {
         float want;
     };
     const Case cases[] = {
-        {12, 0.5f, true, 15},  {13, 0.5f, true, 10},   {12, 1.5f, false, 10}, {12, 5.0f, true, 20},
-        {12, 1.0f, true, 20},  {12, 5.0f, false, 0},   {12, -3.0f, false, 10}, {13, 1.99f, true, 20},
-        {3, 0.0f, true, 7},    {3, 9.0f, false, 7},    {14, 0.5f, true, 0},   {4, 0.5f, true, 0},
+        {12, 0.5f, true, 15}, {13, 0.5f, true, 10}, {12, 1.5f, false, 10},  {12, 5.0f, true, 20},
+        {12, 1.0f, true, 20}, {12, 5.0f, false, 0}, {12, -3.0f, false, 10}, {13, 1.99f, true, 20},
+        {3, 0.0f, true, 7},   {3, 9.0f, false, 7},  {14, 0.5f, true, 0},    {4, 0.5f, true, 0},
         {5, 0.5f, true, 0},
     };
     for (const Case& c : cases) {
         const float got = curve(*a, c.component, c.time, c.loop);
-        EXPECT_FLOAT_EQ(got, c.want) << "component " << c.component << " at " << c.time
-                                     << (c.loop ? " looping" : " held");
+        EXPECT_FLOAT_EQ(got, c.want)
+            << "component " << c.component << " at " << c.time << (c.loop ? " looping" : " held");
     }
     EXPECT_FLOAT_EQ(a->getLength(), 2.0f);
 }
@@ -154,8 +153,8 @@ TEST_F(Animations, RotationsSlerpBetweenKeysAboutEachKeyedAxis) {
 }
 
 TEST_F(Animations, NodesSupplyRestRotationPrePostTranslationAndScale) {
-    elAnimationNodeDesc n = node("n", wsAnimationNode::kRotZ | wsAnimationNode::kPreX |
-                                          wsAnimationNode::kScale);
+    elAnimationNodeDesc n =
+        node("n", wsAnimationNode::kRotZ | wsAnimationNode::kPreX | wsAnimationNode::kScale);
     n.rotation[2] = 90;
     n.preRotation[0] = 90;
     n.translation[0] = 5;
@@ -231,7 +230,8 @@ TEST_F(Animations, DamagedFilesAreRejected) {
     };
     for (size_t end : {size_t(0), size_t(27), size_t(28), size_t(channelOffset), size_t(keyOffset),
                        good.size() - 4}) {
-        cases.push_back({"cut at " + std::to_string(end), [end](std::string& b) { b.resize(end); }});
+        cases.push_back(
+            {"cut at " + std::to_string(end), [end](std::string& b) { b.resize(end); }});
     }
     for (const Case& c : cases) {
         std::string bytes = good;

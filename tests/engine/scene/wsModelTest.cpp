@@ -1,5 +1,3 @@
-#include "engine/scene/wsModel.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/graphics/wsVertexDeclarations.h"
+#include "engine/scene/wsModel.h"
 #include "platform/graphics/pfHalf.h"
 #include "tests/engine/scene/modelFixtures.h"
 #include "tests/engine/scene/sceneFixture.h"
@@ -16,9 +15,7 @@
 namespace {
 
 struct Models : SceneFixture {
-    elSSP<wsModel> load(const char* name) {
-        return wsModel::create(elModelResource(name), false);
-    }
+    elSSP<wsModel> load(const char* name) { return wsModel::create(elModelResource(name), false); }
     void addShipPack(const char* path = "graphics/ships/textures/batchTextures.brres") {
         elTexturePackWriter pack;
         pack.addPicture("hull", flatPicture(4, 4, 1, 1, 1), false);
@@ -243,7 +240,8 @@ TEST_F(Models, DamagedFilesAreRejected) {
         {"indices past the end", [&](std::string& b) { put(b, 64, 0x7FFFFFFF); }},
         {"parameters past the material count",
          [&](std::string& b) { put(b, h.materialOffset + 424 + 408, 1); }},
-        {"material index out of range", [&](std::string& b) { put(b, primitive(0), 0x2003002 | 0x10000000); }},
+        {"material index out of range",
+         [&](std::string& b) { put(b, primitive(0), 0x2003002 | 0x10000000); }},
         {"stream 8", [&](std::string& b) { put(b, primitive(0) + 4, 8u << 16 | 32); }},
         {"stride below the layout", [&](std::string& b) { put(b, primitive(0) + 4, 12); }},
         {"vertices past the stream", [&](std::string& b) { put(b, primitive(1) + 12, 1000); }},
@@ -253,10 +251,7 @@ TEST_F(Models, DamagedFilesAreRejected) {
              uint16_t big = 0x7FFF;
              std::memcpy(&b[h.indexOffset + 2], &big, 2);
          }},
-        {"a parent cycle",
-         [&](std::string& b) {
-             put(b, mesh(0) + 124, 1);
-         }},
+        {"a parent cycle", [&](std::string& b) { put(b, mesh(0) + 124, 1); }},
         {"a mesh its own parent", [&](std::string& b) { put(b, mesh(2) + 124, 2); }},
         {"a parent out of range", [&](std::string& b) { put(b, mesh(2) + 124, 3); }},
         {"a skin group out of range", [&](std::string& b) { put(b, mesh(2) + 140, 1); }},
@@ -275,7 +270,8 @@ TEST_F(Models, DamagedFilesAreRejected) {
     for (size_t end : {size_t(0), size_t(127), size_t(h.meshOffset), size_t(h.primitiveOffset),
                        size_t(h.primitiveListOffset), size_t(h.vertexOffset), size_t(h.indexOffset),
                        size_t(h.skinOffset), good.size() - 4}) {
-        cases.push_back({"cut at " + std::to_string(end), [end](std::string& b) { b.resize(end); }});
+        cases.push_back(
+            {"cut at " + std::to_string(end), [end](std::string& b) { b.resize(end); }});
     }
     files.add("graphics/good.bdae", good);
     ASSERT_EQ(load("good")->loaded, 1);

@@ -1,10 +1,9 @@
-#include "engine/scene/wsPVS.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "engine/scene/wsPVS.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elPvsWriter.h"
 
@@ -98,12 +97,12 @@ TEST_F(PVS, DamagedFilesAreRejected) {
         {"more cells than the file holds", [](std::string& b) { b[6] = 4; }},
         {"65535 parts", [](std::string& b) { b[4] = b[5] = char(0xFF); }},
         {"a name offset past the strings", [&](std::string& b) { put(b, 12, 4000); }},
-        {"a name that does not end",
-         [&](std::string& b) { b.resize(b.size() - 1); }},
+        {"a name that does not end", [&](std::string& b) { b.resize(b.size() - 1); }},
     };
-    for (size_t end : {size_t(0), size_t(11), size_t(12), cellsAt - 1, cellsAt, stringsAt - 1,
-                       stringsAt}) {
-        cases.push_back({"cut at " + std::to_string(end), [end](std::string& b) { b.resize(end); }});
+    for (size_t end :
+         {size_t(0), size_t(11), size_t(12), cellsAt - 1, cellsAt, stringsAt - 1, stringsAt}) {
+        cases.push_back(
+            {"cut at " + std::to_string(end), [end](std::string& b) { b.resize(end); }});
     }
     for (const Case& c : cases) {
         std::string bytes = good;

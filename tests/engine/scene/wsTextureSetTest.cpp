@@ -1,5 +1,3 @@
-#include "engine/scene/wsTextureSet.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/scene/wsFractal.h"
 #include "engine/scene/wsTexturePack.h"
+#include "engine/scene/wsTextureSet.h"
 #include "tests/engine/scene/sceneFixture.h"
 
 namespace {
@@ -122,16 +121,14 @@ TEST_F(TextureSets, DamagedPacksFailCleanly) {
         {"names past the file", [](std::string& b) { write32(b, 20, 0x7FFFFFFF); }},
         {"data past the file", [&](std::string& b) { write32(b, 24, data + 1); }},
         {"name offset past the names", [&](std::string& b) { write32(b, 28, names); }},
-        {"unended last name",
-         [&](std::string& b) { std::memset(b.data() + namesAt, 'n', names); }},
-        {"image past the data",
-         [&](std::string& b) { write32(b, 28 + 24 + 8, data); }},
-        {"image offset wrapping",
-         [&](std::string& b) { write32(b, 28 + 24 + 4, 0xFFFFFFF0); }},
+        {"unended last name", [&](std::string& b) { std::memset(b.data() + namesAt, 'n', names); }},
+        {"image past the data", [&](std::string& b) { write32(b, 28 + 24 + 8, data); }},
+        {"image offset wrapping", [&](std::string& b) { write32(b, 28 + 24 + 4, 0xFFFFFFF0); }},
     };
-    for (size_t end : {size_t(0), size_t(27), size_t(28), namesAt - 1, namesAt, dataAt - 1,
-                       dataAt + data - 1}) {
-        cases.push_back({"cut at " + std::to_string(end), [end](std::string& b) { b.resize(end); }});
+    for (size_t end :
+         {size_t(0), size_t(27), size_t(28), namesAt - 1, namesAt, dataAt - 1, dataAt + data - 1}) {
+        cases.push_back(
+            {"cut at " + std::to_string(end), [end](std::string& b) { b.resize(end); }});
     }
     for (const Case& c : cases) {
         std::string bytes = good;
