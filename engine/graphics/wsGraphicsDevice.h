@@ -59,6 +59,7 @@ public:
     // The main loop's start of the asynchronous loading render thread, after initGameSide; it
     // waits until a loading screen asks for it.
     bool startAsyncThread() { return async_.begin(); }
+    bool isAsyncThreadRunning() const { return async_.isRunning(); }
 
     // --- Frames ------------------------------------------------------------------------------
     // One game frame: waits for a free packet, builds and hands it over. Returns the display
