@@ -3,11 +3,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 // The bytes of a whole file held in memory. A file's size comes from outside data, so the block
 // is allocated without throwing: a size that cannot be held is a failed load, not an exception.
 class elFileImage {
 public:
+    elFileImage() = default;
+    // A moved image leaves the source empty.
+    elFileImage(elFileImage&& other) noexcept
+        : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)) {}
+    elFileImage& operator=(elFileImage&& other) noexcept {
+        bytes_ = std::move(other.bytes_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+
     // Room for size bytes (their content undefined); false, and empty, when there is no memory.
     bool allocate(size_t size);
     void release();

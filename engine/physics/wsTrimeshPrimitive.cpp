@@ -1,12 +1,8 @@
 #include "engine/physics/wsTrimeshPrimitive.h"
 
-#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/physics/elCollisionScratch.h"
 
 namespace {
-
-// Ninth of the pools warmed at start-up.
-const elBlockPoolWarmEntry kWarm{9, &elPooled<wsTrimeshPrimitive, 128>::warm};
 
 // Rays closer to parallel than this miss, and edges carry this much tolerance.
 constexpr float kTriangleEpsilon = 0.00001f;
