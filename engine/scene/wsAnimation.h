@@ -24,6 +24,9 @@ struct wsAnimationBinding {
 // An animation resource: the file "graphics/<name>.anim.bdae" read whole and used in place. Its
 // channels animate the components of nodes (meshes of a model, or materials for texture
 // animation), tied by name. Loads at once or through the load queue. Game thread only.
+//
+// What models and the skeletal blender call the animation node of a mesh or a material is the
+// index of the channel of its name here (findChannel): channels and nodes are bound one to one.
 class wsAnimation : public elResourceFileInstance<elAnimationResource> {
 public:
     struct NodeRotations {
