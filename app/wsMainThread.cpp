@@ -45,11 +45,16 @@ bool wsMainThread::startServices() {
     wsNetwork::create();
     elStringTable::create();
     wsInputManager::get()->createDevices();
+    wsGraphicsDevice* device = wsGraphicsDevice::get();
+    device->initGameSide();
+    // It waits until a loading screen asks for it; a thread that cannot start leaves loading
+    // screens still.
+    device->startAsyncThread();
 
     wsFileManager* files = wsFileManager::get();
     elGame* game = elGame::getInstance();
     if (!files->mountPacks()) {
-        wsGraphicsDevice::get()->shutdown();
+        device->shutdown();
         showErrorBox(files->getErrorText().c_str());
         return false;
     }

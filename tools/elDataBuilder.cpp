@@ -1,14 +1,27 @@
 #include "tools/elDataBuilder.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <vector>
 
+#include "tools/elModelRecipe.h"
 #include "tools/elScriptSyntaxCheck.h"
 #include "tools/elStringTableWriter.h"
+#include "tools/elTexturePackWriter.h"
+#include "tools/elTextureRecipe.h"
 
 namespace {
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 // Files about the data, not data.
 bool isNote(const std::string& relative) { return relative == "README.md"; }
@@ -54,10 +67,112 @@ bool packStrings(elDataBuild& build, std::string& error) {
     return true;
 }
 
+// Sources under folder (relative to the data folder, '/' separated) whose names end in ending,
+// in name order.
+std::vector<std::string> sourcesEnding(const elDataBuild& build, const std::string& folder,
+                                       const std::string& ending) {
+    std::vector<std::string> found;
+    const std::filesystem::path root(build.source);
+    if (!std::filesystem::is_directory(root / folder)) return found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+        const std::string relative = entry.path().lexically_relative(root).generic_string();
+        if (relative.size() >= ending.size() &&
+            relative.compare(relative.size() - ending.size(), ending.size(), ending) == 0)
+            found.push_back(relative);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string readSource(const elDataBuild& build, const std::string& relative) {
+    return readWholeFile(build.source + "/" + relative);
+}
+
+std::string stem(const std::string& relative) {
+    const std::string name = std::filesystem::path(relative).stem().string();
+    return name;
+}
+
+// Every model recipe (".mesh") under graphics/ becomes the model file beside it, with its
+// default animation when a mesh spins.
+bool buildModels(elDataBuild& build, std::string& error) {
+    for (const std::string& relative : sourcesEnding(build, "graphics", ".mesh")) {
+        elModelRecipe recipe;
+        const std::string base = relative.substr(0, relative.size() - 5);
+        if (!elParseModelRecipe(readSource(build, relative), stem(relative), recipe, error)) {
+            error = relative + ": " + error;
+            return false;
+        }
+        const std::string model = elWriteModel(recipe.model, error);
+        if (model.empty() ||
+            !build.pack.add(base + ".bdae", model, elPackMethod::smallest, error)) {
+            error = relative + ": " + error;
+            return false;
+        }
+        if (!recipe.animation.channels.empty()) {
+            const std::string animation = elWriteAnimation(recipe.animation, error);
+            if (animation.empty() ||
+                !build.pack.add(base + ".anim.bdae", animation, elPackMethod::smallest, error)) {
+                error = relative + ": " + error;
+                return false;
+            }
+        }
+        build.claimed.insert(relative);
+    }
+    return true;
+}
+
+// Every folder named "textures" under graphics/ becomes one texture pack of its pictures (PNG
+// and DDS files, and ".tex" recipes), each named by its file name without the extension.
+bool buildTexturePacks(elDataBuild& build, std::string& error) {
+    const std::filesystem::path root(build.source);
+    if (!std::filesystem::is_directory(root / "graphics")) return true;
+    std::vector<std::string> folders;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "graphics")) {
+        if (entry.is_directory() && entry.path().filename() == "textures")
+            folders.push_back(entry.path().lexically_relative(root).generic_string());
+    }
+    std::sort(folders.begin(), folders.end());
+    for (const std::string& folder : folders) {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+            if (entry.is_regular_file())
+                files.push_back(entry.path().lexically_relative(root).generic_string());
+        }
+        std::sort(files.begin(), files.end());
+        elTexturePackWriter pack;
+        for (const std::string& file : files) {
+            const std::string extension = std::filesystem::path(file).extension().string();
+            bool made = true;
+            if (extension == ".tex") {
+                elTextureRecipe recipe;
+                made = elPaintTextureRecipe(readSource(build, file), recipe, error);
+                if (made) pack.addPicture(stem(file), recipe.picture, recipe.mipmaps);
+            } else if (extension == ".png" || extension == ".dds") {
+                made = pack.addFile(stem(file), readSource(build, file), error);
+            } else {
+                error = "not a picture";
+                made = false;
+            }
+            if (!made) {
+                error = file + ": " + error;
+                return false;
+            }
+        }
+        if (!build.pack.add(folder + "/batchtextures.brres", pack.write(), elPackMethod::smallest,
+                            error))
+            return false;
+        build.claimed.insert(folder);
+    }
+    return true;
+}
+
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
     {"scripts", checkScripts},
     {"strings", packStrings},
+    {"models", buildModels},
+    {"textures", buildTexturePacks},
     {"files", packRemainingFiles},
 };
 

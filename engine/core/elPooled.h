@@ -28,6 +28,8 @@ public:
     }
 
     static elBlockPool& pool() { return s_pool; }
+    // Takes one block and gives it back: the pool takes its chunk now.
+    static void warm() { operator delete(operator new(elementSize()), elementSize()); }
 
 private:
     static constexpr uint32_t elementSize() { return static_cast<uint32_t>(sizeof(T)); }

@@ -12,6 +12,15 @@ class elViewport;
 // device hands to the frame being built.
 class elGraphicsDevice : public elSingleton<elGraphicsDevice> {
 public:
+    // Animates what the asynchronous loading render draws (the loading screen): its render runs
+    // on that thread before each frame it builds, with the display periods the previous frame
+    // took and the seconds of one period.
+    class asyncRenderCallback {
+    public:
+        virtual ~asyncRenderCallback() = default;
+        virtual void render(uint32_t frames, float period) = 0;
+    };
+
     // Text attached to a world position, drawn where that point lands on screen in the viewport
     // (null for none).
     virtual void drawText3d(elViewport* viewport, const elVec3& position, int32_t colour,

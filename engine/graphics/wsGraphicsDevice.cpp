@@ -2,13 +2,18 @@
 
 #include <new>
 
+#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/core/elClock.h"
 #include "engine/core/elFileManager.h"
 #include "engine/core/elFormat.h"
+#include "engine/graphics/elViewportList.h"
 #include "engine/graphics/wsColour.h"
 #include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsAnimation.h"
+#include "engine/scene/wsModel.h"
+#include "engine/scene/wsPVS.h"
 
 namespace {
 
@@ -28,13 +33,27 @@ void wsGraphicsDevice::create() {
     if (!s_device) new (std::nothrow) wsGraphicsDevice();
 }
 
-wsGraphicsDevice::wsGraphicsDevice() { s_device = this; }
+wsGraphicsDevice::wsGraphicsDevice() {
+    heldTextureSets_.reserve(1);
+    s_device = this;
+}
 
 wsGraphicsDevice::~wsGraphicsDevice() {
+    suspendAsync();
+    async_.end();
     if (s_device == this) s_device = nullptr;
 }
 
+void wsGraphicsDevice::initGameSide() {
+    elBlockPoolWarmList::warmAll();
+    wsPVSCache::instance().reserve(kModelGroupSlots);
+    wsModelCache::instance().reserve(kModelSlots);
+    wsTextureSetCache::instance().reserve(kTextureSetSlots);
+    wsAnimationCache::instance().reserve(kAnimationSlots);
+}
+
 uint32_t wsGraphicsDevice::present() {
+    if (isAsyncRendering()) return 1;
     uint32_t start = getMicroseconds();
     uint32_t periods = beginFrame();
     ticks_ = periods ? periods : 1;
@@ -72,15 +91,75 @@ void wsGraphicsDevice::submitFrame(bool skipped) {
     ++frameNumber_;
 }
 
+uint32_t wsGraphicsDevice::buildAsyncFrame() {
+    uint32_t periods = beginFrame();
+    ticks_ = periods ? periods : 1;
+    frameTime_ = 0.0f;
+    buildFrame(true);
+    submitFrame(false);
+    return ticks_;
+}
+
+void wsGraphicsDevice::startAsyncRendering(elGraphicsDevice::asyncRenderCallback* callback) {
+    if (isAsyncRendering()) return;
+    beginFrame();
+    submitFrame(true);
+    // The renderer gets a first frame of the asynchronous viewports from this thread, so that
+    // the thread starts on the next packet.
+    beginFrame();
+    buildFrame(true);
+    submitFrame(false);
+    resumeAsync(callback);
+}
+
+elGraphicsDevice::asyncRenderCallback* wsGraphicsDevice::suspendAsync() {
+    if (!isAsyncRendering()) return nullptr;
+    elGraphicsDevice::asyncRenderCallback* callback = async_.callback.load();
+    if (async_.isRunning()) {
+        async_.acknowledge.wait();
+        async_.kick.set();
+        async_.idle.wait();
+    }
+    async_.acknowledge.reset();
+    async_.callback.store(nullptr);
+    async_.active.store(0);
+    return callback;
+}
+
+void wsGraphicsDevice::resumeAsync(elGraphicsDevice::asyncRenderCallback* callback) {
+    if (isAsyncRendering() || !async_.isRunning()) return;
+    async_.active.store(1);
+    async_.callback.store(callback);
+    async_.kick.set();
+}
+
+void wsGraphicsDevice::stopAsyncRendering() {
+    suspendAsync();
+    if (elViewportList* viewports = elViewportList::getInstance()) viewports->mergeDeferred();
+}
+
 void wsGraphicsDevice::pauseAsync() {
+    const bool wasActive = isAsyncRendering();
+    elGraphicsDevice::asyncRenderCallback* callback = suspendAsync();
     for (int packet = 0; packet < 2; ++packet) {
         beginFrame();
         submitFrame(true);
     }
+    if (wasActive) resumeAsync(callback);
+}
+
+void wsGraphicsDevice::postCommand(wsRenderCommand& command) {
+    const bool wasActive = isAsyncRendering();
+    elGraphicsDevice::asyncRenderCallback* callback = suspendAsync();
+    wsRenderer::get()->postCommand(command);
+    if (wasActive) resumeAsync(callback);
 }
 
 void wsGraphicsDevice::shutdown() {
+    suspendAsync();
+    async_.end();
     pauseAsync();
+    releaseHeldTextureSets();
     wsRenderCommand quit;
     quit.kind = wsRenderCommandKind::quit;
     wsRenderer::get()->postCommand(quit);
@@ -141,7 +220,7 @@ void wsGraphicsDevice::setupLevelRendering(const wsLevelRenderingOptions& option
     for (int i = 0; i < 5; ++i) command.bytes[i] = options.bytes[i + 1];
     command.word5 = options.postProcessingWords[0];
     command.word6 = options.postProcessingWords[1];
-    wsRenderer::get()->postCommand(command);
+    postCommand(command);
 }
 
 void wsGraphicsDevice::releaseLevelRendering(uint8_t shaders, uint8_t shadows, uint8_t tyreTracks) {
@@ -150,5 +229,5 @@ void wsGraphicsDevice::releaseLevelRendering(uint8_t shaders, uint8_t shadows, u
     wsRenderCommand command;
     command.kind = wsRenderCommandKind::levelRelease;
     command.word1 = uint32_t(shaders) | uint32_t(shadows) << 8 | uint32_t(tyreTracks) << 16;
-    wsRenderer::get()->postCommand(command);
+    postCommand(command);
 }

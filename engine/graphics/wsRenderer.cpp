@@ -26,6 +26,7 @@ wsRenderer::wsRenderer() {
 }
 
 wsRenderer::~wsRenderer() {
+    drainTextureQueue();
     releaseDevice();
     for (int slot = 0; slot < 2; ++slot) {
         delete free_[slot];
@@ -68,6 +69,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         showErrorBox(lastError.c_str());
         return false;
     }
+    textureQueue.attach(device);
 
     debugTextLines = static_cast<int32_t>(screens[0].height) / 10 - 2;
     measureRefreshRate();
@@ -76,6 +78,10 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 }
 
 void wsRenderer::shutdown() {
+    releaseResourceCaches();
+    ring.release();
+    textureTable.clear();
+    drainTextureQueue();
     releaseDevice();
     if (wsWindow* window = wsWindow::get()) destroyGameWindow(*window);
     for (int slot = 0; slot < 2; ++slot) {
@@ -85,6 +91,14 @@ void wsRenderer::shutdown() {
         ready_[slot] = nullptr;
     }
     quit_.store(0);
+}
+
+void wsRenderer::drainTextureQueue() {
+    // What was given up goes now, while the device still exists; nothing is created any more.
+    textureQueue.setSuspended(true);
+    textureQueue.processTextureQueue();
+    textureQueue.detach();
+    textureQueue.setSuspended(false);
 }
 
 void wsRenderer::layoutScreens() {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/wsDynamicGeometryRing.h"
 #include "engine/graphics/wsFramePacer.h"
+#include "engine/graphics/wsTextureQueue.h"
+#include "engine/graphics/wsTextureTable.h"
 #include "engine/graphics/wsVertexDeclarations.h"
 #include "platform/graphics/pfDevice.h"
 #include "platform/kernel/pfEvent.h"
@@ -47,6 +50,9 @@ public:
 
     // No position asked for: the system places the window.
     static constexpr int32_t kDefaultWindowPosition = INT32_MIN;
+    // The shared dynamic geometry ring.
+    static constexpr uint32_t kRingVertexBytes = 8388608;
+    static constexpr uint32_t kRingIndexCount = 393216;
 
     // Makes the renderer unless one exists. The renderer publishes itself while it lives.
     static void create();
@@ -113,6 +119,7 @@ public:
     bool createColourTargets();
     bool createDepthTarget();
     bool createNormalTarget();
+    bool createRing();
 
     // --- Device loss -------------------------------------------------------------------------
     void onLostDevice();
@@ -192,6 +199,12 @@ public:
     bool halfRate = true;
     bool depthNormalPass = false;
     bool deviceLost = false;
+    // Immediate-mode geometry of every frame (render thread).
+    wsDynamicGeometryRing ring;
+    // Texture creations and device-object releases handed over by other threads.
+    wsTextureQueue textureQueue;
+    // The texture records that exist, by slot.
+    wsTextureTable textureTable;
 
 private:
     // The step's drawing part, for a packet that is not skipped.
@@ -204,6 +217,11 @@ private:
     // Gives slot's packet back and moves to the other slot.
     void giveBack(uint32_t slot);
     void releaseTargets();
+    // Shutdown: empties the scene resource caches (models first, then texture sets), so that
+    // their device objects reach the texture queue before the device goes.
+    void releaseResourceCaches();
+    // Releases what the texture queue holds, drops nothing new, lets go of its device.
+    void drainTextureQueue();
     pfResult resetDevice(const pfPresentParameters& parameters);
     bool isWindowForeground() const;
 

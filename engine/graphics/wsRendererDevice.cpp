@@ -199,6 +199,10 @@ bool wsRenderer::createDevice() {
         releaseDevice();
         return false;
     }
+    if (!createRing()) {
+        releaseDevice();
+        return false;
+    }
     if (!createVertexDeclarations()) return false;
 
     result = pfCreateTextureFromFileInMemoryEx(device, kBlankImage, sizeof(kBlankImage), pfFileSize,
@@ -212,6 +216,16 @@ bool wsRenderer::createDevice() {
 
     createTimingQueries();
     adapter = 0;
+    return true;
+}
+
+bool wsRenderer::createRing() {
+    pfResult result = ring.create(device, (caps.devCaps & pfDevCaps::hwTransformAndLight) != 0,
+                                  kRingVertexBytes, kRingIndexCount);
+    if (pfFailed(result)) {
+        lastError = failure("Failed to create scratch buffer. Error: ", result);
+        return false;
+    }
     return true;
 }
 
@@ -305,6 +319,7 @@ void wsRenderer::releaseDevice() {
     if (device) releaseTimingQueries();
     pfSafeRelease(blankTexture);
     for (pfVertexDeclaration*& declaration : vertexDeclarations) pfSafeRelease(declaration);
+    ring.release();
     releaseTargets();
     pfSafeRelease(device);
     pfSafeRelease(d3d);

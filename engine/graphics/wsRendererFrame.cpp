@@ -67,7 +67,11 @@ void wsRenderer::renderFrame() {
     const wsRenderFrame* packet = packets_[slot].load();
     if (!packet->skipped) {
         uint32_t stepStart = pacer_.clock().counter();
-        if (checkDevice()) drawPacket(slot, *packet, stepStart);
+        ring.resetCursors();
+        if (checkDevice()) {
+            textureQueue.processTextureQueue();
+            drawPacket(slot, *packet, stepStart);
+        }
     }
     giveBack(slot);
 }

@@ -24,6 +24,7 @@ void wsRenderer::onLostDevice() {
     for (wsLostDeviceCallback* callback : callbacks_) callback->onLostDevice();
     releaseTimingQueries();
     releaseTargets();
+    ring.release();
     deviceLost = true;
 }
 
@@ -38,7 +39,7 @@ bool wsRenderer::onResetDevice() {
     }
     if (made) {
         createTimingQueries();
-        made = createColourTargets() && createDepthTarget() && createNormalTarget();
+        made = createColourTargets() && createDepthTarget() && createNormalTarget() && createRing();
     }
     if (!made) {
         // Let go of what was made again, so that the device can still be reset: a reset fails

@@ -25,11 +25,12 @@ public:
     pfResult createSurface(pfSurface&) override { return pfResults::ok; }
     void releaseSurface(pfSurface&) override {}
 
-    pfResult createBuffer(pfBuffer& buffer) override {
-        buffer.storage.assign(buffer.desc().size, 0);
-        return pfResults::ok;
-    }
+    // A buffer's memory is taken when it is first locked: large buffers that are made and
+    // never filled (the renderer's dynamic ring, in tests that draw nothing) cost nothing.
+    pfResult createBuffer(pfBuffer&) override { return pfResults::ok; }
     void* lockBuffer(pfBuffer& buffer, uint32_t offset, uint32_t, uint32_t) override {
+        if (buffer.storage.size() < buffer.desc().size)
+            buffer.storage.assign(buffer.desc().size, 0);
         return buffer.storage.data() + offset;
     }
     void unlockBuffer(pfBuffer&) override {}

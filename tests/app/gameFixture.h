@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "engine/audio/wsAudioManager.h"
@@ -23,6 +24,7 @@ public:
         ++inits;
         wsAudioManager* audio = wsAudioManager::get();
         mutedAtInit = audio && audio->isMuted();
+        if (onInit) onInit();
         return true;
     }
     void update(int32_t frames, float) override {
@@ -38,6 +40,9 @@ public:
         ++closeRequests;
         return false;
     }
+
+    // Runs at the end of init, on the game thread.
+    std::function<void()> onInit;
 
     enum class Ending { closeBox, quitRequest };
     Ending ending = Ending::closeBox;

@@ -1,11 +1,13 @@
 // The game thread and the window thread's loop, on the null device without a window.
-#include "app/wsMainThread.h"
-
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/WinMain.h"
+#include "app/wsMainThread.h"
 #include "engine/audio/wsAudioManager.h"
 #include "engine/core/wsSystem.h"
 #include "engine/core/wsThreadProxy.h"
@@ -16,6 +18,7 @@
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/elCollisionDevice3d.h"
 #include "engine/tools/elNetwork.h"
+#include "engine/scene/wsModel.h"
 #include "platform/kernel/pfMessageBox.h"
 #include "tests/app/gameFixture.h"
 #include "tests/engine/files/packFixture.h"
@@ -94,6 +97,43 @@ TEST_F(GameThread, TheCloseBoxEndsBothThreadsAfterTheFrameThatSawIt) {
     EXPECT_EQ(static_cast<wsThreadProxy*>(game.proxy)->wait(5000), pfWaitResult::signalled)
         << "the proxy thread ends at shutdown without having run an update";
     EXPECT_EQ(messages, "");
+}
+
+namespace {
+
+struct LoadingScreen : elGraphicsDevice::asyncRenderCallback {
+    void render(uint32_t, float) override { ++frames; }
+    std::atomic<int> frames{0};
+};
+
+}  // namespace
+
+// Before the game starts, the game side of the graphics device is up (pools warmed, caches
+// reserved) and the loading render thread waits; a loading screen started from the game's init
+// animates while the game thread is busy, with the window thread drawing its frames.
+TEST_F(GameThread, TheLoadingRenderIsReadyWhenTheGameStarts) {
+    Watchdog dog(60);
+    data.writePack(0, {{"scripts/readme.txt", "demo"}});
+    bool threadRunning = false;
+    size_t reservedModels = 0;
+    int loadingFrames = 0;
+    game.onInit = [&] {
+        wsGraphicsDevice* device = wsGraphicsDevice::get();
+        threadRunning = device->isAsyncThreadRunning();
+        reservedModels = wsModelCache::instance().slots().capacity();
+        LoadingScreen screen;
+        device->startAsyncRendering(&screen);
+        for (int wait = 0; wait < 5000 && screen.frames.load() < 3; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        device->stopAsyncRendering();
+        loadingFrames = screen.frames.load();
+    };
+    game.ending = ScriptedGame::Ending::quitRequest;
+    EXPECT_EQ(run(""), 0);
+    EXPECT_TRUE(threadRunning);
+    EXPECT_GE(reservedModels, 1536u);
+    EXPECT_GE(loadingFrames, 3);
+    EXPECT_EQ(game.updates.load(), game.framesBeforeEnding);
 }
 
 TEST_F(GameThread, AQuitFromTheGameEndsBothThreads) {

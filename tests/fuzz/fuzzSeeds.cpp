@@ -16,12 +16,18 @@
 #include "tests/platform/graphics/imageBytes.h"
 #include "tests/support/memorySaveDevice.h"
 #include "tests/support/tempFolder.h"
+#include "tools/elAnimationWriter.h"
 #include "tools/elBulletFileWriter.h"
 #include "tools/elCollisionModelWriter.h"
+#include "tools/elDdsWriter.h"
+#include "tools/elMeshGenerator.h"
+#include "tools/elModelWriter.h"
 #include "tools/elOggVorbisEncoder.h"
 #include "tools/elPackWriter.h"
+#include "tools/elPvsWriter.h"
 #include "tools/elScriptSyntaxCheck.h"
 #include "tools/elStringTableWriter.h"
+#include "tools/elTexturePackWriter.h"
 #include "tools/elWaveBatchWriter.h"
 
 namespace {
@@ -481,6 +487,96 @@ void progressionSeeds() {
          "TYPE_TIME", "TYPE_FUEL", "TYPE_DAMAGE", "TYPE_SCRIPTED"});
 }
 
+// A picture with a little of everything: colours, and alpha that is partly cut out.
+elPicture seedPicture(uint32_t width, uint32_t height) {
+    elPicture picture(width, height);
+    for (size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = static_cast<uint8_t>(i * 37);
+    return picture;
+}
+
+std::string seedPack() {
+    elTexturePackWriter pack;
+    pack.addPicture("hull", seedPicture(8, 4), true);
+    const elPicture face = seedPicture(4, 4);
+    const elPicture faces[6] = {face, face, face, face, face, face};
+    pack.add("sky", elWriteCubeDds(faces, false), 4, 4, 2);
+    pack.addPicture("glow", seedPicture(2, 2), false);
+    return pack.write();
+}
+
+std::string seedAnimation() {
+    elAnimationDesc desc;
+    elAnimationNodeDesc turret;
+    turret.name = "turret";
+    turret.flags = 0x3FF;
+    turret.order[3] = 1;
+    turret.order[4] = 9;
+    desc.nodes = {turret};
+    elAnimationKeys spin{11, 1, {0, 0.5f, 1}, {0, 0, 0, 0, 90, 0, 0, 180, 0}};
+    elAnimationKeys slide{0, 2, {0, 2}, {0, 1}};
+    slide.incoming = {-0.5f, 0, 1.5f, 1};
+    slide.outgoing = {0.5f, 0, 2.5f, 1};
+    elAnimationKeys move{15, 2, {0, 1}, {0, 1, 2, 3, 4, 5}};
+    move.incoming = {-1, 0, -1, 1, -1, 2, 0.5f, 3, 0.5f, 4, 0.5f, 5};
+    move.outgoing = {0.5f, 0, 0.5f, 1, 0.5f, 2, 2, 3, 2, 4, 2, 5};
+    elAnimationKeys step{13, 6, {0, 1, 2}, {1, 2, 3}};
+    desc.channels = {{"turret", {spin, move, step}}, {"glow", {slide}}};
+    std::string error;
+    const std::string bytes = elWriteAnimation(desc, error);
+    if (bytes.empty()) fail("animation writer: " + error);
+    return bytes;
+}
+
+std::string seedModel(bool skinned) {
+    elModelDesc model;
+    elModelMaterialDesc hull;
+    hull.name = "hull";
+    hull.textures = {"hull.dds", "sky"};
+    elModelMaterialDesc glow;
+    glow.name = "glow_DR1";
+    glow.textures = {"glow"};
+    glow.parameters = {{"g_tint", 3, {1, 1, 1, 1}}};
+    model.materials = {hull, glow};
+    elModelMeshDesc body;
+    body.name = "body";
+    body.parts = {elShipMesh(1)};
+    elModelMeshDesc turret;
+    turret.name = "turret";
+    turret.parent = 0;
+    turret.parts = {elSphereMesh(0.2f, 4, 3)};
+    turret.parts[0].material = 1;
+    model.meshes = {body, turret};
+    if (skinned) {
+        model.format = 0x2003000;
+        model.halfPrecision = true;
+        model.meshes[1].skinGroup = 0;
+        elModelSkinDesc skin;
+        skin.boneMeshes = {0, 1};
+        skin.inverseBinds.resize(2);
+        model.skins = {skin};
+    }
+    std::string error;
+    const std::string bytes = elWriteModel(model, error);
+    if (bytes.empty()) fail("model writer: " + error);
+    return bytes;
+}
+
+void sceneSeeds() {
+    seed("texture_pack", "pack", seedPack());
+    seed("texture_pack", "empty", elTexturePackWriter().write());
+    seed("texture_pack_queued", "pack", seedPack());
+    seed("animation", "turret", seedAnimation());
+    seed("model", "ship", joinFuzzParts({seedModel(false), seedAnimation(), seedPack()}));
+    seed("model", "skinned", joinFuzzParts({seedModel(true), "", seedPack()}));
+    elPvsDesc set;
+    set.name = "scenery";
+    set.parts = {"rock", "tree", "hut"};
+    set.cells = {elPvsBoxCell({0, 0, 0}, {10, 10, 10}, {1, 1, 0}),
+                 elPvsBoxCell({5, 0, 0}, {15, 10, 10}, {0, 0, 1})};
+    std::string error;
+    seed("pvs", "scenery", elWritePvs(set, error));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -503,5 +599,6 @@ int main(int argc, char** argv) {
     scriptSeeds();
     saveFileSeeds();
     progressionSeeds();
+    sceneSeeds();
     return g_failed ? 1 : 0;
 }

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "engine/files/wsFileManager.h"
+#include "engine/scene/wsAnimation.h"
+#include "engine/scene/wsModel.h"
+#include "engine/scene/wsTextureSet.h"
 #include "tests/support/tempFolder.h"
 #include "tools/elDataBuilder.h"
 #include "tools/elPackWriter.h"
+#include "tools/elPicture.h"
 
 namespace {
 
@@ -39,6 +45,55 @@ TEST(elDataBuilderSteps, PacksStringTablesAndChecksScripts) {
     EXPECT_FALSE(elBuildDemoData(data.path(), output.path(), error));
     EXPECT_NE(error.find("scripts: "), std::string::npos) << error;
     EXPECT_NE(error.find("broken.luac:1:"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The built pack as the engine reads it: its models load with their textures and animation.
+TEST(elDataBuilderSteps, ModelRecipesAndTextureFoldersBecomeWhatTheEngineLoads) {
+    TempFolder data;
+    TempFolder output;
+    writeFile(data.file("graphics/sphere/sphere.mesh"),
+              "shape sphere segments 8 rings 4\nmaterial sphere texture surface\nspin z 10\n");
+    writeFile(data.file("graphics/sphere/textures/surface.tex"), "size 8 4\nfill 9 9 9 255\n");
+    elPicture picture(2, 2);
+    writeFile(data.file("graphics/sphere/textures/spots.png"), elWritePng(picture));
+    std::string error;
+    ASSERT_TRUE(elBuildDemoData(data.path(), output.path(), error)) << error;
+    const std::vector<std::string> expected = {"graphics/sphere/sphere.anim.bdae",
+                                               "graphics/sphere/sphere.bdae",
+                                               "graphics/sphere/textures/batchtextures.brres"};
+    EXPECT_EQ(packedNames(output.path()), expected);
+
+    wsFileManager files;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(output.path());
+    const bool mounted = files.mountPacks();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(mounted) << files.getErrorText();
+    {
+        elSSP<wsModel> sphere = wsModel::create(elModelResource("sphere/sphere"), false);
+        ASSERT_EQ(sphere->loaded, 1);
+        ASSERT_TRUE(sphere->texturePack.isLoaded());
+        EXPECT_EQ(sphere->texturePack->textureCount(), 2);
+        EXPECT_EQ(sphere->materialTexture(0, 0), sphere->texturePack->textures[1]) << "surface";
+        ASSERT_TRUE(sphere->animation.isLoaded());
+        EXPECT_EQ(sphere->meshes[0].animationNode, 0);
+        EXPECT_FLOAT_EQ(sphere->animation->getLength(), 10.0f);
+    }
+    wsModelCache::instance().purge();
+    wsAnimationCache::instance().purge();
+    wsTextureSetCache::instance().purge();
+
+    writeFile(data.file("graphics/sphere/textures/notes.txt"), "not a picture");
+    EXPECT_FALSE(elBuildDemoData(data.path(), output.path(), error));
+    EXPECT_NE(error.find("textures: graphics/sphere/textures/notes.txt"), std::string::npos)
+        << error;
+    writeFile(data.file("graphics/bad.mesh"), "shape cube\n");
+    EXPECT_FALSE(elBuildDemoData(data.path(), output.path(), error));
+    EXPECT_NE(error.find("models: graphics/bad.mesh: line 1"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include "engine/core/elBlockPool.h"
+#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/core/elHeap.h"
 #include "engine/core/elPooled.h"
 
@@ -135,3 +137,47 @@ TEST(elPooled, ClassObjectsUseTheirPoolAndDerivedOnesTheHeap) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string g_warmed;
+
+struct FirstPooled : elPooled<FirstPooled, 8> {
+    double value[3];
+};
+struct SecondPooled : elPooled<SecondPooled, 4> {
+    int value;
+};
+
+void warmFirst() {
+    g_warmed += "first ";
+    FirstPooled::warm();
+}
+void warmSecond() {
+    g_warmed += "second ";
+    SecondPooled::warm();
+}
+
+// Entered out of order, as static constructors of different files may run.
+const elBlockPoolWarmEntry kSecond{20, &warmSecond};
+const elBlockPoolWarmEntry kFirst{3, &warmFirst};
+
+}  // namespace
+
+TEST(elBlockPoolWarmList, WarmsEveryEnteredPoolOnceInPlaceOrder) {
+    EXPECT_FALSE(elBlockPoolWarmList::add(0, &warmFirst));
+    EXPECT_FALSE(elBlockPoolWarmList::add(elBlockPoolWarmList::kPlaces + 1, &warmFirst));
+    EXPECT_FALSE(elBlockPoolWarmList::add(3, &warmSecond)) << "a place is taken once";
+    EXPECT_EQ(FirstPooled::pool().chunk(), nullptr);
+    elBlockPoolWarmList::warmAll();
+    EXPECT_EQ(g_warmed, "first second ");
+    EXPECT_NE(FirstPooled::pool().chunk(), nullptr) << "the chunk is taken";
+    EXPECT_EQ(FirstPooled::pool().blocksInUse(), 0u) << "and the block given back";
+    EXPECT_NE(SecondPooled::pool().chunk(), nullptr);
+    elBlockPoolWarmList::warmAll();
+    EXPECT_EQ(g_warmed, "first second ") << "only once";
+    // The warmed chunk's first block is the first one handed out.
+    auto* object = new FirstPooled();
+    EXPECT_EQ(static_cast<const void*>(object), FirstPooled::pool().chunk());
+    delete object;
+}

@@ -1,11 +1,11 @@
-#include "engine/files/elResourceManager.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/elToken.h"
+#include "engine/files/elResourceHandle.h"
 #include "engine/files/elResourceInstance.h"
+#include "engine/files/elResourceManager.h"
 
 namespace {
 
@@ -84,3 +84,85 @@ TEST(elResourceManagerTest, SlotsFollowTokenIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resource whose kind takes the asynchronous flag: an asynchronous one is left to its load
+// queue, which this test plays by hand.
+struct QueuedEvents {
+    int created = 0;
+    int ensured = 0;
+    int unused = 0;
+    bool lastAsynchronous = false;
+};
+QueuedEvents g_queued;
+
+class QueuedResource : public elResourceInstance<elName> {
+public:
+    static elSSP<QueuedResource> create(const elName&, bool asynchronous) {
+        ++g_queued.created;
+        g_queued.lastAsynchronous = asynchronous;
+        return elSSP<QueuedResource>(new QueuedResource());
+    }
+    void ensureLoaded() override {
+        ++g_queued.ensured;
+        loaded = 1;
+    }
+    void onUnused() override { ++g_queued.unused; }
+};
+
+using QueuedManager = elResourceManager<QueuedResource, elName>;
+using QueuedHandle = elResourceHandle<QueuedResource, elName>;
+
+}  // namespace
+
+TEST(elResourceManagerTest, AsynchronousRequestsLoadNothingAndSynchronousOnesLoadWhatIsMissing) {
+    g_queued = QueuedEvents{};
+    const elName name("queued-resource");
+    {
+        QueuedHandle queued(name, true);
+        ASSERT_TRUE(queued);
+        EXPECT_TRUE(g_queued.lastAsynchronous);
+        EXPECT_EQ(g_queued.ensured, 0);
+        EXPECT_FALSE(queued.isLoaded());
+        QueuedHandle second(name, true);
+        EXPECT_EQ(g_queued.ensured, 0);
+        QueuedHandle waited(name, false);
+        EXPECT_EQ(g_queued.created, 1);
+        EXPECT_EQ(g_queued.ensured, 1) << "a synchronous request loads what is not loaded";
+        EXPECT_TRUE(queued.isLoaded());
+        EXPECT_EQ(QueuedManager::instance().findSlot(name)->useCount, 3);
+    }
+    EXPECT_EQ(QueuedManager::instance().findSlot(name)->useCount, 0);
+    EXPECT_EQ(g_queued.unused, 1);
+    QueuedManager::instance().purge();
+    EXPECT_FALSE(QueuedManager::instance().findSlot(name)->instance);
+}
+
+TEST(elResourceManagerTest, HandlesCountOneUseEachThroughCopiesAndAssignments) {
+    const elName a("handle-a"), b("handle-b");
+    QueuedManager& manager = QueuedManager::instance();
+    QueuedHandle first(a, false);
+    QueuedHandle copy = first;
+    EXPECT_EQ(manager.findSlot(a)->useCount, 2);
+    QueuedHandle other(b, false);
+    copy = other;
+    EXPECT_EQ(manager.findSlot(a)->useCount, 1);
+    EXPECT_EQ(manager.findSlot(b)->useCount, 2);
+    copy = copy;
+    EXPECT_EQ(manager.findSlot(b)->useCount, 2);
+    QueuedHandle moved = std::move(copy);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(manager.findSlot(b)->useCount, 2);
+    moved.release();
+    other.release();
+    EXPECT_EQ(manager.findSlot(b)->useCount, 0);
+
+    // A forced release empties every slot; a handle still held keeps its resource alive and
+    // gives its use back to nothing.
+    QueuedResource* held = first.get();
+    manager.forceFree();
+    EXPECT_EQ(manager.slotCount(), 0u);
+    EXPECT_EQ(first.get(), held);
+    first.release();
+}

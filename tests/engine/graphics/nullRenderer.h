@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "engine/graphics/wsRenderer.h"
-#include "platform/kernel/pfEvent.h"
 #include "platform/graphics/pfNullBackend.h"
+#include "platform/kernel/pfEvent.h"
 
 // A clock whose time moves only when the renderer sleeps or a test advances it.
 class ManualClock : public wsFrameClock {
@@ -38,6 +38,7 @@ struct NullRenderer {
         if (created) {
             renderer.measureRefreshRate();
             renderer.device->record().recording = true;
+            renderer.textureQueue.attach(renderer.device);
         }
         renderer.pacer().setHolding(false);
     }

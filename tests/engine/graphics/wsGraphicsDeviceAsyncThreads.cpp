@@ -1,0 +1,121 @@
+// The asynchronous loading render: a second frame producer the game thread hands over to and
+// takes back from, on the null device with a window thread drawing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/graphics/elViewportList.h"
+#include "engine/graphics/wsGraphicsDevice.h"
+#include "tests/engine/graphics/nullRenderer.h"
+#include "tests/support/watchdog.h"
+
+namespace {
+
+// Records what the loading screen's animation would see.
+struct CountingCallback : elGraphicsDevice::asyncRenderCallback {
+    explicit CountingCallback(wsGraphicsDevice& device) : device(device) {}
+    void render(uint32_t frames, float period) override {
+        if (calls.fetch_add(1) == 0) frameNumberAtFirst = device.getFrameNumber();
+        lastFrames = frames;
+        lastPeriod = period;
+    }
+    wsGraphicsDevice& device;
+    std::atomic<int> calls{0};
+    std::atomic<uint32_t> frameNumberAtFirst{0};
+    std::atomic<uint32_t> lastFrames{0};
+    std::atomic<float> lastPeriod{0};
+};
+
+struct Viewports : elViewportList {
+    void add(elViewport*) override {}
+    void remove(elViewport*) override {}
+    elViewport* mainViewport() override { return nullptr; }
+    void mergeDeferred() override { ++merges; }
+    int merges = 0;
+};
+
+void waitFor(const std::function<bool()>& done) {
+    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+struct AsyncRender : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(null.created);
+        ASSERT_TRUE(device.startAsyncThread());
+    }
+
+    Watchdog dog{60};
+    NullRenderer null;
+    wsGraphicsDevice device;
+    WindowThread window{null.renderer};
+};
+
+}  // namespace
+
+TEST_F(AsyncRender, TwoPacketsFromTheGameThreadThenTheThreadBuildsUntilStoppedAndIdle) {
+    Viewports viewports;
+    CountingCallback callback(device);
+    device.present();
+    const uint32_t before = device.getFrameNumber();
+    device.startAsyncRendering(&callback);
+    EXPECT_TRUE(device.isAsyncRendering());
+    waitFor([&] { return callback.calls.load() >= 5; });
+    EXPECT_EQ(callback.frameNumberAtFirst.load(), before + 2)
+        << "one skipped and one built packet before the thread takes over";
+    EXPECT_FLOAT_EQ(callback.lastPeriod.load(), device.getDisplayPeriod());
+    EXPECT_GE(callback.lastFrames.load(), 1u);
+    EXPECT_EQ(device.present(), 1u) << "the game thread's present touches nothing";
+
+    device.startAsyncRendering(&callback);  // running already: nothing
+    device.stopAsyncRendering();
+    EXPECT_FALSE(device.isAsyncRendering());
+    EXPECT_EQ(viewports.merges, 1);
+    const uint32_t frames = device.getFrameNumber();
+    const int calls = callback.calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(device.getFrameNumber(), frames) << "no frame is built after the stop";
+    EXPECT_EQ(callback.calls.load(), calls);
+    device.present();
+    EXPECT_EQ(device.getFrameNumber(), frames + 1) << "the game thread builds again";
+    device.stopAsyncRendering();
+    EXPECT_EQ(viewports.merges, 2) << "a stop while stopped still merges";
+    device.shutdown();
+}
+
+TEST_F(AsyncRender, PausesCommandsAndRestartsKeepOneProducerAtATime) {
+    CountingCallback callback(device);
+    for (int cycle = 0; cycle < 30; ++cycle) {
+        device.startAsyncRendering(&callback);
+        if (cycle % 3 == 0) device.pauseAsync();
+        if (cycle % 3 == 1) device.setupLevelRendering(wsLevelRenderingOptions{});
+        if (cycle % 3 == 2) device.releaseLevelRendering(1, 1, 1);
+        EXPECT_TRUE(device.isAsyncRendering()) << "carried on after cycle " << cycle;
+        if (cycle % 2) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        device.stopAsyncRendering();
+        device.present();
+    }
+    device.shutdown();
+    window.join();
+    EXPECT_TRUE(null.renderer.isStopped());
+}
+
+TEST_F(AsyncRender, ShutdownWhileRenderingEndsTheThread) {
+    CountingCallback callback(device);
+    device.startAsyncRendering(&callback);
+    waitFor([&] { return callback.calls.load() >= 2; });
+    device.shutdown();
+    EXPECT_FALSE(device.isAsyncRendering());
+    window.join();
+}
+
+TEST_F(AsyncRender, ARendererThatStopsEndsTheThreadAndAStopDoesNotWaitForever) {
+    CountingCallback callback(device);
+    device.startAsyncRendering(&callback);
+    waitFor([&] { return callback.calls.load() >= 2; });
+    null.renderer.stop();
+    window.join();
+    device.stopAsyncRendering();
+    EXPECT_FALSE(device.isAsyncRendering());
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/elMeshGenerator.h"
+
+namespace {
+
+elVec3 positionOf(const elModelVertex& v) { return {v.position[0], v.position[1], v.position[2]}; }
+elVec3 normalOf(const elModelVertex& v) { return {v.normal[0], v.normal[1], v.normal[2]}; }
+
+// Every triangle turns counter-clockwise seen from the side its vertex normals point to, the
+// normals have unit length, and the indices stay in range.
+void expectWellFormed(const elModelMeshDesc::Part& part, const std::string& what) {
+    ASSERT_FALSE(part.indices.empty()) << what;
+    ASSERT_EQ(part.indices.size() % 3, 0u) << what;
+    for (size_t t = 0; t < part.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) ASSERT_LT(part.indices[t + k], part.vertices.size()) << what;
+        const elModelVertex& a = part.vertices[part.indices[t]];
+        const elModelVertex& b = part.vertices[part.indices[t + 1]];
+        const elModelVertex& c = part.vertices[part.indices[t + 2]];
+        elVec3 face;
+        face.cross(positionOf(b) - positionOf(a), positionOf(c) - positionOf(a));
+        const elVec3 normal = normalOf(a) + normalOf(b) + normalOf(c);
+        EXPECT_GT(elVec3::dot(face, normal), 0.0f) << what << " triangle " << t / 3;
+    }
+    for (const elModelVertex& v : part.vertices)
+        EXPECT_NEAR(normalOf(v).length(), 1.0f, 1e-4f) << what;
+}
+
+}  // namespace
+
+TEST(elMeshGenerator, EveryShapeIsClosedOutwardAndNormalised) {
+    struct Case {
+        std::string what;
+        elModelMeshDesc::Part part;
+    };
+    const Case cases[] = {
+        {"sphere", elSphereMesh(2, 16, 8)},
+        {"ring", elRingMesh(1, 1.5f, 24)},
+        {"ship", elShipMesh(1)},
+        {"station", elStationMesh(3)},
+        {"asteroid", elAsteroidMesh(1, 3, 2)},
+        {"tiny sphere", elSphereMesh(1, 1, 1)},
+    };
+    for (const Case& c : cases) expectWellFormed(c.part, c.what);
+}
+
+TEST(elMeshGenerator, TheSphereHasItsRadiusNormalsAndTextureCoordinates) {
+    const elModelMeshDesc::Part sphere = elSphereMesh(2, 16, 8);
+    EXPECT_EQ(sphere.vertices.size(), 17u * 9u);
+    EXPECT_EQ(sphere.indices.size(), 3u * (2 * 16 * 8 - 2 * 16)) << "one triangle per pole quad";
+    for (const elModelVertex& v : sphere.vertices) {
+        EXPECT_NEAR(positionOf(v).length(), 2.0f, 1e-5f);
+        EXPECT_TRUE(elVec3::equals(normalOf(v) * 2.0f, positionOf(v)) ||
+                    (normalOf(v) * 2.0f - positionOf(v)).length() < 1e-5f);
+        EXPECT_GE(v.uv[0][0], 0.0f);
+        EXPECT_LE(v.uv[0][0], 1.0f);
+    }
+    EXPECT_EQ(sphere.vertices.front().uv[0][1], 0.0f) << "v starts at the north pole";
+    EXPECT_EQ(sphere.vertices.front().position[2], 2.0f);
+    EXPECT_EQ(sphere.vertices.back().uv[0][1], 1.0f);
+}
+
+TEST(elMeshGenerator, AsteroidsDependOnTheirSeedAndStayNearTheirRadius) {
+    const auto a = elAsteroidMesh(2, 5, 1), b = elAsteroidMesh(2, 5, 1),
+               c = elAsteroidMesh(2, 6, 1);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    bool differs = false;
+    for (size_t i = 0; i < a.vertices.size(); ++i) {
+        EXPECT_EQ(positionOf(a.vertices[i]), positionOf(b.vertices[i]));
+        differs |= !(positionOf(a.vertices[i]) == positionOf(c.vertices[i]));
+        const float distance = positionOf(a.vertices[i]).length();
+        EXPECT_GE(distance, 1.5f - 1e-4f);
+        EXPECT_LE(distance, 2.0f + 1e-4f);
+    }
+    EXPECT_TRUE(differs);
+}

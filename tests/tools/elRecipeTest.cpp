@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/elModelRecipe.h"
+#include "tools/elTextureRecipe.h"
+
+TEST(elModelRecipe, MeshesMaterialsColoursAndSpins) {
+    elModelRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(
+        elParseModelRecipe("shape sphere radius 2 segments 8 rings 4  # the planet\n"
+                           "material rock texture stone.png\n"
+                           "mesh moon\n"
+                           "parent planet\n"
+                           "position 5 0 0\n"
+                           "shape asteroid seed 3\n"
+                           "colour 255 0 0 128\n"
+                           "material rock texture stone.png\n"
+                           "spin y 4\n",
+                           "planet", recipe, error))
+        << error;
+    ASSERT_EQ(recipe.model.meshes.size(), 2u);
+    EXPECT_EQ(recipe.model.meshes[0].name, "planet");
+    EXPECT_EQ(recipe.model.meshes[1].parent, 0);
+    EXPECT_EQ(recipe.model.meshes[1].transform.translation(), elVec3(5, 0, 0));
+    ASSERT_EQ(recipe.model.materials.size(), 1u);
+    EXPECT_EQ(recipe.model.materials[0].textures[0], "stone.png");
+    EXPECT_EQ(recipe.model.format, 0x83000u) << "normals, texture coordinates and colours";
+    EXPECT_EQ(recipe.model.meshes[1].parts[0].vertices[0].colour, 0x80FF0000u);
+    EXPECT_EQ(recipe.model.meshes[0].parts[0].vertices[0].colour, 0xFFFFFFFFu);
+    ASSERT_EQ(recipe.animation.channels.size(), 1u);
+    EXPECT_EQ(recipe.animation.channels[0].name, "moon");
+    EXPECT_EQ(recipe.animation.nodes[0].translation[0], 5.0f) << "the spin keeps the place";
+    const elAnimationKeys& keys = recipe.animation.channels[0].components[0];
+    EXPECT_EQ(keys.component, 11);
+    EXPECT_EQ(keys.times.back(), 4.0f);
+    EXPECT_EQ(keys.values[3 * 4 + 1], 360.0f);
+    EXPECT_FALSE(elWriteModel(recipe.model, error).empty()) << error;
+    EXPECT_FALSE(elWriteAnimation(recipe.animation, error).empty()) << error;
+}
+
+TEST(elModelRecipe, MistakesAreReportedWithTheirLine) {
+    const struct {
+        const char* text;
+        const char* wanted;
+    } cases[] = {
+        {"shape cube\nmaterial m", "line 1: unknown shape"},
+        {"shape sphere radius big\nmaterial m", "line 1: a number is missing after 'radius'"},
+        {"shape ring\n", "needs a shape and a material"},
+        {"material m\n", "needs a shape and a material"},
+        {"shape ship\nmaterial m\nparent nothing", "line 3: no earlier mesh"},
+        {"shape ship\nmaterial m\nspin w 2", "line 3: spin needs"},
+        {"shape ship\nmaterial m shiny 1", "line 2: unknown material key"},
+        {"wobble\n", "line 1: unknown or incomplete command"},
+        {"", "no mesh"},
+    };
+    for (const auto& c : cases) {
+        elModelRecipe recipe;
+        std::string error;
+        EXPECT_FALSE(elParseModelRecipe(c.text, "m", recipe, error)) << c.text;
+        EXPECT_NE(error.find(c.wanted), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+
+TEST(elTextureRecipe, CommandsPaintInOrder) {
+    elTextureRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(
+        elPaintTextureRecipe("size 4 4\n"
+                             "gradient 0 0 0 255 30 60 90 255\n"
+                             "checker 2 255 255 255 255\n"
+                             "mipmaps no\n",
+                             recipe, error))
+        << error;
+    EXPECT_FALSE(recipe.mipmaps);
+    const elPicture& p = recipe.picture;
+    EXPECT_EQ(p.pixel(0, 0)[0], 255) << "checker square";
+    EXPECT_EQ(p.pixel(2, 0)[0], 0) << "gradient top row";
+    EXPECT_EQ(p.pixel(0, 3)[1], 60) << "gradient bottom row";
+    EXPECT_EQ(p.pixel(3, 3)[0], 255);
+
+    ASSERT_TRUE(elPaintTextureRecipe("size 8 8\nglow 10 20 30\n", recipe, error));
+    EXPECT_EQ(recipe.picture.pixel(0, 0)[3], 0) << "clear at the corner";
+    EXPECT_GT(recipe.picture.pixel(4, 4)[3], 200) << "nearly opaque in the middle";
+    EXPECT_EQ(elPictureKind(recipe.picture), 2u);
+
+    ASSERT_TRUE(elPaintTextureRecipe("size 8 8\ndisc 1 2 3 255\n", recipe, error));
+    EXPECT_EQ(elPictureKind(recipe.picture), 1u) << "cut out";
+
+    for (const char* bad : {"fill 1 2 3 4", "size 0 4", "size 4 4\nfill 1 2", "size 4 4\nblur 3"}) {
+        EXPECT_FALSE(elPaintTextureRecipe(bad, recipe, error)) << bad;
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "tools/elModelWriter.h"
+
+// Procedural meshes for the demo data, each one part (one primitive) with positions, normals,
+// texture coordinates and white vertex colours, centred on the origin. Smooth shapes share
+// vertices; the low-poly ones give every face its own vertices and normal.
+
+// A UV sphere: segments around the z axis, rings from pole to pole; u runs once around, v from
+// the north pole (0) to the south pole (1).
+elModelMeshDesc::Part elSphereMesh(float radius, uint32_t segments, uint32_t rings);
+
+// A flat ring in the xy plane between two radii, seen from both sides; u runs around, v across.
+elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments);
+
+// A low-poly ship with its nose along +y and its wings in the xy plane, length long.
+elModelMeshDesc::Part elShipMesh(float length);
+
+// A low-poly station: an octagonal hub along z, a ring of blocks around it in the xy plane
+// joined by spokes, radius to the ring's outside.
+elModelMeshDesc::Part elStationMesh(float radius);
+
+// A lumpy asteroid: a subdivided icosahedron whose corners are pushed in or out by up to a
+// quarter of the radius, the same for the same seed.
+elModelMeshDesc::Part elAsteroidMesh(float radius, uint32_t seed, uint32_t detail);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "tools/elAnimationWriter.h"
+#include "tools/elModelWriter.h"
+
+// A model recipe (".mesh" under data/): meshes made by the mesh generator, their materials, and
+// a default animation. Commands:
+//   mesh <name>                    starts a mesh; lines before the first belong to one named
+//                                  after the file
+//   parent <mesh>                  the mesh hangs from an earlier one
+//   position <x> <y> <z>           the mesh's place under its parent
+//   shape sphere [radius r] [segments n] [rings n]
+//   shape ring [inner r] [outer r] [segments n]
+//   shape ship [length l]
+//   shape station [radius r]
+//   shape asteroid [radius r] [seed n] [detail n]
+//   material <name> [texture <name>] [type n] [cull n]
+//   colour <r> <g> <b> <a>         the mesh's vertex colour (0-255); the model then carries
+//                                  vertex colours
+//   spin <x|y|z> <seconds>         the mesh turns once about the axis in that time, looping
+struct elModelRecipe {
+    elModelDesc model;
+    elAnimationDesc animation;  // no channels when nothing spins
+};
+
+// False, with the reason and its line, for an unknown command, a mesh without a shape or a
+// material, or an unknown parent.
+bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
+                        elModelRecipe& recipe, std::string& error);
