@@ -18,6 +18,7 @@
 
 class elViewport;
 class elVisual;
+class elVisualGeometry;
 class wsModel;
 struct wsRenderCommand;
 struct wsViewportRenderData;
@@ -65,6 +66,10 @@ public:
     // visuals met are counted whatever their layer mask.
     void collectVisuals(vectorfast<elSSP<elVisual>>& list, elViewport& viewport,
                         wsViewportRenderData& record, uint32_t& counter);
+    // Particles and custom geometry, in viewports that draw either: the context's entry, and its
+    // shadow proxy queued as a caster where the viewport draws shadows.
+    void collectGeometry(elVisualGeometry& visual, elViewport& viewport,
+                         wsViewportRenderData& record);
     // Hands the device's per-frame lists to the packet (exchanged, not copied).
     void flushDebugToFrame();
     void submitFrame(bool skipped);
@@ -148,9 +153,9 @@ public:
     void setupLevelRendering(const wsLevelRenderingOptions& options) override;
     void releaseLevelRendering(uint8_t shaders, uint8_t shadows, uint8_t tyreTracks) override;
     // By type code: a 3D model's context is made again when the model token changes, a 2D
-    // sprite's when its texture set or texture does; a group's children each get theirs. The
-    // effects' kinds (particles, decals, flares, custom geometry, lights) get none: their
-    // visuals are skipped.
+    // sprite's when its texture set or texture does; particles, decals and flares when their
+    // texture pack does; custom geometry and lights keep their first context; built geometry
+    // gets its shadow proxy once. A group's children each get theirs.
     void createVisualContext(elVisual* visual, int32_t layer) override;
 
     // The debug-text queues and their rendering come with the device's debug services; until

@@ -6,6 +6,8 @@
 #include "engine/core/elErrorText.h"
 #include "engine/core/elGame.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsTyreTrackManager.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
@@ -82,6 +84,9 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         return false;
     }
 
+    wsDecalLists::create();
+    wsTyreTrackManager::create();
+
     debugTextLines = static_cast<int32_t>(screens[0].height) / 10 - 2;
     measureRefreshRate();
     pacer_.start();
@@ -90,6 +95,8 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 
 void wsRenderer::shutdown() {
     wsShaderManager::destroy();
+    wsTyreTrackManager::destroy();
+    wsDecalLists::destroy();
     releaseResourceCaches();
     ring.release();
     textureTable.clear();

@@ -3,6 +3,8 @@
 #include "engine/graphics/wsRenderFrame.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsTyreTrackManager.h"
 
 namespace {
 
@@ -182,14 +184,22 @@ void wsRenderer::readGpuFrameTime(uint32_t slot) {
 bool wsRenderer::executeCommand(const wsRenderCommand& command) {
     switch (command.kind) {
         case wsRenderCommandKind::levelSetup:
+            if (wsTyreTrackManager* tracks = wsTyreTrackManager::get())
+                tracks->init(static_cast<int32_t>(command.word4));
+            if (wsDecalLists* decals = wsDecalLists::get()) decals->reserve(512, 1024, 4096);
             levelActive = (command.word2 & 0xFF) != 0;
             shaderTime = 0.0f;
             depthNormalPass = command.bytes[4] != 0;
             return true;
-        case wsRenderCommandKind::levelRelease:
+        case wsRenderCommandKind::levelRelease: {
+            // Bytes of word 1: shader level resources, shadow maps, tyre tracks.
+            if (wsDecalLists* decals = wsDecalLists::get()) decals->releaseMemory();
+            wsTyreTrackManager* tracks = wsTyreTrackManager::get();
+            if ((command.word1 & 0xFF0000) && tracks) tracks->release();
             levelActive = false;
             depthNormalPass = false;
             return true;
+        }
         case wsRenderCommandKind::displaySettings: return applyDisplaySettings(command);
         case wsRenderCommandKind::postEffectSettings: {
             postEffectFlags = command.word1;

@@ -5,6 +5,8 @@
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportFade.h"
 #include "engine/graphics/wsViewportRenderData.h"
+#include "engine/scene/wsDecalContext.h"
+#include "engine/scene/wsTyreTrackManager.h"
 #include "engine/scene/wsVisualContext.h"
 #include "engine/shaders/wsShaderManager.h"
 
@@ -144,9 +146,9 @@ void wsRenderer::drawViewEntries(wsViewportRenderData& view) {
     if (!extrasDone) renderViewportExtras(view);
 }
 
-void wsRenderer::renderViewportExtras(wsViewportRenderData& /*view*/) {
-    // Tyre tracks, shadows, ambient occlusion, light volumes and scene-colour flares are the
-    // engine's effects: they draw here once they exist.
+void wsRenderer::renderViewportExtras(wsViewportRenderData& view) {
+    wsTyreTrackManager* tracks = wsTyreTrackManager::get();
+    if ((view.flags & elViewportFlag::tyreTracks) && tracks) tracks->render(view);
 }
 
 void wsRenderer::drawLayerFade(const std::vector<wsViewportRenderData*>& views, int32_t layer,
@@ -167,6 +169,8 @@ void wsRenderer::renderViewports() {
     const wsRenderFrame& packet = *drawnPacket_;
     const std::vector<wsViewportRenderData*> everyView(packet.viewports.begin(),
                                                        packet.viewports.end());
+    if (wsTyreTrackManager* tracks = wsTyreTrackManager::get()) tracks->buildGeometry(packet);
+    wsDecalContext::buildAll(packet.decals, drawnSlot_);
     // Stage A: the capture views of each layer; stage B (step 12): the screens.
     for (int32_t step = 0; step <= kLayers; ++step) {
         const bool capture = step < kLayers;

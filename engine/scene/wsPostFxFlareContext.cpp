@@ -1,0 +1,57 @@
+#include "engine/scene/wsPostFxFlareContext.h"
+
+#include <string>
+
+#include "engine/graphics/wsTextureRecord.h"
+
+namespace {
+
+wsTextureRecord* loadTexture(const elModelResource& set, const elModelResource& name,
+                             wsTextureSetHandle& handle) {
+    if (!set.isValid()) return nullptr;
+    const std::string path = std::string("graphics/") + set.getString() + "/batchTextures.brres";
+    wsTextureSetHandle loaded(elTextureResource(path.c_str()), false);
+    if (!loaded.isLoaded()) return nullptr;
+    wsTextureRecord* texture =
+        name.isValid() ? loaded->findTexture(name.getString()) : loaded->getTexture(0);
+    if (texture) handle = std::move(loaded);
+    return texture;
+}
+
+}  // namespace
+
+wsPostFxFlareContext::wsPostFxFlareContext(const elModelResource& textureSet, elVisualFlare* visual)
+    : textureSetName(textureSet), visual(visual) {
+    if (!visual) return;
+    flareTexture = loadTexture(textureSetName, visual->texture, textureSets[0]);
+    // Without its own texture the flare takes no second one either.
+    if (!flareTexture) return;
+    spriteWidth = flareTexture->width;
+    spriteHeight = flareTexture->height;
+    secondTexture = loadTexture(visual->secondTextureSet, visual->secondTexture, textureSets[1]);
+}
+
+wsPostFxFlareContext::~wsPostFxFlareContext() {
+    textureSets[0].release();
+    textureSets[1].release();
+}
+
+bool wsPostFxFlareContext::update(uint32_t fb, elViewport& /*viewport*/, wsDrawList& /*drawList*/) {
+    if (!visual) return false;
+    Block& block = blocks[fb];
+    // The renderer gave this packet back before the game thread took it, so its visibility is
+    // the newest complete value and no longer written by the render thread.
+    visual->visibility = block.visibility;
+    block.position = visual->position;
+    block.direction = visual->direction;
+    for (int i = 0; i < 2; ++i) {
+        block.spriteSize[i] = visual->spriteSize[i];
+        block.spriteOffset[i] = visual->spriteOffset[i];
+        block.textureExtent[i] = visual->textureExtent[i];
+    }
+    block.kind = visual->kind;
+    for (int i = 0; i < 4; ++i) block.colour[i] = visual->colour[i];
+    for (int i = 0; i < 6; ++i) block.distanceFade[i] = visual->distanceFade[i];
+    block.occlusionTest = visual->occlusionTest;
+    return true;
+}
