@@ -7,6 +7,7 @@
 #include "engine/core/elGame.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsShadowManager.h"
 #include "engine/scene/wsTyreTrackManager.h"
 #include "engine/shaders/wsShaderManager.h"
 
@@ -84,6 +85,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         return false;
     }
 
+    wsShadowManager::create();
     wsDecalLists::create();
     wsTyreTrackManager::create();
 
@@ -97,6 +99,7 @@ void wsRenderer::shutdown() {
     wsShaderManager::destroy();
     wsTyreTrackManager::destroy();
     wsDecalLists::destroy();
+    wsShadowManager::destroy();
     releaseResourceCaches();
     ring.release();
     textureTable.clear();

@@ -4,6 +4,7 @@
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsShadowManager.h"
 #include "engine/scene/wsTyreTrackManager.h"
 
 namespace {
@@ -184,6 +185,8 @@ void wsRenderer::readGpuFrameTime(uint32_t slot) {
 bool wsRenderer::executeCommand(const wsRenderCommand& command) {
     switch (command.kind) {
         case wsRenderCommandKind::levelSetup:
+            if (wsShadowManager* shadows = wsShadowManager::get())
+                shadows->createMaps(static_cast<int32_t>(command.word3));
             if (wsTyreTrackManager* tracks = wsTyreTrackManager::get())
                 tracks->init(static_cast<int32_t>(command.word4));
             if (wsDecalLists* decals = wsDecalLists::get()) decals->reserve(512, 1024, 4096);
@@ -196,6 +199,8 @@ bool wsRenderer::executeCommand(const wsRenderCommand& command) {
             if (wsDecalLists* decals = wsDecalLists::get()) decals->releaseMemory();
             wsTyreTrackManager* tracks = wsTyreTrackManager::get();
             if ((command.word1 & 0xFF0000) && tracks) tracks->release();
+            wsShadowManager* shadows = wsShadowManager::get();
+            if ((command.word1 & 0xFF00) && shadows) shadows->releaseMaps();
             levelActive = false;
             depthNormalPass = false;
             return true;
@@ -207,6 +212,10 @@ bool wsRenderer::executeCommand(const wsRenderCommand& command) {
             uint32_t limit = caps.maxAnisotropy;
             maxAnisotropy = static_cast<int32_t>(command.word3 > limit ? limit : command.word3);
             return true;
+        }
+        case wsRenderCommandKind::shadowQuality: {
+            wsShadowManager* shadows = wsShadowManager::get();
+            return shadows && shadows->setScale(wsShadowManager::qualityScale(command.word1));
         }
         case wsRenderCommandKind::quit: quit_.store(1); return true;
         default: return false;

@@ -6,6 +6,7 @@
 #include "engine/graphics/wsViewportFade.h"
 #include "engine/graphics/wsViewportRenderData.h"
 #include "engine/scene/wsDecalContext.h"
+#include "engine/scene/wsShadowManager.h"
 #include "engine/scene/wsTyreTrackManager.h"
 #include "engine/scene/wsVisualContext.h"
 #include "engine/shaders/wsShaderManager.h"
@@ -149,6 +150,11 @@ void wsRenderer::drawViewEntries(wsViewportRenderData& view) {
 void wsRenderer::renderViewportExtras(wsViewportRenderData& view) {
     wsTyreTrackManager* tracks = wsTyreTrackManager::get();
     if ((view.flags & elViewportFlag::tyreTracks) && tracks) tracks->render(view);
+    wsShadowManager* shadows = wsShadowManager::get();
+    if ((view.flags & elViewportFlag::shadows) && shadows) {
+        wsShadowManager::sortCasters(view.shadowList, drawnSlot_);
+        shadows->drawShadows(drawnSlot_, view.shadowList, view);
+    }
 }
 
 void wsRenderer::drawLayerFade(const std::vector<wsViewportRenderData*>& views, int32_t layer,
@@ -170,6 +176,9 @@ void wsRenderer::renderViewports() {
     const std::vector<wsViewportRenderData*> everyView(packet.viewports.begin(),
                                                        packet.viewports.end());
     if (wsTyreTrackManager* tracks = wsTyreTrackManager::get()) tracks->buildGeometry(packet);
+    if (wsShadowManager* shadows = wsShadowManager::get())
+        shadows->renderShadowMaps(shadows->sortedCopy(packet.shadowCasters, drawnSlot_),
+                                  drawnSlot_);
     wsDecalContext::buildAll(packet.decals, drawnSlot_);
     // Stage A: the capture views of each layer; stage B (step 12): the screens.
     for (int32_t step = 0; step <= kLayers; ++step) {
