@@ -48,6 +48,12 @@ public:
     bool update(uint32_t fb, elViewport& viewport, wsDrawList& drawList) override;
     void draw(uint32_t fb, wsViewportRenderData& view, const wsDrawEntry& entry) override;
 
+    // Game thread, with the renderer drained: both packets' triangles are gathered again, as
+    // after a change of the decal.
+    void requestRebuild() {
+        if (visual) visual->changed = 1;
+    }
+
     // Render thread: rebuilds fb's triangles when its rebuild byte is set; the triangle count.
     static uint32_t buildGeometry(wsDecalContext& context, uint32_t fb);
     // buildGeometry for every context of the list whose mode for fb is 0 or 2.

@@ -100,13 +100,29 @@ TEST_F(DecalTest, BuildsInItsFirstTwoFramesAndAfterAChange) {
     frame();
     EXPECT_EQ(decal->rebuild[0], 0);
     EXPECT_EQ(decal->rebuild[1], 0);
-    // A change rebuilds this packet's triangles and the next one's.
-    visual->changed = 1;
+    // Without a change nothing is gathered again, even when the source goes...
+    elSSP<elCollisionPrimitive3d> source = visual->source;
     visual->source = nullptr;
     frame();
-    EXPECT_TRUE(decal->triangles[0].empty());
     frame();
+    EXPECT_EQ(decal->triangles[0].size(), 2u);
+    EXPECT_EQ(decal->triangles[1].size(), 2u);
+    // ...until a model-cache purge gathers both packets' triangles again.
+    device.purgeModels(0);
+    // The purge handed both packets over skipped: the renderer takes them back.
+    null.renderer.renderFrame();
+    null.renderer.renderFrame();
+    frame();
+    frame();
+    EXPECT_TRUE(decal->triangles[0].empty());
     EXPECT_TRUE(decal->triangles[1].empty());
+    // A change does the same.
+    visual->source = source;
+    visual->changed = 1;
+    frame();
+    frame();
+    EXPECT_EQ(decal->triangles[0].size(), 2u);
+    EXPECT_EQ(decal->triangles[1].size(), 2u);
     viewport->removeVisual(visual.get());
 }
 
