@@ -144,6 +144,13 @@ void elMatrix34::setScale(float sx, float sy, float sz) {
     scaleAxes(sx, sy, sz);
 }
 
+void elMatrix34::orthonormalise() {
+    rows[2].normaliseSafe();
+    rows[0].cross(rows[1], rows[2]);
+    rows[0].normaliseSafe();
+    rows[1].cross(rows[2], rows[0]);
+}
+
 elMatrix34 elMatrix34::rotationPart() const {
     return {rows[0].normalisedSafe(), rows[1].normalisedSafe(), rows[2].normalisedSafe(), {}};
 }

@@ -63,6 +63,9 @@ public:
     void setScale(float sx, float sy, float sz);
     // A copy with normalised axis rows (zero rows become (0, 0, 1)) and no translation.
     elMatrix34 rotationPart() const;
+    // Makes the axis rows orthonormal again after a blend: z normalised, then x along y x z,
+    // then y = z x x (zero vectors becoming (0, 0, 1)); the translation is kept.
+    void orthonormalise();
 
     // Points m's z axis along dir, its x axis along up x dir (both normalised, zero giving
     // (0, 0, 1)) and its y axis along z x x; the translation is kept.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/elMatrix34.h"
 #include "engine/core/elSingleton.h"
 #include "engine/core/elVec2.h"
@@ -46,4 +48,7 @@ public:
     virtual void setSecondFlag(bool flag) = 0;
     // Moves what the game's helper thread recorded into the frame being recorded.
     virtual void mergeHelperBuffer(bool /*skip*/) {}
+    // The graphics device's rotation when it submits a frame: recording goes on in buffer
+    // (0-2), emptied first; the frame just submitted names the buffer before it.
+    virtual void advanceFrame(uint32_t /*buffer*/) {}
 };

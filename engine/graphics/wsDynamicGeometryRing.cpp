@@ -84,10 +84,9 @@ pfResult wsDynamicGeometryRing::draw(wsRenderer& renderer, pfBaseTexture* textur
                                      uint32_t startIndex, uint32_t primitiveCount) {
     if (!device_ || !geometry.valid || geometry.declaration >= kVertexDeclarationCount)
         return pfResults::invalidCall;
-    device_->setStreamSource(0, vertexBuffer_, 0, vertexLayoutStride(geometry.declaration));
-    device_->setIndices(indexBuffer_);
-    device_->setVertexDeclaration(renderer.vertexDeclarations[geometry.declaration]);
-    device_->setTexture(0, texture ? texture : renderer.blankTexture);
+    renderer.bindGeometry(vertexBuffer_, vertexLayoutStride(geometry.declaration), indexBuffer_,
+                          static_cast<int32_t>(geometry.declaration));
+    renderer.setTexture(0, texture ? texture : renderer.blankTexture);
     return device_->drawIndexedPrimitive(type, 0, geometry.firstVertex, geometry.vertexCount,
                                          startIndex, primitiveCount);
 }

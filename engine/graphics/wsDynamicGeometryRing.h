@@ -11,6 +11,18 @@ class pfIndexBuffer;
 class pfVertexBuffer;
 class wsRenderer;
 
+// A vertex of the common immediate-mode layout (declaration 4): position, texture coordinate and
+// an A8R8G8B8 colour.
+struct wsImmediateVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+    uint32_t colour = 0;
+};
+static_assert(sizeof(wsImmediateVertex) == 24);
+
 // Space reserved in a dynamic geometry ring: where to write the vertices and the 32-bit indices,
 // and the vertex and index numbers they start at in the ring's buffers.
 struct wsDynamicGeometry {
@@ -55,8 +67,8 @@ public:
     void alloc(wsDynamicGeometry& out, uint32_t vertexCount, uint32_t declaration,
                uint32_t indexCount);
     void unlock();
-    // Binds the ring with the declaration of the allocation, the texture (the renderer's blank
-    // texture when null) on stage 0, and draws.
+    // Binds the ring with the declaration of the allocation and the texture (the renderer's
+    // blank texture when null) on stage 0 through the renderer's state cache, and draws.
     pfResult draw(wsRenderer& renderer, pfBaseTexture* texture, pfPrimitiveType type,
                   const wsDynamicGeometry& geometry, uint32_t startIndex, uint32_t primitiveCount);
 

@@ -1,23 +1,29 @@
 #include "engine/graphics/wsGraphicsDevice.h"
 
+#include <cmath>
 #include <new>
 
 #include "engine/core/elBlockPoolWarmList.h"
-#include "engine/core/elClock.h"
 #include "engine/core/elFileManager.h"
 #include "engine/core/elFormat.h"
+#include "engine/graphics/elViewport.h"
 #include "engine/graphics/elViewportList.h"
 #include "engine/graphics/wsColour.h"
 #include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsRenderer.h"
+#include "engine/graphics/wsViewportRenderData.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/elCamera.h"
+#include "engine/scene/elVisual.h"
 #include "engine/scene/wsAnimation.h"
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsPVS.h"
+#include "platform/graphics/pfMatrix.h"
 
 namespace {
 
 constexpr uint32_t kPathBytes = 256;
+constexpr float kDegreesToRadians = 0.017453293f;
 
 bool fileExists(const char* format, const char* name) {
     elFileManager* files = elFileManager::getInstance();
@@ -35,12 +41,21 @@ void wsGraphicsDevice::create() {
 
 wsGraphicsDevice::wsGraphicsDevice() {
     heldTextureSets_.reserve(1);
+    tyreTrackInputs_.reserve(wsRenderFrame::kTyreTrackRoom);
+    for (float& value : layerFloats_) value = 1.0f;
+    freeRecords_.reserve(kViewportRecords);
+    for (uint32_t i = 0; i < kViewportRecords; ++i) {
+        records_.push_back(std::make_unique<wsViewportRenderData>());
+        freeRecords_.push_back(records_.back().get());
+    }
     s_device = this;
 }
 
 wsGraphicsDevice::~wsGraphicsDevice() {
     suspendAsync();
     async_.end();
+    // The contexts the records still hold go before the records.
+    for (const std::unique_ptr<wsViewportRenderData>& record : records_) record->reset();
     if (s_device == this) s_device = nullptr;
 }
 
@@ -52,69 +67,9 @@ void wsGraphicsDevice::initGameSide() {
     wsAnimationCache::instance().reserve(kAnimationSlots);
 }
 
-uint32_t wsGraphicsDevice::present() {
-    if (isAsyncRendering()) return 1;
-    uint32_t start = getMicroseconds();
-    uint32_t periods = beginFrame();
-    ticks_ = periods ? periods : 1;
-    uint32_t wait = getMicroseconds() - start;
-    buildFrame(false);
-    uint32_t built = getMicroseconds();
-    // Game time of the frame without its wait for a packet; the next packet carries it.
-    frameTime_ = static_cast<float>(built - wait - lastPresentTime_) / 1000.0f;
-    lastPresentTime_ = built;
-    submitFrame(false);
-    return ticks_;
-}
-
-uint32_t wsGraphicsDevice::beginFrame() {
-    wsRenderer* renderer = wsRenderer::get();
-    // A stopped renderer frees nothing any more: the game runs on to its own end.
-    renderer->waitForFreePacket(packetIndex_);
-    current_ = &packets_[packetIndex_];
-    return renderer->getPeriods(packetIndex_);
-}
-
-void wsGraphicsDevice::buildFrame(bool asynchronous) {
-    current_->frameTime = frameTime_;
-    current_->clearColour = clearColour_;
-    current_->ticks = ticks_;
-    current_->frameNumber = frameNumber_;
-    current_->asynchronous = asynchronous ? 1 : 0;
-}
-
-void wsGraphicsDevice::submitFrame(bool skipped) {
-    current_->skipped = skipped ? 1 : 0;
-    wsRenderer::get()->handOver(packetIndex_, current_);
-    packetIndex_ ^= 1;
-    current_ = nullptr;
-    ++frameNumber_;
-}
-
-uint32_t wsGraphicsDevice::buildAsyncFrame() {
-    uint32_t periods = beginFrame();
-    ticks_ = periods ? periods : 1;
-    frameTime_ = 0.0f;
-    buildFrame(true);
-    submitFrame(false);
-    return ticks_;
-}
-
-void wsGraphicsDevice::startAsyncRendering(elGraphicsDevice::asyncRenderCallback* callback) {
-    if (isAsyncRendering()) return;
-    beginFrame();
-    submitFrame(true);
-    // The renderer gets a first frame of the asynchronous viewports from this thread, so that
-    // the thread starts on the next packet.
-    beginFrame();
-    buildFrame(true);
-    submitFrame(false);
-    resumeAsync(callback);
-}
-
 elGraphicsDevice::asyncRenderCallback* wsGraphicsDevice::suspendAsync() {
     if (!isAsyncRendering()) return nullptr;
-    elGraphicsDevice::asyncRenderCallback* callback = async_.callback.load();
+    asyncRenderCallback* callback = async_.callback.load();
     if (async_.isRunning()) {
         async_.acknowledge.wait();
         async_.kick.set();
@@ -126,11 +81,23 @@ elGraphicsDevice::asyncRenderCallback* wsGraphicsDevice::suspendAsync() {
     return callback;
 }
 
-void wsGraphicsDevice::resumeAsync(elGraphicsDevice::asyncRenderCallback* callback) {
+void wsGraphicsDevice::resumeAsync(asyncRenderCallback* callback) {
     if (isAsyncRendering() || !async_.isRunning()) return;
     async_.active.store(1);
     async_.callback.store(callback);
     async_.kick.set();
+}
+
+void wsGraphicsDevice::startAsyncRendering(asyncRenderCallback* callback) {
+    if (isAsyncRendering()) return;
+    beginFrame();
+    submitFrame(true);
+    // The renderer gets a first frame of the asynchronous viewports from this thread, so that
+    // the thread starts on the next packet.
+    beginFrame();
+    buildFrame(true);
+    submitFrame(false);
+    resumeAsync(callback);
 }
 
 void wsGraphicsDevice::stopAsyncRendering() {
@@ -140,7 +107,7 @@ void wsGraphicsDevice::stopAsyncRendering() {
 
 void wsGraphicsDevice::pauseAsync() {
     const bool wasActive = isAsyncRendering();
-    elGraphicsDevice::asyncRenderCallback* callback = suspendAsync();
+    asyncRenderCallback* callback = suspendAsync();
     for (int packet = 0; packet < 2; ++packet) {
         beginFrame();
         submitFrame(true);
@@ -150,15 +117,29 @@ void wsGraphicsDevice::pauseAsync() {
 
 void wsGraphicsDevice::postCommand(wsRenderCommand& command) {
     const bool wasActive = isAsyncRendering();
-    elGraphicsDevice::asyncRenderCallback* callback = suspendAsync();
+    asyncRenderCallback* callback = suspendAsync();
     wsRenderer::get()->postCommand(command);
     if (wasActive) resumeAsync(callback);
+}
+
+void wsGraphicsDevice::releaseVisualContexts() {
+    pauseAsync();
+    purging_ = 1;
+    if (elViewportList* viewports = elViewportList::getInstance()) {
+        for (elViewport* viewport : viewports->mainList()) {
+            if (!viewport || viewport->parent) continue;
+            for (const elSSP<elVisual>& visual : viewport->visuals) {
+                if (visual) visual->setContext(nullptr);
+            }
+        }
+    }
+    purging_ = 0;
 }
 
 void wsGraphicsDevice::shutdown() {
     suspendAsync();
     async_.end();
-    pauseAsync();
+    releaseVisualContexts();
     releaseHeldTextureSets();
     wsRenderCommand quit;
     quit.kind = wsRenderCommandKind::quit;
@@ -176,9 +157,10 @@ bool wsGraphicsDevice::isNarrowScreen(int32_t screen) {
 }
 
 float* wsGraphicsDevice::getScreenSize(float size[2], int32_t screen) {
-    wsRenderer::ScreenSize pixels =
-        screen < 0 ? wsRenderer::ScreenSize{}
-                   : wsRenderer::get()->getScreenSize(static_cast<uint32_t>(screen));
+    wsRenderer* renderer = wsRenderer::get();
+    wsRenderer::ScreenSize pixels = screen < 0 || !renderer
+                                        ? wsRenderer::ScreenSize{}
+                                        : renderer->getScreenSize(static_cast<uint32_t>(screen));
     size[0] = static_cast<float>(pixels.width);
     size[1] = static_cast<float>(pixels.height);
     return size;
@@ -186,6 +168,69 @@ float* wsGraphicsDevice::getScreenSize(float size[2], int32_t screen) {
 
 float wsGraphicsDevice::getDisplayPeriod() {
     return wsRenderer::get()->getDisplayPeriod() / 1000.0f;
+}
+
+float wsGraphicsDevice::getDisplayRate() {
+    wsRenderer* renderer = wsRenderer::get();
+    const float period = renderer ? renderer->getDisplayPeriod() : 0.0f;
+    return period > 0.0f ? 1000.0f / period : 60.0f;
+}
+
+bool wsGraphicsDevice::projectToScreen(const elCamera& camera, const elVec3& point, float& x,
+                                       float& y, const elViewport& viewport) {
+    const elVec3& eye = camera.transform.rows[3];
+    const elVec3 target = eye + camera.transform.rows[2];
+    const pfVector3 from{eye.x, eye.y, eye.z};
+    const pfVector3 at{target.x, target.y, target.z};
+    const pfVector3 up{camera.transform.rows[1].x, camera.transform.rows[1].y,
+                       camera.transform.rows[1].z};
+    pfMatrix view, projection, viewProjection;
+    pfMatrixLookAtRH(&view, &from, &at, &up);
+    if (camera.orthographic) {
+        pfMatrixOrthoRH(&projection, 2.0f * camera.orthoHalfHeight * camera.aspect,
+                        2.0f * camera.orthoHalfHeight, camera.nearDistance, camera.farDistance);
+    } else {
+        const float yScale = 1.0f / std::tan(camera.fov * kDegreesToRadians / 2.0f);
+        const float depth = camera.nearDistance - camera.farDistance;
+        projection = pfMatrix{};
+        projection.m[0][0] = yScale / camera.aspect;
+        projection.m[1][1] = yScale;
+        projection.m[2][2] = camera.farDistance / depth;
+        projection.m[2][3] = -1.0f;
+        projection.m[3][2] = camera.nearDistance * camera.farDistance / depth;
+    }
+    pfMatrixMultiply(&viewProjection, &view, &projection);
+    const pfVector3 p{point.x, point.y, point.z};
+    pfVector4 clip;
+    pfVec3Transform(&clip, &p, &viewProjection);
+    if (clip.w <= 0.0f) return false;
+    const float sx = (clip.x / clip.w + 1.0f) / 2.0f;
+    const float sy = (1.0f - clip.y / clip.w) / 2.0f;
+    x = static_cast<float>(viewport.x0) + sx * static_cast<float>(viewport.x1 - viewport.x0);
+    y = static_cast<float>(viewport.y0) + sy * static_cast<float>(viewport.y1 - viewport.y0);
+    return sx >= 0.0f && sx <= 1.0f && sy >= 0.0f && sy <= 1.0f;
+}
+
+bool wsGraphicsDevice::unprojectFromScreen(const elCamera& camera, float x, float y,
+                                           elVec3& nearPoint, elVec3& farPoint,
+                                           const elViewport& viewport) {
+    nearPoint.setZero();
+    farPoint.setZero();
+    const float cx = static_cast<float>(viewport.x1 - viewport.x0) / 2.0f;
+    const float cy = static_cast<float>(viewport.y1 - viewport.y0) / 2.0f;
+    // A viewport one pixel across has no half width to divide by: its centre line.
+    const float u = cx != 0.0f ? (cx - x) / cx : 0.0f;
+    const float v = cy != 0.0f ? (cy - y) / cy : 0.0f;
+    const float t = std::tan(camera.fov * kDegreesToRadians / 2.0f);
+    elVec3* outputs[2] = {&nearPoint, &farPoint};
+    const float distances[2] = {camera.nearDistance, camera.farDistance};
+    for (int i = 0; i < 2; ++i) {
+        const float d = distances[i];
+        elVec3 p(t * d * camera.aspect * u, t * d * v, d);
+        elMatrix34::transformPoint(p, camera.transform);
+        *outputs[i] = p;
+    }
+    return true;
 }
 
 void wsGraphicsDevice::setClearColour(const elVec4& colour, int32_t mode) {
@@ -226,8 +271,15 @@ void wsGraphicsDevice::setupLevelRendering(const wsLevelRenderingOptions& option
 void wsGraphicsDevice::releaseLevelRendering(uint8_t shaders, uint8_t shadows, uint8_t tyreTracks) {
     // The renderer must hold no frame before anything a frame may point to is let go.
     pauseAsync();
+    purging_ = 1;
     wsRenderCommand command;
     command.kind = wsRenderCommandKind::levelRelease;
     command.word1 = uint32_t(shaders) | uint32_t(shadows) << 8 | uint32_t(tyreTracks) << 16;
     postCommand(command);
+    tyreTrackInputs_.clear();
+    for (int32_t layer = 0; layer < kLayers; ++layer) {
+        for (uint8_t& on : layers_[layer].switches) on = 0;
+        layerFloats_[layer] = 1.0f;
+    }
+    purging_ = 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/scene/wsAnimation.h"
+#include "engine/scene/wsAnimationSampling.h"
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsPVS.h"
 
@@ -218,4 +219,39 @@ void wsGraphicsDevice::setModelsMipBias(const char* material, float bias) {
     for (const wsModelCache::Slot& slot : wsModelCache::instance().slots()) {
         if (slot.instance) slot.instance->setMaterialMipBias(material, bias);
     }
+}
+
+bool wsGraphicsDevice::sampleAnimation(const elAnimationResource& animation, int32_t channel,
+                                       float frame, uint8_t loop, elMatrix34& pose) {
+    wsAnimationHandle handle(animation, false);
+    if (!handle.isLoaded()) return false;
+    ::sampleAnimation(channel, *handle.get(), frame / kFramesPerSecond, loop != 0, nullptr, pose);
+    return true;
+}
+
+elGraphicsDevice::ModelCache* wsGraphicsDevice::getModelCache(int32_t) {
+    return &wsModelCache::instance();
+}
+
+elGraphicsDevice::TextureSetCache* wsGraphicsDevice::getTextureSetCache(int32_t) {
+    return &wsTextureSetCache::instance();
+}
+
+elGraphicsDevice::AnimationCache* wsGraphicsDevice::getAnimationCache(int32_t) {
+    return &wsAnimationCache::instance();
+}
+
+void* wsGraphicsDevice::touchModelCache() {
+    wsModelCache::instance();
+    return nullptr;
+}
+
+void* wsGraphicsDevice::touchTextureSetCache() {
+    wsTextureSetCache::instance();
+    return nullptr;
+}
+
+void* wsGraphicsDevice::touchAnimationCache() {
+    wsAnimationCache::instance();
+    return nullptr;
 }

@@ -2,14 +2,62 @@
 
 #include <cstdint>
 
+#include "engine/core/elVec2.h"
+#include "engine/core/elVec3.h"
+#include "engine/core/vectorfast.h"
+
+class wsVisualContext;
+class wsVisualShadowContext;
+struct wsViewportRenderData;
+
+// A buffer of debug strings for one frame: three rotate with the frame packets, so the strings
+// of the frame being drawn and of the frame being built never share one.
+struct wsDebugStringPool {
+    static constexpr uint32_t kBytes = 12288;
+
+    wsDebugStringPool() : buffer(kBytes, '\0') {}
+
+    vectorfast<char> buffer;
+    uint32_t used = 0;
+};
+
+// One point of a tyre track as the game hands it in (a track of -1 resets every track).
+struct wsTyreTrackInput {
+    int32_t track = 0;
+    uint8_t touching = 0;
+    elVec3 position;
+    elVec3 normal;
+    elVec2 u;
+    float halfWidth = 0.0f;
+    float vScale = 0.0f;
+    uint32_t colour = 0;  // A8R8G8B8
+};
+
 // A frame packet: what the game thread hands the renderer for one frame. Two alternate; each
 // belongs to the game thread from its free event until it is submitted, and to the renderer
-// from its ready event until the renderer sets its free event again.
+// from its ready event until the renderer sets its free event again. Lists keep their room.
 struct wsRenderFrame {
+    static constexpr uint32_t kViewportRoom = 16;
+    static constexpr uint32_t kShadowCasterRoom = 2048;
+    static constexpr uint32_t kDecalRoom = 256;
+    static constexpr uint32_t kTyreTrackRoom = 1024;
+
+    wsRenderFrame();
+    // Empties every list; capacities stay.
+    void clear();
+
+    // One record per viewport built this frame, in build order (the device owns the records).
+    vectorfast<wsViewportRenderData*> viewports;
+    // Every shadow context queued this frame, each once.
+    vectorfast<wsVisualShadowContext*> shadowCasters;
+    vectorfast<wsVisualContext*> decals;
+    vectorfast<wsTyreTrackInput> tyreTrackInputs;
     // The device's frame time of the previous game frame, in milliseconds.
     float frameTime = 0.0f;
     // A8R8G8B8.
     uint32_t clearColour = 0;
+    // The draw primitives' buffer (0-2) that holds this frame's primitives.
+    uint32_t drawPrimBuffer = 0;
     // Display periods the previous frame took: this frame's time step.
     uint32_t ticks = 0;
     uint32_t debugFlags = 0;
@@ -18,4 +66,5 @@ struct wsRenderFrame {
     uint8_t asynchronous = 0;
     // Submitted only to cycle the slots: the renderer gives it back without drawing.
     uint8_t skipped = 0;
+    wsDebugStringPool* stringPool = nullptr;
 };

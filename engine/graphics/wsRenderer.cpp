@@ -6,6 +6,7 @@
 #include "engine/core/elErrorText.h"
 #include "engine/core/elGame.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/shaders/wsShaderManager.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 
     wsWindow::create();
     wsWindow* window = wsWindow::get();
-    if (!window || !createGameWindow(*window, windowX, windowY, getWindowWidth(),
-                                     getWindowHeight(), fullscreen, gameTitle(), show)) {
+    if (!window || !createGameWindow(*window, windowX, windowY, getWindowWidth(), getWindowHeight(),
+                                     fullscreen, gameTitle(), show)) {
         if (lastError.empty()) lastError = "Unable to create the game window.";
         showErrorBox(lastError.c_str());
         return false;
@@ -71,6 +72,16 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
     }
     textureQueue.attach(device);
 
+    wsShaderManager::create();
+    wsShaderManager* shaders = wsShaderManager::get();
+    if (!shaders || !shaders->createPrograms()) {
+        drainTextureQueue();
+        destroyGameWindow(*window);
+        releaseDevice();
+        showErrorBox("Failed to create basic vertex / pixel shaders");
+        return false;
+    }
+
     debugTextLines = static_cast<int32_t>(screens[0].height) / 10 - 2;
     measureRefreshRate();
     pacer_.start();
@@ -78,6 +89,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 }
 
 void wsRenderer::shutdown() {
+    wsShaderManager::destroy();
     releaseResourceCaches();
     ring.release();
     textureTable.clear();

@@ -6,20 +6,53 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/vectorfast.h"
 #include "engine/graphics/wsDynamicGeometryRing.h"
 #include "engine/graphics/wsFramePacer.h"
 #include "engine/graphics/wsTextureQueue.h"
 #include "engine/graphics/wsTextureTable.h"
 #include "engine/graphics/wsVertexDeclarations.h"
+#include "engine/scene/wsDrawEntry.h"
 #include "platform/graphics/pfDevice.h"
-#include "platform/kernel/pfEvent.h"
 #include "platform/graphics/pfGraphics.h"
+#include "platform/kernel/pfEvent.h"
 #include "platform/kernel/pfLock.h"
 #include "platform/window/pfWindow.h"
 
 class wsLostDeviceCallback;
+class wsShader;
+struct wsDrawEntry;
 struct wsRenderCommand;
 struct wsRenderFrame;
+struct wsViewportRenderData;
+
+// The device states the renderer last sent, so that a state is sent only when it changes. Valid
+// only while nothing else changes those states; set to the device's defaults after creation and
+// every reset. Render thread only.
+struct wsRenderStateCache {
+    struct Target {
+        pfSurface* colour = nullptr;
+        pfSurface* depth = nullptr;
+    };
+
+    uint32_t renderStates[pfRenderStateLimit] = {};
+    uint32_t minFilter[pfSamplerCount] = {};
+    uint32_t magFilter[pfSamplerCount] = {};
+    uint32_t mipFilter[pfSamplerCount] = {};
+    uint32_t addressU[pfSamplerCount] = {};
+    // Address W is always sent with V and has no value of its own.
+    uint32_t addressV[pfSamplerCount] = {};
+    uint32_t maxAnisotropy[pfSamplerCount] = {};
+    float mipBias[pfSamplerCount] = {};
+    // Not counted: the device keeps bound textures alive.
+    pfBaseTexture* textures[pfSamplerCount] = {};
+    int32_t declaration = -1;
+    uint32_t streamStride = 0;
+    pfVertexBuffer* streamBuffer = nullptr;
+    pfIndexBuffer* indexBuffer = nullptr;
+    // Targets saved by a push, each holding one reference to each surface that is not null.
+    vectorfast<Target> targetStack;
+};
 
 // The renderer: owns the window, the graphics device and every device object for the life of
 // the process, and does all drawing, on the window thread. The game thread reaches it only
@@ -130,6 +163,59 @@ public:
     void addLostDeviceCallback(wsLostDeviceCallback* callback);
     void removeLostDeviceCallback(wsLostDeviceCallback* callback);
 
+    // --- Render-state cache (render thread) -----------------------------------------------
+    // Each sends its state only when it differs from what was sent last.
+    void setRenderState(pfRenderState state, uint32_t value);
+    // In this order: minification, magnification and mip filters, mip bias (compared as a
+    // float: a NaN bias is always sent) and the maximum anisotropy after clamping it to the
+    // anisotropy setting (compared unsigned, so -1 is no limit).
+    void setSamplerFilter(uint32_t sampler, uint32_t minFilter, uint32_t magFilter,
+                          uint32_t mipFilter, float mipBias, uint32_t anisotropy);
+    // A changed V sends V and W together.
+    void setSamplerAddress(uint32_t sampler, uint32_t u, uint32_t v);
+    void setTexture(uint32_t stage, pfBaseTexture* texture);
+    // Stage by stage, a call only where a texture is bound.
+    void unbindTextures();
+    // Stream 0 (offset 0), the index buffer and the vertex declaration of the table.
+    void bindGeometry(pfVertexBuffer* buffer, uint32_t stride, pfIndexBuffer* indices,
+                      int32_t declaration);
+    // Saves target 0 and the depth surface, then draws into surface without depth.
+    void pushRenderTarget(pfSurface* surface);
+    void pushRenderTargetTexture(pfTexture* texture);
+    // Back to the targets of the matching push; nothing on an empty stack.
+    void popRenderTarget();
+    // Exchanges the off-screen colour targets and draws into the new current one.
+    void swapColourTargets();
+    // The cache as the device is right after creation or a reset; the device is not touched.
+    void resetStateCache();
+
+    // --- Viewport passes (render thread, over the packet being drawn) ---------------------
+    // The depth (and normal) pass: only when the level wants depth and normals or a view's
+    // post-processing needs the scene depth, and only with a depth target.
+    void renderDepthPass();
+    // Every colour, fade and 2D pass of the packet: capture views layer by layer, then the
+    // screens.
+    void renderViewports();
+    // The 2D entries of a view in screen coordinates: those drawn before its 3D entries, after
+    // them, or (neither) in the 2D pass.
+    void render2dItems(wsViewportRenderData& view, bool before3d, bool after3d);
+    // What a view draws between its opaque and its depth-only or blended entries.
+    void renderViewportExtras(wsViewportRenderData& view);
+    // Begins the entry's shader and sets the render states its key asks for.
+    void applyDrawState(const wsDrawEntry& entry, wsViewportRenderData& view);
+    // Two keys that need no state change between them: the same state flags and shader id.
+    static bool sameDrawState(uint64_t a, uint64_t b);
+    // Both draw lists in draw order, once a frame: 3D by key (blended ones then far to near
+    // within their order value), 2D by class, order and batching value.
+    void sortDrawLists(wsViewportRenderData& view);
+    // The view's matrices, normalised rectangle and fog constants.
+    void computeViewportMatrices(wsViewportRenderData& view);
+    // Full-screen 2D drawing on the first screen, blended, without depth.
+    void beginScreenOverlay();
+    // The device viewport of a view (its second-screen origin added); false for a view on a
+    // second screen that does not exist.
+    bool setViewViewport(const wsViewportRenderData& view, bool screenOffset);
+
     // --- Values --------------------------------------------------------------------------
     // (0, 0) for a screen that does not exist.
     ScreenSize getScreenSize(uint32_t index) const;
@@ -197,6 +283,8 @@ public:
     int32_t maxAnisotropy = -1;
     bool levelActive = false;
     bool halfRate = true;
+    // Post-effect switches of the display settings (command 3).
+    uint32_t postEffectFlags = 0xFFFFFFFF;
     bool depthNormalPass = false;
     bool deviceLost = false;
     // Immediate-mode geometry of every frame (render thread).
@@ -205,6 +293,7 @@ public:
     wsTextureQueue textureQueue;
     // The texture records that exist, by slot.
     wsTextureTable textureTable;
+    wsRenderStateCache stateCache;
 
 private:
     // The step's drawing part, for a packet that is not skipped.
@@ -225,7 +314,19 @@ private:
     pfResult resetDevice(const pfPresentParameters& parameters);
     bool isWindowForeground() const;
 
+    // Draws the 3D entries of a view (the colour pass) with its extras in place.
+    void drawViewEntries(wsViewportRenderData& view);
+    // The layer fade of one channel over the last of views with that layer, fade and flag.
+    void drawLayerFade(const std::vector<wsViewportRenderData*>& views, int32_t layer, int channel);
+
     static inline std::atomic<wsRenderer*> s_renderer{nullptr};
+
+    // The packet being drawn and its slot.
+    const wsRenderFrame* drawnPacket_ = nullptr;
+    uint32_t drawnSlot_ = 0;
+    // Scratch of the passes, kept between frames.
+    vectorfast<wsDrawEntry> sortScratch_;
+    std::vector<wsViewportRenderData*> selectedViews_;
 
     pfEvent* ready_[2] = {};
     pfEvent* free_[2] = {};

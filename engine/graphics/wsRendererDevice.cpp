@@ -6,19 +6,20 @@
 #include "engine/core/elErrorText.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
-#include "platform/kernel/pfError.h"
+#include "engine/shaders/wsShaderManager.h"
 #include "platform/graphics/pfTextureLoader.h"
+#include "platform/kernel/pfError.h"
 
 namespace {
 
 // A 1 x 1 uncompressed true-colour TGA of one white pixel.
 constexpr uint8_t kBlankImage[21] = {
-    0,    0,    2,            // no image id, no colour map, uncompressed true colour
-    0,    0,    0, 0, 0,      // colour map
-    0,    0,    0, 0,         // origin
-    1,    0,    1, 0,         // width, height
-    24,   0,                  // bits per pixel, rows from the bottom
-    0xFF, 0xFF, 0xFF};        // the pixel
+    0,    0,    2,          // no image id, no colour map, uncompressed true colour
+    0,    0,    0,   0, 0,  // colour map
+    0,    0,    0,   0,     // origin
+    1,    0,    1,   0,     // width, height
+    24,   0,                // bits per pixel, rows from the bottom
+    0xFF, 0xFF, 0xFF};      // the pixel
 
 std::string failure(const char* text, pfResult result) { return text + dxErrorText(result); }
 
@@ -215,6 +216,7 @@ bool wsRenderer::createDevice() {
     }
 
     createTimingQueries();
+    resetStateCache();
     adapter = 0;
     return true;
 }
@@ -316,6 +318,8 @@ void wsRenderer::releaseTimingQueries() {
 }
 
 void wsRenderer::releaseDevice() {
+    // The shader objects' programs belong to the device.
+    wsShaderManager::destroyFor(device);
     if (device) releaseTimingQueries();
     pfSafeRelease(blankTexture);
     for (pfVertexDeclaration*& declaration : vertexDeclarations) pfSafeRelease(declaration);

@@ -128,6 +128,13 @@ void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t
     uint32_t clearFlags = pfClearFlag::target | pfClearFlag::zBuffer;
     if (stencil) clearFlags |= pfClearFlag::stencil;
     device->clear(0, nullptr, clearFlags, packet.clearColour, 1.0f, 0);
+
+    drawnPacket_ = &packet;
+    drawnSlot_ = slot;
+    renderDepthPass();
+    renderViewports();
+    drawnPacket_ = nullptr;
+    bindGeometry(nullptr, 0, nullptr, 0);
     if (offscreenRendering) copyToBackBuffer();
 
     ScreenSize screen = getScreenSize(0);
@@ -185,6 +192,7 @@ bool wsRenderer::executeCommand(const wsRenderCommand& command) {
             return true;
         case wsRenderCommandKind::displaySettings: return applyDisplaySettings(command);
         case wsRenderCommandKind::postEffectSettings: {
+            postEffectFlags = command.word1;
             halfRate = (command.word2 & 0xFF) != 0;
             uint32_t limit = caps.maxAnisotropy;
             maxAnisotropy = static_cast<int32_t>(command.word3 > limit ? limit : command.word3);

@@ -56,7 +56,10 @@ pfResult wsRenderer::resetDevice(const pfPresentParameters& parameters) {
         std::lock_guard<std::mutex> lock(displayLock);
         presentParameters = parameters;
     }
-    return device->reset(parameters);
+    pfResult result = device->reset(parameters);
+    // Every device state is back to its default.
+    if (!pfFailed(result)) resetStateCache();
+    return result;
 }
 
 bool wsRenderer::applyDisplaySettings(const wsRenderCommand& command) {

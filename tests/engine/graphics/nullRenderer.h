@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/graphics/wsRenderer.h"
+#include "engine/shaders/wsShaderManager.h"
 #include "platform/graphics/pfNullBackend.h"
 #include "platform/kernel/pfEvent.h"
 
@@ -23,8 +24,9 @@ public:
     std::atomic<uint32_t> sleptMs{0};
 };
 
-// A renderer on the null device with no window, its frames not held to the display, and the
-// device's draws and clears recorded. adjust may change the adapter before the device exists.
+// A renderer on the null device with no window, its frames not held to the display, its shader
+// programs made, and the device's draws and clears recorded. adjust may change the adapter before
+// the device exists.
 struct NullRenderer {
     explicit NullRenderer(const char* commandLine = "",
                           const std::function<void(pfAdapterInfo&)>& adjust = {}) {
@@ -39,6 +41,8 @@ struct NullRenderer {
             renderer.measureRefreshRate();
             renderer.device->record().recording = true;
             renderer.textureQueue.attach(renderer.device);
+            wsShaderManager::create();
+            created = wsShaderManager::get()->createPrograms();
         }
         renderer.pacer().setHolding(false);
     }

@@ -118,7 +118,14 @@ TEST(wsRendererHandOff, LevelReleaseReturnsWithTheRendererHoldingNoFrame) {
     EXPECT_TRUE(null.renderer.depthNormalPass);
     for (uint32_t n = 1; n <= 5; ++n) device.present();
     device.releaseLevelRendering(1, 1, 1);
-    EXPECT_EQ(null.device().record().clears.size(), 5u);
+    // A drawn frame starts with one clear of its target and depth (the level's depth pass clears
+    // its own targets apart).
+    size_t frameClears = 0;
+    for (const pfClearRecord& clear : null.device().record().clears) {
+        if ((clear.flags & pfClearFlag::target) && (clear.flags & pfClearFlag::zBuffer))
+            ++frameClears;
+    }
+    EXPECT_EQ(frameClears, 5u);
     EXPECT_EQ(null.renderer.getPacketIndex(), device.getPacketIndex());
     EXPECT_EQ(device.getFrameNumber(), 7u) << "two packets drained before the release";
     EXPECT_FALSE(null.renderer.levelActive);

@@ -5,8 +5,8 @@
 
 #include "engine/core/elVec4.h"
 #include "engine/graphics/elDrawPrim.h"
-#include "engine/graphics/elGraphicsDevice.h"
 #include "engine/graphics/elViewportList.h"
+#include "engine/graphics/wsGraphicsDevice.h"
 
 // Debug drawing that records what the tests look at: lines, spheres, boxes, coloured triangles
 // and every colour set. Publishes itself while it lives.
@@ -64,8 +64,8 @@ private:
     elVec4 current_{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-// A graphics device that records its 3D debug texts.
-class RecordingGraphicsDevice : public elGraphicsDevice {
+// The graphics device, recording its 3D debug texts.
+class RecordingGraphicsDevice : public wsGraphicsDevice {
 public:
     struct WorldText {
         elViewport* viewport;
@@ -77,12 +77,6 @@ public:
 
     void drawText3d(elViewport* viewport, const elVec3& position, int32_t colour,
                     const char* format, ...) override;
-    void printLine(const char*, ...) override {}
-    void printAt(int32_t, int32_t, int32_t, const char*, ...) override {}
-    void addDebugPrimitive(int32_t, int32_t, int32_t, int32_t, float, float, float,
-                           float) override {}
-    void flushDebugTexts(uint8_t) override {}
-    void clearDebugText() override {}
 };
 
 // A viewport list whose main viewport the test chooses.

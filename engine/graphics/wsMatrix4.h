@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/core/elMatrix34.h"
+#include "platform/graphics/pfMatrix.h"
+
+// A transform as the 4x4 row-vector matrix the device takes: its rows with a fourth column of
+// (0, 0, 0, 1).
+inline pfMatrix wsMatrix4From(const elMatrix34& m) {
+    pfMatrix out;
+    for (int r = 0; r < 4; ++r) {
+        out.m[r][0] = m.rows[r].x;
+        out.m[r][1] = m.rows[r].y;
+        out.m[r][2] = m.rows[r].z;
+        out.m[r][3] = r == 3 ? 1.0f : 0.0f;
+    }
+    return out;
+}

@@ -1,0 +1,272 @@
+// The viewport passes over one packet: the depth pass, the colour passes with the views' 2D
+// entries and fades, and the 2D pass.
+#include "engine/graphics/elViewport.h"
+#include "engine/graphics/wsRenderFrame.h"
+#include "engine/graphics/wsRenderer.h"
+#include "engine/graphics/wsViewportFade.h"
+#include "engine/graphics/wsViewportRenderData.h"
+#include "engine/scene/wsVisualContext.h"
+#include "engine/shaders/wsShaderManager.h"
+
+namespace {
+
+constexpr int32_t kLayers = 12;
+constexpr int32_t kCaptureScreen = 3;
+constexpr uint32_t kDepthEntries =
+    wsDrawKey::opaque | wsDrawKey::alphaTested | wsDrawKey::depthPriming;
+// Switches of a view's layer settings that need the scene depth, and the post-effect flag each
+// also needs (0: none).
+struct DepthUse {
+    uint32_t layerSwitch;
+    uint32_t postEffectFlag;
+};
+constexpr DepthUse kDepthUses[] = {
+    {wsRenderLayerSettings::kMotionBlur, 0x40},
+    {wsRenderLayerSettings::kDepthOfField, 0x20},
+    {wsRenderLayerSettings::kGodRays, 0x08},
+    {wsRenderLayerSettings::kAmbientOcclusion, 0},
+};
+
+}  // namespace
+
+bool wsRenderer::setViewViewport(const wsViewportRenderData& view, bool screenOffset) {
+    pfViewport viewport;
+    int32_t x = static_cast<int32_t>(view.left);
+    int32_t y = static_cast<int32_t>(view.top);
+    if (view.screen == 1 && screenOffset) {
+        if (screenOrigins.size() < 2) return false;
+        x += screenOrigins[1].x;
+        y += screenOrigins[1].y;
+    }
+    viewport.x = static_cast<uint32_t>(x < 0 ? 0 : x);
+    viewport.y = static_cast<uint32_t>(y < 0 ? 0 : y);
+    viewport.width = static_cast<uint32_t>(view.width);
+    viewport.height = static_cast<uint32_t>(view.height);
+    device->setViewport(viewport);
+    return true;
+}
+
+void wsRenderer::renderDepthPass() {
+    wsShaderManager* shaders = wsShaderManager::get();
+    if (!depthTargetSurface || !shaders || !drawnPacket_) return;
+    const wsRenderFrame& packet = *drawnPacket_;
+    bool wanted = depthNormalPass;
+    for (size_t i = 0; i < packet.viewports.size() && !wanted; ++i) {
+        const wsRenderLayerSettings& settings = packet.viewports[i]->layerSettings;
+        for (const DepthUse& use : kDepthUses) {
+            if (settings.switches[use.layerSwitch] &&
+                (use.postEffectFlag == 0 || (postEffectFlags & use.postEffectFlag)))
+                wanted = true;
+        }
+    }
+    if (!wanted) return;
+
+    unbindTextures();
+    pfSurface* saved = nullptr;
+    device->getRenderTarget(0, &saved);
+    device->setRenderTarget(0, depthTargetSurface);
+    const bool withNormals = normalTargetSurface && depthNormalPass;
+    if (withNormals) device->setRenderTarget(1, normalTargetSurface);
+    device->clear(0, nullptr, pfClearFlag::target, 0x00FF0000, 1.0f, 0);
+    wsShader::resetMaterialCache();
+    shaders->selectPass(withNormals ? wsShaderManager::kDepthNormalPass
+                                    : wsShaderManager::kDepthPass);
+    setRenderState(pfRenderState::lighting, 0);
+    setRenderState(pfRenderState::cullMode, pfCull::none);
+    setRenderState(pfRenderState::zFunc, pfCmp::lessEqual);
+    setRenderState(pfRenderState::zWriteEnable, 1);
+    setRenderState(pfRenderState::alphaBlendEnable, 0);
+    setRenderState(pfRenderState::alphaRef, 127);
+
+    for (wsViewportRenderData* view : packet.viewports) {
+        if (view->screen == kCaptureScreen) continue;
+        computeViewportMatrices(*view);
+        if (!setViewViewport(*view, true)) continue;
+        if (!view->sorted) sortDrawLists(*view);
+        uint64_t lastKey = 0;
+        wsShader* lastShader = nullptr;
+        wsShader* shader = nullptr;
+        for (const wsDrawEntry& entry : view->drawList3d) {
+            const uint32_t high = entry.keyHigh();
+            if (!(high & kDepthEntries)) continue;
+            if (!sameDrawState(entry.key, lastKey)) {
+                if (high & (wsDrawKey::alphaTested | wsDrawKey::depthPriming)) {
+                    setRenderState(pfRenderState::alphaRef, 127);
+                    setRenderState(pfRenderState::alphaTestEnable, 1);
+                    shader = shaders->getShader(withNormals ? wsShaderManager::kDepthNormalAlphaTest
+                                                            : wsShaderManager::kDepthAlphaTest);
+                } else {
+                    setRenderState(pfRenderState::alphaTestEnable, 0);
+                    shader = shaders->getShader(entry.shaderId());
+                }
+                if (shader && shader != lastShader) {
+                    shader->begin(*view);
+                    wsShader::resetMaterialCache();
+                    lastShader = shader;
+                }
+                lastKey = entry.key;
+            }
+            entry.context->drawDepth(drawnSlot_, *view, entry, shader);
+        }
+    }
+
+    if (withNormals) device->setRenderTarget(1, nullptr);
+    device->setRenderTarget(0, saved);
+    pfSafeRelease(saved);
+    // The colour pass starts with a fresh depth buffer.
+    uint32_t flags = pfClearFlag::zBuffer;
+    if (stencil) flags |= pfClearFlag::stencil;
+    device->clear(0, nullptr, flags, 0, 1.0f, 0);
+    shaders->selectPass(wsShaderManager::kColourPass);
+}
+
+void wsRenderer::drawViewEntries(wsViewportRenderData& view) {
+    uint64_t lastKey = 0;
+    bool extrasDone = false;
+    for (const wsDrawEntry& entry : view.drawList3d) {
+        if (!sameDrawState(entry.key, lastKey)) {
+            const uint32_t last = static_cast<uint32_t>(lastKey >> 32);
+            const uint32_t high = entry.keyHigh();
+            // The extras go between the opaque entries and the first depth-only or blended one.
+            const bool crossing =
+                ((high & wsDrawKey::depthOnly) && !(last & wsDrawKey::depthOnly)) ||
+                ((high & wsDrawKey::blended) && !(last & wsDrawKey::blended));
+            if (crossing && !extrasDone) {
+                renderViewportExtras(view);
+                extrasDone = true;
+            }
+            applyDrawState(entry, view);
+            lastKey = entry.key;
+        }
+        entry.context->draw(drawnSlot_, view, entry);
+    }
+    if (!extrasDone) renderViewportExtras(view);
+}
+
+void wsRenderer::renderViewportExtras(wsViewportRenderData& /*view*/) {
+    // Tyre tracks, shadows, ambient occlusion, light volumes and scene-colour flares are the
+    // engine's effects: they draw here once they exist.
+}
+
+void wsRenderer::drawLayerFade(const std::vector<wsViewportRenderData*>& views, int32_t layer,
+                               int channel) {
+    for (auto view = views.rbegin(); view != views.rend(); ++view) {
+        const float amount = channel == 0 ? (*view)->fade3d : (*view)->fade2d;
+        if ((*view)->layer != layer || amount == 0.0f || !((*view)->flags & elViewportFlag::fades))
+            continue;
+        beginScreenOverlay();
+        drawViewportFade(**view, amount);
+        return;
+    }
+}
+
+void wsRenderer::renderViewports() {
+    wsShaderManager* shaders = wsShaderManager::get();
+    if (!shaders || !drawnPacket_) return;
+    const wsRenderFrame& packet = *drawnPacket_;
+    const std::vector<wsViewportRenderData*> everyView(packet.viewports.begin(),
+                                                       packet.viewports.end());
+    // Stage A: the capture views of each layer; stage B (step 12): the screens.
+    for (int32_t step = 0; step <= kLayers; ++step) {
+        const bool capture = step < kLayers;
+        selectedViews_.clear();
+        for (wsViewportRenderData* view : packet.viewports) {
+            const bool isCapture = view->screen == kCaptureScreen;
+            if (capture ? (isCapture && view->layer == step) : !isCapture)
+                selectedViews_.push_back(view);
+        }
+        if (capture && selectedViews_.empty()) continue;
+        wsRenderLayerSettings layers[kLayers];
+
+        for (wsViewportRenderData* view : selectedViews_) {
+            if (view->screen == 1 && screenOrigins.size() < 2) continue;
+            shaders->selectPass((view->flags & elViewportFlag::flatShading)
+                                    ? wsShaderManager::kFlatPass
+                                    : wsShaderManager::kColourPass);
+            render2dItems(*view, true, false);
+            computeViewportMatrices(*view);
+            if ((view->flags & elViewportFlag::layerSettings) && view->layer >= 0 &&
+                view->layer < kLayers)
+                layers[view->layer] = view->layerSettings;
+            setViewViewport(*view, true);
+            if (!view->sorted) sortDrawLists(*view);
+            drawViewEntries(*view);
+            render2dItems(*view, false, true);
+            if (view->viewportFadeEnabled && (view->flags & elViewportFlag::fades)) {
+                beginScreenOverlay();
+                drawViewportFade(*view, view->viewportFade);
+            }
+        }
+        unbindTextures();
+        for (int32_t layer = capture ? step : 0; layer < (capture ? step + 1 : kLayers); ++layer)
+            drawLayerFade(selectedViews_, layer, 0);
+        for (wsViewportRenderData* view : selectedViews_) render2dItems(*view, false, false);
+        if (!selectedViews_.empty()) {
+            for (int32_t layer = 0; layer < kLayers; ++layer) drawLayerFade(everyView, layer, 1);
+        }
+        if (capture) {
+            uint32_t flags = pfClearFlag::target | pfClearFlag::zBuffer;
+            if (stencil) flags |= pfClearFlag::stencil;
+            device->clear(0, nullptr, flags, packet.clearColour, 1.0f, 0);
+        }
+    }
+    shaders->selectPass(wsShaderManager::kColourPass);
+}
+
+void wsRenderer::render2dItems(wsViewportRenderData& view, bool before3d, bool after3d) {
+    if (view.screen == 1 && screenOrigins.size() < 2) return;
+    // The first call of a frame can come before the view's 3D entries sort the lists.
+    if (!view.sorted) sortDrawLists(view);
+    const uint32_t s = view.screen == 1 ? 1 : 0;
+    const ScreenSize size = getScreenSize(s);
+    pfViewport full;
+    full.x = static_cast<uint32_t>(s < screenOrigins.size() ? screenOrigins[s].x : 0);
+    full.y = static_cast<uint32_t>(s < screenOrigins.size() ? screenOrigins[s].y : 0);
+    full.width = size.width;
+    full.height = size.height;
+    device->setViewport(full);
+    bool fullActive = true;
+    pfViewport rectangle;
+    rectangle.x = static_cast<uint32_t>(view.left < 0.0f ? 0.0f : view.left);
+    rectangle.y = static_cast<uint32_t>(view.top < 0.0f ? 0.0f : view.top);
+    rectangle.width = static_cast<uint32_t>(view.width);
+    rectangle.height = static_cast<uint32_t>(view.height);
+
+    const float saved[6] = {view.left, view.top, view.right, view.bottom, view.width, view.height};
+    // 2D entries are placed in screen coordinates.
+    view.left = 0.0f;
+    view.top = 0.0f;
+    view.width = static_cast<float>(size.width);
+    view.height = static_cast<float>(size.height);
+    view.right = view.width - 1.0f;
+    view.bottom = view.height - 1.0f;
+
+    uint64_t lastKey = 0;
+    for (const wsDrawEntry& entry : view.drawList2d) {
+        const uint32_t classes = entry.data[2];
+        const bool selected = (before3d && (classes & wsDraw2dClass::before3d)) ||
+                              (after3d && (classes & wsDraw2dClass::after3d)) ||
+                              (!before3d && !after3d &&
+                               !(classes & (wsDraw2dClass::before3d | wsDraw2dClass::after3d)));
+        if (!selected) continue;
+        const bool inRectangle = classes & wsDraw2dClass::inViewRectangle;
+        if (inRectangle && fullActive) {
+            device->setViewport(rectangle);
+            fullActive = false;
+        } else if (!inRectangle && !fullActive) {
+            device->setViewport(full);
+            fullActive = true;
+        }
+        if (!sameDrawState(entry.key, lastKey)) {
+            applyDrawState(entry, view);
+            lastKey = entry.key;
+        }
+        entry.context->draw(drawnSlot_, view, entry);
+    }
+    view.left = saved[0];
+    view.top = saved[1];
+    view.right = saved[2];
+    view.bottom = saved[3];
+    view.width = saved[4];
+    view.height = saved[5];
+}
