@@ -1,13 +1,12 @@
 #include "engine/scene/wsCustomContextBase.h"
 
-#include <string>
-
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/physics/elCollisionDevice3d.h"
 #include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/scene/elVisualGeometry.h"
+#include "engine/scene/wsEffectHelpers.h"
 #include "engine/scene/wsVisual3dContext.h"
 #include "engine/shaders/wsShaderManager.h"
 
@@ -30,29 +29,15 @@ pfMatrix identity() {
 wsCustomContextBase::wsCustomContextBase(const elModelResource& pack,
                                          const elModelResource& texture, elVisualGeometry* visual)
     : packName(pack), textureName(texture), visual(visual) {
-    this->texture = loadTexture(packName, textureName, this->pack);
+    this->texture = wsLoadPackTexture(packName, textureName, this->pack);
     if (visual && visual->secondTexturePack.isValid())
-        texture2 = loadTexture(visual->secondTexturePack, visual->secondTexture, pack2);
+        texture2 = wsLoadPackTexture(visual->secondTexturePack, visual->secondTexture, pack2);
 }
 
 wsCustomContextBase::~wsCustomContextBase() {
     shadowProxy.release();
     pack.release();
     pack2.release();
-}
-
-wsTextureRecord* wsCustomContextBase::loadTexture(const elModelResource& packName,
-                                                  const elModelResource& textureName,
-                                                  wsTextureSetHandle& handle) {
-    if (!packName.isValid()) return nullptr;
-    const std::string path =
-        std::string("graphics/") + packName.getString() + "/batchTextures.brres";
-    wsTextureSetHandle set(elTextureResource(path.c_str()), false);
-    if (!set.isLoaded()) return nullptr;
-    wsTextureRecord* found =
-        textureName.isValid() ? set->findTexture(textureName.getString()) : set->getTexture(0);
-    if (found) handle = std::move(set);
-    return found;
 }
 
 uint32_t wsCustomContextBase::textureKeyByte() const {

@@ -61,11 +61,5 @@ public:
     wsDrawEntry shadowDrawEntry;
 
 private:
-    // The pack's texture of that name (its first without a name); the handle keeps the pack
-    // only when the texture exists.
-    static wsTextureRecord* loadTexture(const elModelResource& packName,
-                                        const elModelResource& textureName,
-                                        wsTextureSetHandle& handle);
-
     wsDrawList shadowScratch_;
 };

@@ -1,7 +1,6 @@
 #include "engine/scene/wsDecalContext.h"
 
 #include <cmath>
-#include <string>
 
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
@@ -11,27 +10,16 @@
 #include "engine/physics/wsTrimeshPrimitive.h"
 #include "engine/scene/elCamera.h"
 #include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsEffectHelpers.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
-
-uint32_t channel(float value) {
-    const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f)) return 0;
-    return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
-}
-
-elVec3 cross(const elVec3& a, const elVec3& b) {
-    elVec3 out;
-    elVec3::crossTo(a, b, out);
-    return out;
-}
 
 // Rodrigues' rotation of v about the unit axis n.
 elVec3 rotateAbout(const elVec3& v, const elVec3& n, float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    return v * c + cross(n, v) * s + n * (elVec3::dot(n, v) * (1.0f - c));
+    return v * c + wsCross(n, v) * s + n * (elVec3::dot(n, v) * (1.0f - c));
 }
 
 }  // namespace
@@ -39,15 +27,9 @@ elVec3 rotateAbout(const elVec3& v, const elVec3& n, float angle) {
 wsDecalContext::wsDecalContext(elVisualDecal* visual)
     : textureSetName(visual ? visual->textureSet : elModelResource()), visual(visual) {
     for (vectorfast<wsDecalTriangle>& list : triangles) list.reserve(kTriangleRoom);
-    if (!textureSetName.isValid()) return;
-    const std::string path =
-        std::string("graphics/") + textureSetName.getString() + "/batchTextures.brres";
-    wsTextureSetHandle set(elTextureResource(path.c_str()), false);
-    if (!set.isLoaded()) return;
-    texture = visual->texture.isValid() ? set->findTexture(visual->texture.getString())
-                                        : set->getTexture(0);
+    if (!visual) return;
+    texture = wsLoadPackTexture(textureSetName, visual->texture, textureSet);
     if (!texture) return;
-    textureSet = std::move(set);
     if (wsDecalLists* lists = wsDecalLists::get()) lists->live.push_back(this);
 }
 
@@ -66,7 +48,8 @@ bool wsDecalContext::update(uint32_t fb, elViewport& viewport, wsDrawList& drawL
         b *= a;
         a = 1.0f;
     }
-    colour[fb] = channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+    colour[fb] =
+        wsColourByte(a) << 24 | wsColourByte(r) << 16 | wsColourByte(g) << 8 | wsColourByte(b);
     transform[fb] = visual->transform;
     angle[fb] = visual->angle;
     radius[fb] = visual->radius;
@@ -100,8 +83,8 @@ void wsDecalContext::clipCandidates(const vectorfast<elCollisionTriangleWithNorm
                                     const elVec3& position, const elVec3& direction, float angle,
                                     float radius, vectorfast<wsDecalTriangle>& out) {
     const elVec3 n = direction.normalisedSafe();
-    elVec3 u = cross(n, elVec3(0.0f, 1.0f, 0.0f)).normalisedSafe();
-    elVec3 v = cross(u, n).normalisedSafe();
+    elVec3 u = wsCross(n, elVec3(0.0f, 1.0f, 0.0f)).normalisedSafe();
+    elVec3 v = wsCross(u, n).normalisedSafe();
     if (angle != 0.0f) {
         u = rotateAbout(u, n, angle);
         v = rotateAbout(v, n, angle);

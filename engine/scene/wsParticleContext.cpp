@@ -8,6 +8,7 @@
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/graphics/wsViewportRenderData.h"
 #include "engine/scene/elCamera.h"
+#include "engine/scene/wsEffectHelpers.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
@@ -20,23 +21,11 @@ elVec3 vec(const float* v) { return elVec3(v[0], v[1], v[2]); }
 
 elVec3 unit(const elVec3& v) { return v.normalisedSafe(); }
 
-elVec3 cross(const elVec3& a, const elVec3& b) {
-    elVec3 out;
-    elVec3::crossTo(a, b, out);
-    return out;
-}
-
 // (p, 1) by the row-vector matrix: x, y and w of the clip position.
 void project(const pfMatrix& m, const elVec3& p, float& x, float& y, float& w) {
     x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
     y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
     w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-}
-
-uint32_t channel(float value) {
-    const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f)) return 0;
-    return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
 }
 
 // Bits are read only where the arrays have them: a system may hold more records than bits.
@@ -157,7 +146,7 @@ uint32_t wsParticleContext::buildGeometry(uint32_t fb, const Camera& camera, flo
         } else {
             const elVec3 toCamera = unit(camera.position - p);
             const elVec3 along = unit(direction);
-            const elVec3 width = unit(cross(toCamera, along)) * size;
+            const elVec3 width = unit(wsCross(toCamera, along)) * size;
             const elVec3 l = along * (particle.length * size);
             corner[0] = p - l * 0.5f - width * 0.5f;
             corner[2] = corner[0] + width + l + direction;
@@ -187,8 +176,8 @@ uint32_t wsParticleContext::buildGeometry(uint32_t fb, const Camera& camera, flo
             g *= alpha;
             bl *= alpha;
         }
-        const uint32_t colour =
-            channel(alpha) << 24 | channel(r) << 16 | channel(g) << 8 | channel(bl);
+        const uint32_t colour = wsColourByte(alpha) << 24 | wsColourByte(r) << 16 |
+                                wsColourByte(g) << 8 | wsColourByte(bl);
         // Corner k takes (u1, v0), (u0, v0), (u0, v1), (u1, v1) of each rectangle.
         const int uIndex[4] = {2, 0, 0, 2};
         const int vIndex[4] = {1, 1, 3, 3};
@@ -232,7 +221,7 @@ void wsParticleContext::draw(uint32_t fb, wsViewportRenderData& view, const wsDr
     Camera camera;
     camera.up = view.cameraTransform.rows[1];
     camera.forward = view.cameraTransform.rows[2];
-    camera.right = -cross(camera.up, camera.forward);
+    camera.right = -wsCross(camera.up, camera.forward);
     camera.position = view.cameraTransform.translation();
     camera.viewProjection = view.viewProjection;
 

@@ -1,34 +1,18 @@
 #include "engine/scene/wsPostFxFlareContext.h"
 
-#include <string>
-
 #include "engine/graphics/wsTextureRecord.h"
-
-namespace {
-
-wsTextureRecord* loadTexture(const elModelResource& set, const elModelResource& name,
-                             wsTextureSetHandle& handle) {
-    if (!set.isValid()) return nullptr;
-    const std::string path = std::string("graphics/") + set.getString() + "/batchTextures.brres";
-    wsTextureSetHandle loaded(elTextureResource(path.c_str()), false);
-    if (!loaded.isLoaded()) return nullptr;
-    wsTextureRecord* texture =
-        name.isValid() ? loaded->findTexture(name.getString()) : loaded->getTexture(0);
-    if (texture) handle = std::move(loaded);
-    return texture;
-}
-
-}  // namespace
+#include "engine/scene/wsEffectHelpers.h"
 
 wsPostFxFlareContext::wsPostFxFlareContext(const elModelResource& textureSet, elVisualFlare* visual)
     : textureSetName(textureSet), visual(visual) {
     if (!visual) return;
-    flareTexture = loadTexture(textureSetName, visual->texture, textureSets[0]);
+    flareTexture = wsLoadPackTexture(textureSetName, visual->texture, textureSets[0]);
     // Without its own texture the flare takes no second one either.
     if (!flareTexture) return;
     spriteWidth = flareTexture->width;
     spriteHeight = flareTexture->height;
-    secondTexture = loadTexture(visual->secondTextureSet, visual->secondTexture, textureSets[1]);
+    secondTexture =
+        wsLoadPackTexture(visual->secondTextureSet, visual->secondTexture, textureSets[1]);
 }
 
 wsPostFxFlareContext::~wsPostFxFlareContext() {

@@ -8,6 +8,7 @@
 #include "engine/graphics/wsVertexDeclarations.h"
 #include "engine/graphics/wsViewportRenderData.h"
 #include "engine/physics/elTrimeshPrimitive.h"
+#include "engine/scene/wsEffectHelpers.h"
 #include "engine/scene/wsVisualShadowContext.h"
 #include "engine/shaders/wsShaderManager.h"
 #include "platform/graphics/pfDevice.h"
@@ -29,19 +30,7 @@ constexpr uint32_t kGroundShader = 121;
 constexpr uint32_t kSecondPass[3] = {118, 120, 119};
 constexpr uint32_t kThirdPass[3] = {115, 117, 116};
 
-elVec3 cross(const elVec3& a, const elVec3& b) {
-    elVec3 out;
-    elVec3::crossTo(a, b, out);
-    return out;
-}
-
 pfVector3 vector(const elVec3& v) { return {v.x, v.y, v.z}; }
-
-uint32_t byteOf(float value) {
-    const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f)) return 0;
-    return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
-}
 
 bool isProxy(wsVisualShadowContext* c) { return c->isShadowProxy(); }
 
@@ -403,11 +392,12 @@ void wsShadowManager::gatherReceivers(wsVisualShadowContext& c, uint32_t fb, int
         if (!batch.geometry.valid) continue;
         const elVec3 d = ground ? elVec3(0, 1, 0) : *c.getLightDirection(fb, k);
         const elVec3 up = ground ? elVec3(-1, 0, 0) : elVec3(0, 1, 0);
-        const elVec3 u = cross(up, d).normalisedSafe();
-        const elVec3 v = -cross(d, u).normalisedSafe();
+        const elVec3 u = wsCross(up, d).normalisedSafe();
+        const elVec3 v = -wsCross(d, u).normalisedSafe();
         const float scale = 0.5f / map.extent;
         const elVec4& colour = *c.getLayerColour(fb, batch.layer);
-        const uint32_t rgb = byteOf(colour.x) << 16 | byteOf(colour.y) << 8 | byteOf(colour.z);
+        const uint32_t rgb =
+            wsColourByte(colour.x) << 16 | wsColourByte(colour.y) << 8 | wsColourByte(colour.z);
         float alpha = colour.w * 255.0f * c.getShadowOpacity(fb);
         alpha = std::clamp(alpha, 0.0f, 255.0f);
         auto* vertices = static_cast<wsImmediateVertex*>(batch.geometry.vertices);

@@ -6,17 +6,12 @@
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/graphics/wsVertexDeclarations.h"
+#include "engine/scene/wsEffectHelpers.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
 
 constexpr const char* kTexturePack = "graphics/misc/tyretracks/batchTextures.brres";
-
-elVec3 cross(const elVec3& a, const elVec3& b) {
-    elVec3 out;
-    elVec3::crossTo(a, b, out);
-    return out;
-}
 
 }  // namespace
 
@@ -90,7 +85,7 @@ uint32_t wsTyreTrackManager::allocSegment() {
 
 void wsTyreTrackManager::extend(Segment& segment, const wsTyreTrackInput& input,
                                 const elVec3& direction, float length) {
-    const elVec3 side = cross(direction, input.normal);
+    const elVec3 side = wsCross(direction, input.normal);
     const elVec3 lift = input.normal * kLift;
     segment.corners[2] = input.position + side * input.halfWidth + lift;
     segment.corners[3] = input.position - side * input.halfWidth + lift;
@@ -131,8 +126,8 @@ void wsTyreTrackManager::addInput(const wsTyreTrackInput& input) {
     const float w = input.halfWidth;
 
     if (t.segment < 0) {
-        const elVec3 s1 = cross(dir, t.normal);
-        const elVec3 s2 = cross(dir, input.normal);
+        const elVec3 s1 = wsCross(dir, t.normal);
+        const elVec3 s2 = wsCross(dir, input.normal);
         const uint32_t slot = allocSegment();
         t.segment = static_cast<int32_t>(slot);
         Segment& g = segments_[slot];
@@ -182,7 +177,7 @@ void wsTyreTrackManager::addInput(const wsTyreTrackInput& input) {
     t.normal = input.normal;
     t.direction = dir;
     t.colour = input.colour;
-    length = elVec3::distance(g.corners[1], input.position + cross(dir, input.normal) * w + lift);
+    length = elVec3::distance(g.corners[1], input.position + wsCross(dir, input.normal) * w + lift);
     extend(g, input, dir, length);
 }
 
