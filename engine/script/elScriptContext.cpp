@@ -1,6 +1,8 @@
 #include "engine/script/elScriptContext.h"
 
 #include <lua.hpp>
+
+#include <algorithm>
 #include <new>
 
 #include "engine/script/elLuaAllocator.h"
@@ -17,6 +19,9 @@ char g_ownerKey;
 // Pushes by the host stay within the slots the runtime guarantees to a native call, less the
 // few that a protected operation needs itself.
 constexpr int kHostPushRoom = LUA_MINSTACK - 4;
+
+// A script's error message is kept up to this length.
+constexpr size_t kMaxErrorLength = 255;
 
 int ignorePanic(lua_State*) { return 0; }
 
@@ -173,7 +178,16 @@ bool elScriptContext::runBuffer(const char* buffer, size_t length, const char* c
 
 bool elScriptContext::finishCall(int status) {
     if (status == 0) return true;
-    // The message is dropped unread: converting it could itself raise.
+    // Only a text is kept: converting anything else could itself raise.
+    std::string& error = stateOwner()->lastError_;
+    error.clear();
+    if (lua_type(luaState_, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(luaState_, -1, &length);
+        error.assign(text, std::min<size_t>(length, kMaxErrorLength));
+    } else {
+        error = "(an error that is not a text)";
+    }
     lua_pop(luaState_, 1);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/elPooled.h"
 #include "engine/core/elSSP.h"
@@ -70,8 +71,13 @@ public:
     bool callForBool();
     // Performs the prepared call with no results; true when it ran without error.
     bool call();
-    // After a protected call: true for status 0, else pops and drops the error message.
+    // After a protected call: true for status 0, else pops the error message, which the owning
+    // context keeps as its last error when it is a text.
     bool finishCall(int status);
+    // The message of the last failed load or call in this context's state (a placeholder when
+    // the error was not a text); empty after clearLastError.
+    const char* lastError() { return stateOwner()->lastError_.c_str(); }
+    void clearLastError() { stateOwner()->lastError_.clear(); }
 
     bool isCallPending() const { return callPending_ != 0; }
     uint32_t pendingArgCount() const { return argCount_; }
@@ -112,6 +118,7 @@ private:
     uint8_t callPending_ = 0;
     // A wrapping context's hold on the owning context; empty for an owning context.
     elSSP<elScriptContext> owner_;
+    std::string lastError_;
     // The stack height when a wrapping context was made: pushes stay within the room the
     // runtime guarantees to a native call.
     int32_t baseTop_ = 0;
