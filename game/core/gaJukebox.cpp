@@ -138,7 +138,9 @@ void gaJukebox::requestLevelTrack() {
     if (voice) fader.fadeTo(0.0f, 0.25f);
 }
 
-void gaJukebox::play(const elAudioName& track, bool startNow, bool force, bool levelMusic) {
+void gaJukebox::play(const elAudioName& name, bool startNow, bool force, bool levelMusic) {
+    // A copy: the name may be one of this player's own, which stopping clears.
+    const elAudioName track = name;
     if (currentTrack.isValid()) {
         if (currentTrack == track && !force) return;
         stop();

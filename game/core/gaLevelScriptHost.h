@@ -38,8 +38,8 @@ struct gaScriptArgs {
 class gaLevelScriptHost {
 public:
     // Virtual machine instructions one call may run, and the bytes one level's state may hold.
-    static constexpr int32_t kInstructionBudget = 20000000;
-    static constexpr int64_t kMemoryBudget = 64 << 20;
+    static constexpr int32_t kInstructionBudget = 2000000;
+    static constexpr int64_t kMemoryBudget = 16 << 20;
 
     // The one host, made with no context.
     static gaLevelScriptHost* instance();
