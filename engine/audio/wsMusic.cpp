@@ -399,16 +399,7 @@ size_t wsMusic::readStream(uint8_t* destination, size_t bytes) {
         bytesLeft_ -= static_cast<uint32_t>(count);
         copied += count;
         if (bytesLeft_ != 0) continue;
-        // A failed read leaves its half empty, which reads as the end of the file.
-        awaitRead();
-        const uint32_t emptied = currentHalf_;
-        currentHalf_ ^= 1;
-        bytesLeft_ = halfBytes_[currentHalf_];
-        const int32_t asked = file_->beginAsyncRead(static_cast<int32_t>(kHalfBytes), halves_[emptied]);
-        halfBytes_[emptied] = 0;
-        readInFlight_ = asked > 0;
-        readTarget_ = emptied;
-        if (halfBytes_[currentHalf_] == 0) {
+        if (!nextHalf()) {
             loopPending_ = looping.load();
             if (loopPending_) {
                 awaitRead();
@@ -420,6 +411,25 @@ size_t wsMusic::readStream(uint8_t* destination, size_t bytes) {
         }
     }
     return copied;
+}
+
+// Moves on to the other half and starts refilling the emptied one. A half that a short read
+// left empty is not the end of the file: the read just started is waited for and used instead.
+// False at the end of the file, or when a read failed (its half stays empty).
+bool wsMusic::nextHalf() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        awaitRead();
+        const uint32_t emptied = currentHalf_;
+        currentHalf_ ^= 1;
+        bytesLeft_ = halfBytes_[currentHalf_];
+        const int32_t asked = file_->beginAsyncRead(static_cast<int32_t>(kHalfBytes), halves_[emptied]);
+        halfBytes_[emptied] = 0;
+        readInFlight_ = asked > 0;
+        readTarget_ = emptied;
+        if (bytesLeft_ != 0) return true;
+        if (!readInFlight_) return false;
+    }
+    return false;
 }
 
 size_t wsMusic::readMemoryCallback(void* buffer, size_t size, size_t count, void* source) {

@@ -69,6 +69,7 @@ private:
     void startFullRead();
     bool awaitRead();
     bool settleRead();
+    bool nextHalf();
     void applyVolumes();
     void closeStream();
     void fail();
