@@ -422,7 +422,8 @@ bool wsMusic::nextHalf() {
         const uint32_t emptied = currentHalf_;
         currentHalf_ ^= 1;
         bytesLeft_ = halfBytes_[currentHalf_];
-        const int32_t asked = file_->beginAsyncRead(static_cast<int32_t>(kHalfBytes), halves_[emptied]);
+        const int32_t asked =
+            file_->beginAsyncRead(static_cast<int32_t>(kHalfBytes), halves_[emptied]);
         halfBytes_[emptied] = 0;
         readInFlight_ = asked > 0;
         readTarget_ = emptied;

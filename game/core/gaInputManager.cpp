@@ -2,8 +2,8 @@
 
 #include "engine/graphics/elGraphicsDevice.h"
 #include "engine/input/elInputDevice.h"
-#include "engine/input/elInputDeviceX360.h"
 #include "engine/input/elInputDevicePC.h"
+#include "engine/input/elInputDeviceX360.h"
 #include "engine/input/elInputManager.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelServices.h"
@@ -161,7 +161,8 @@ bool gaInputManager::getTargetInput(elVec3& d) {
     }
     const Scheme& s = scheme();
     if (s.targetButton != 0) {
-        request = p->isPressed(s.targetButton) || (p->isDown(s.targetButton) && targetRepeat >= 0.0f);
+        request =
+            p->isPressed(s.targetButton) || (p->isDown(s.targetButton) && targetRepeat >= 0.0f);
     }
     bool active = false;
     if (s.targetStick != 0) {
@@ -252,8 +253,8 @@ bool gaInputManager::isBackPressed() const {
     elInputDevicePC* mouse = pc();
     elInputDeviceX360* p = pad();
     elInputDevice* logical = device();
-    return (mouse != nullptr && mouse->isPressed(kEscape)) || (p != nullptr && p->isPressed(kPadB)) ||
-           (logical != nullptr && logical->isPressed(2));
+    return (mouse != nullptr && mouse->isPressed(kEscape)) ||
+           (p != nullptr && p->isPressed(kPadB)) || (logical != nullptr && logical->isPressed(2));
 }
 
 bool gaInputManager::isPauseRequested() const {

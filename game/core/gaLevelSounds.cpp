@@ -13,10 +13,10 @@
 
 namespace gaCategory {
 const Volume kVolumes[12] = {
-    {kMenu, 0.0f, 0.6f},       {kPlaylist, 0.3f, 0.0f},   {kLevelMusic, 0.24f, 0.0f},
-    {kLevelStart, 1.0f, 0.0f}, {kShip, 0.0f, 1.0f},       {kExplosion, 0.0f, 1.0f},
-    {kSun, 0.0f, 1.0f},        {kPlasma, 0.0f, 1.0f},     {kStation, 0.0f, 1.0f},
-    {kForceField, 0.0f, 1.0f}, {kBlackHole, 0.0f, 1.0f},  {kMine, 0.0f, 1.0f},
+    {kMenu, 0.0f, 0.6f},       {kPlaylist, 0.3f, 0.0f},  {kLevelMusic, 0.24f, 0.0f},
+    {kLevelStart, 1.0f, 0.0f}, {kShip, 0.0f, 1.0f},      {kExplosion, 0.0f, 1.0f},
+    {kSun, 0.0f, 1.0f},        {kPlasma, 0.0f, 1.0f},    {kStation, 0.0f, 1.0f},
+    {kForceField, 0.0f, 1.0f}, {kBlackHole, 0.0f, 1.0f}, {kMine, 0.0f, 1.0f},
 };
 }  // namespace gaCategory
 
@@ -27,8 +27,8 @@ struct ChannelSound {
     uint32_t category;
 };
 const ChannelSound kChannelSounds[gaLevelSounds::kChannels] = {
-    {9, gaCategory::kShip},  {27, gaCategory::kStation}, {14, gaCategory::kShip},
-    {29, gaCategory::kShip}, {36, gaCategory::kShip},    {35, gaCategory::kShip},
+    {9, gaCategory::kShip},  {27, gaCategory::kStation},   {14, gaCategory::kShip},
+    {29, gaCategory::kShip}, {36, gaCategory::kShip},      {35, gaCategory::kShip},
     {38, gaCategory::kMine}, {30, gaCategory::kBlackHole},
 };
 

@@ -10,12 +10,12 @@
 // The audio categories the game mixes by, and how the two volume settings (music M, effects E)
 // reach them.
 namespace gaCategory {
-constexpr uint32_t kFixed = 16;           // 1.0, never changed
-constexpr uint32_t kMenu = 32;            // menu and level-script sounds: 0.6 E
-constexpr uint32_t kPlaylist = 64;        // playlist music: 0.3 M
-constexpr uint32_t kLevelMusic = 128;     // level music: 0.24 M
-constexpr uint32_t kLevelStart = 256;     // M
-constexpr uint32_t kShip = 512;           // E, as every category below
+constexpr uint32_t kFixed = 16;        // 1.0, never changed
+constexpr uint32_t kMenu = 32;         // menu and level-script sounds: 0.6 E
+constexpr uint32_t kPlaylist = 64;     // playlist music: 0.3 M
+constexpr uint32_t kLevelMusic = 128;  // level music: 0.24 M
+constexpr uint32_t kLevelStart = 256;  // M
+constexpr uint32_t kShip = 512;        // E, as every category below
 constexpr uint32_t kExplosion = 1024;
 constexpr uint32_t kSun = 2048;
 constexpr uint32_t kPlasma = 4096;

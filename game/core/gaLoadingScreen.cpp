@@ -58,7 +58,8 @@ void gaLoadingScreen::enter() {
     view->camera = new (std::nothrow) elCamera();
     if (view->camera) view->camera->transform.rows[3] = elVec3(0.0f, 0.0f, -10.0f);
 
-    icon = new (std::nothrow) elVisual2d(elTextureResource(kIconSet), elTextureResource("LoadingIcon"));
+    icon = new (std::nothrow)
+        elVisual2d(elTextureResource(kIconSet), elTextureResource("LoadingIcon"));
     if (icon) {
         icon->drawOrder = 110;
         icon->anchor = 4;

@@ -47,7 +47,8 @@ bool shipWouldTouch(gaPlayerLocal& player, gaObject& object, float maxDist) {
     if (physics == nullptr) return false;
     elMatrix34 capsule =
         elMatrix34::multiply(elMatrix34::fromRotationX(1.5707963f), player.getTransform());
-    capsule.rows[3] = player.getTransform().rows[3] + capsule.rows[1].normalisedSafe() * (maxDist * 0.5f);
+    capsule.rows[3] =
+        player.getTransform().rows[3] + capsule.rows[1].normalisedSafe() * (maxDist * 0.5f);
     elMatrix34 sphere;
     sphere.rows[3] = object.getPosition();
     const elVec3 unit(1.0f, 1.0f, 1.0f);
@@ -60,8 +61,8 @@ bool shipWouldTouch(gaPlayerLocal& player, gaObject& object, float maxDist) {
 }
 
 void playPopup() {
-    playSoundAt(gaSoundTable::instance()->get(gaSoundTable::kPopup), gaCategory::kMenu, 1.0f,
-                false, elVec3(0.0f, 0.0f, 0.0f));
+    playSoundAt(gaSoundTable::instance()->get(gaSoundTable::kPopup), gaCategory::kMenu, 1.0f, false,
+                elVec3(0.0f, 0.0f, 0.0f));
 }
 
 // Base functions.
@@ -174,8 +175,8 @@ int playerWillCollideWithObject(Context context) {
 
 int setDelayedRespawn(Context context) {
     const elScriptValue table = context->getArg(0);
-    gaObject* respawnObject = table.hasField("object") ? findObject(table.getString("object"))
-                                                       : nullptr;
+    gaObject* respawnObject =
+        table.hasField("object") ? findObject(table.getString("object")) : nullptr;
     const float seconds = table.getNumber("time");
     const char* reason = table.getString("reason");
     if (reason != nullptr && reason[0] != '\0') {

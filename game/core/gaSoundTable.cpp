@@ -55,9 +55,9 @@ const char* const gaSoundTable::kNames[kCount] = {
 namespace {
 
 // Level sounds in loading order: 5, 7 to 40 and 45, with 16 after 20 and 36 before 35.
-const int32_t kLevelSoundOrder[] = {5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 16,
-                                    21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36,
-                                    35, 37, 38, 39, 40, 45};
+const int32_t kLevelSoundOrder[] = {5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18,
+                                    19, 20, 16, 21, 22, 23, 24, 25, 26, 27, 28, 29,
+                                    30, 31, 32, 33, 34, 36, 35, 37, 38, 39, 40, 45};
 const int32_t kMenuSounds[] = {0, 1, 2, 3, 4, 6};
 
 }  // namespace

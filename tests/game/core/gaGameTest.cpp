@@ -99,7 +99,8 @@ TEST_F(StatesTest, OnlyTheLastRequestIsEnteredAndAnEnterMaySwitchAgain) {
     a.onEnter = [] { gaStateManager::active()->setState(g_next); };
     manager.setState(&a);
     manager.update();
-    EXPECT_EQ(log, (std::vector<std::string>{"exit b", "enter a", "exit a", "enter c", "update c"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"exit b", "enter a", "exit a", "enter c", "update c"}));
     EXPECT_EQ(gaStateManager::previousState(), &a);
     EXPECT_EQ(gaStateManager::currentState(), &c);
 }
@@ -152,8 +153,8 @@ TEST_F(StatesTest, TimeScaleBlends) {
 }
 
 TEST_F(StatesTest, DisplayModesOfferedOncePerSizeWithinTheLimits) {
-    const gaDisplayMode modes[] = {{800, 600, {}},   {1280, 720, {}},  {1280, 720, {}},
-                                   {1366, 768, {}},  {1920, 1080, {}}, {2560, 1080, {}},
+    const gaDisplayMode modes[] = {{800, 600, {}},  {1280, 720, {}},  {1280, 720, {}},
+                                   {1366, 768, {}}, {1920, 1080, {}}, {2560, 1080, {}},
                                    {1920, 1200, {}}};
     std::vector<gaDisplayMode> offered;
     int32_t current = -1;

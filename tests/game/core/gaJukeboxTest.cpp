@@ -29,7 +29,8 @@ protected:
 }  // namespace
 
 TEST_F(JukeboxTest, PlaylistCyclesAndOnlyLoopsAfterTheFirstLevel) {
-    addScript("config/jukebox", "fe_music = { introMusic = 'intro', tracks = { 't1', 't2', 't3' } }");
+    addScript("config/jukebox",
+              "fe_music = { introMusic = 'intro', tracks = { 't1', 't2', 't3' } }");
     jukebox.start();
     EXPECT_EQ(current(), "music/t1");
     EXPECT_FALSE(audio.music.back()->playing);

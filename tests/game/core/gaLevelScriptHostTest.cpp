@@ -35,10 +35,11 @@ protected:
 }  // namespace
 
 TEST_F(ScriptHostTest, LoadRunsDefinesTheChunkAndLevelLoadOnce) {
-    ASSERT_TRUE(load("loads = 0\nfunction level_load() loads = loads + 1 end\n"
-                     "sawDefines = DEFINED\n"
-                     "noString = (string == nil)\nnoMod = (math.mod == nil)\n"
-                     "noRandom = (math.random == nil)\n"));
+    ASSERT_TRUE(
+        load("loads = 0\nfunction level_load() loads = loads + 1 end\n"
+             "sawDefines = DEFINED\n"
+             "noString = (string == nil)\nnoMod = (math.mod == nil)\n"
+             "noRandom = (math.random == nil)\n"));
     EXPECT_TRUE(host->isInitialised());
     EXPECT_FLOAT_EQ(global("loads").toNumber(), 1.0f);
     EXPECT_FLOAT_EQ(global("sawDefines").toNumber(), 1.0f);
@@ -53,9 +54,10 @@ TEST_F(ScriptHostTest, LoadRunsDefinesTheChunkAndLevelLoadOnce) {
 }
 
 TEST_F(ScriptHostTest, HooksGetTheirArgumentsByKind) {
-    ASSERT_TRUE(load("function hook(a, b, c, d, e) got = {a, b, c, d, e, n = select('#', a, b, c, d, e)} end\n"
-                     "function answer() return 0 end\nfunction no() return nil end\n"
-                     "notAFunction = 3\natable = {}\n"));
+    ASSERT_TRUE(load(
+        "function hook(a, b, c, d, e) got = {a, b, c, d, e, n = select('#', a, b, c, d, e)} end\n"
+        "function answer() return 0 end\nfunction no() return nil end\n"
+        "notAFunction = 3\natable = {}\n"));
     gaScriptArgs args;
     args.addInt(-7).addFloat(0.25f).addString("name").addBool(true);
     args.entries[3].b = 2;
@@ -87,8 +89,9 @@ TEST_F(ScriptHostTest, HooksGetTheirArgumentsByKind) {
 // A hook raised while the script is inside a native function is refused: the game functions
 // that would raise hooks cannot re-enter the script.
 TEST_F(ScriptHostTest, AHookInsideACallIsRefused) {
-    ASSERT_TRUE(load("function inner() innerRan = true end\n"
-                     "function outer() setTimeMult(1) end\n"));
+    ASSERT_TRUE(
+        load("function inner() innerRan = true end\n"
+             "function outer() setTimeMult(1) end\n"));
     elScriptContext* context = host->getContext();
     ASSERT_TRUE(context->prepareCall("outer"));
     EXPECT_FALSE(callScriptFunction(*host, "inner", nullptr, nullptr));
@@ -99,11 +102,12 @@ TEST_F(ScriptHostTest, AHookInsideACallIsRefused) {
 // Script errors, endless loops and runaway allocation end the level as failed with the message
 // in the log; the process and the host go on.
 TEST_F(ScriptHostTest, AFailingHookEndsTheLevelAsFailed) {
-    ASSERT_TRUE(load("function broken() error('boom') end\n"
-                     "function spin() while true do end end\n"
-                     "function caught() while true do pcall(function() while true do end end) end end\n"
-                     "function hog() local t = {} local i = 0 while true do i = i + 1 t[i] = {i} end end\n"
-                     "function fine() ok = true end\n"));
+    ASSERT_TRUE(
+        load("function broken() error('boom') end\n"
+             "function spin() while true do end end\n"
+             "function caught() while true do pcall(function() while true do end end) end end\n"
+             "function hog() local t = {} local i = 0 while true do i = i + 1 t[i] = {i} end end\n"
+             "function fine() ok = true end\n"));
     for (const char* hook : {"broken", "spin", "caught", "hog"}) {
         world.reasons.clear();
         uint8_t result = 1;
@@ -136,12 +140,14 @@ TEST_F(ScriptHostTest, GameFunctionsReachTheWorldAndIgnoreAMissingShip) {
         "  killPlayer() absorbAllPlasma() targetNearestSun()\n"
         "  setDelayedRespawn{time = 1} survived = true\n"
         "end\n"
-        "function activate() setObjectActive{active = false, objects = {'a', 'nobody'}, object = 'b'} end\n"
+        "function activate() setObjectActive{active = false, objects = {'a', 'nobody'}, object = "
+        "'b'} end\n"
         "function single() setObjectActive{active = false, object = 'b'} end\n"
         "function flare() triggerFlare{sun = 'sun', flareType = 2.9} resetObjects{'a', 'a'} end\n"
         "function slow() setTimeMult(0.5) end\nfunction blend() setTimeMult(0.25, 2) end\n"
         "function win() endEvent() end\n"
-        "function collide() return playerWillCollideWithObject{object = 'nobody', maxDist = 5} end\n"));
+        "function collide() return playerWillCollideWithObject{object = 'nobody', maxDist = 5} "
+        "end\n"));
     EXPECT_TRUE(global("survived").toBool());
     ASSERT_TRUE(callScriptFunction(*host, "activate", nullptr, nullptr));
     EXPECT_FALSE(world.objects["a"].active);

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/script/elScriptContext.h"
+#include "engine/script/elScriptValue.h"
 #include "game/core/gaBEManager.h"
 #include "game/core/gaJukebox.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/core/gaLevelSounds.h"
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaStateLevel.h"
-#include "engine/script/elScriptContext.h"
-#include "engine/script/elScriptValue.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "tests/game/core/gameFixture.h"
 
@@ -155,7 +155,7 @@ TEST_F(LevelStateTest, LoadBuildsTheFreePlayLevelAndTheShipAfterTheScript) {
     level->loadResources();
     // The ship is made after the script's level_load: its player calls there are dropped.
     EXPECT_EQ(log, (std::vector<std::string>{"world load levels/cma/level", "ship reset",
-                                              "ship visuals", "icon 5"}));
+                                             "ship visuals", "icon 5"}));
     EXPECT_NE(gaLevelSounds::get(), nullptr);
     EXPECT_EQ(level->loadFailed, 0);
 }
@@ -166,7 +166,7 @@ TEST_F(LevelStateTest, ASubstepRunsInItsFixedOrderEndingWithLevelTick) {
     log.clear();
     level->update();
     EXPECT_EQ(log, (std::vector<std::string>{"intro", "ship", "world", "ship post", "tutorials",
-                                              "effects", "camera", "hud"}));
+                                             "effects", "camera", "hud"}));
     ASSERT_EQ(ticks().length(), 1);
     // Time scale 0 freezes the state's delays, yet levelTick still comes.
     gaGame::scaledStepTime = 0.0f;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "game/core/gaPlayerList.h"
 #include "game/core/gaUtils.h"
 #include "game/frontend/gaLevelSelection.h"
-#include "game/core/gaPlayerList.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "tests/game/core/gameFixture.h"
 

@@ -112,7 +112,9 @@ public:
 
 class FakeWorld : public gaWorld {
 public:
-    bool loadLevel(const char* path) override { return loadLevelScript(*gaLevelScriptHost::instance(), path); }
+    bool loadLevel(const char* path) override {
+        return loadLevelScript(*gaLevelScriptHost::instance(), path);
+    }
     void createVisuals() override {}
     void releaseVisuals() override {}
     void update() override {}
