@@ -53,15 +53,19 @@ public:
 };
 
 // What a level's levelTick typically does each step: switch objects, change the time scale and
-// the background, test a flag.
+// the background, set a permission, start a flare. The argument tables are the script's own,
+// made once, so that the hook measures the calls rather than Lua building tables.
 const char* const kHook =
+    "local gate = {active = true, object = 'gate'}\n"
+    "local rocks = {active = false, objects = {'rock', 'sun'}}\n"
+    "local flare = {sun = 'nobody', flareType = 1}\n"
     "function levelTick(scaled, unscaled)\n"
-    "  setObjectActive{active = true, object = 'gate'}\n"
-    "  setObjectActive{active = false, objects = {'rock', 'sun'}}\n"
+    "  setObjectActive(gate)\n"
+    "  setObjectActive(rocks)\n"
     "  setTimeMult(1)\n"
     "  setBackgroundAlpha(0.5)\n"
     "  allowBoosting(true)\n"
-    "  triggerFlare{sun = 'nobody', flareType = 1}\n"
+    "  triggerFlare(flare)\n"
     "end\n";
 
 // The plain versions: the same reads through the raw Lua API.

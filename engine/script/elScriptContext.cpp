@@ -125,6 +125,29 @@ elScriptValue elScriptContext::getArg(int32_t index) {
     return elScriptValue(index, luaState_, elSSP<elScriptContext>(this));
 }
 
+float elScriptContext::getArgNumber(int32_t index) const {
+    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_)) return 0.0f;
+    return static_cast<float>(lua_tonumber(luaState_, index + 1));
+}
+
+bool elScriptContext::getArgBool(int32_t index) const {
+    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_)) return false;
+    return lua_toboolean(luaState_, index + 1) != 0;
+}
+
+bool elScriptContext::pushArgTable(int32_t index) {
+    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_) || !hasRoomToPush()) {
+        return false;
+    }
+    if (lua_type(luaState_, index + 1) != LUA_TTABLE) return false;
+    lua_pushvalue(luaState_, index + 1);
+    return true;
+}
+
+bool elScriptContext::runOnTop(int (*read)(lua_State*, void*), void* data) {
+    return elScriptProtected::run(luaState_, 1, 0, read, data);
+}
+
 const char* elScriptContext::getArgString(int32_t index) {
     if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_)) return nullptr;
     const int slot = index + 1;

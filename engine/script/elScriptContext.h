@@ -48,6 +48,17 @@ public:
     // null otherwise. Valid while the argument is on the stack.
     const char* getArgString(int32_t index);
     int32_t getArgCount() const;
+    // The argument read straight from the stack, which raises nothing: a number (or a string Lua
+    // reads as one) else 0, and Lua's truth (false past the last argument).
+    float getArgNumber(int32_t index) const;
+    bool getArgBool(int32_t index) const;
+    // Runs read in protected mode with the argument at stack index 1 of the state it is given,
+    // for a native that reads several fields of a table argument at the price of one protected
+    // call and no references. The read keeps plain values only: texts it takes stay valid while
+    // the argument does (until the native returns). False, without running it, when the argument
+    // is not a table; false too when the read raised.
+    template <class Read>
+    bool readArgTable(int32_t index, Read& read);
     // A global's value; nil when it is missing.
     elScriptValue getGlobal(const char* name);
     // A global read as text (a number is converted), null when it is neither. A converted number
@@ -107,6 +118,9 @@ private:
     // a native call inside a coroutine does not depend on the coroutine.
     lua_State* valueState();
     bool hasRoomToPush() const;
+    // For readArgTable: pushes the argument when it is a table, then runs the read on it.
+    bool pushArgTable(int32_t index);
+    bool runOnTop(int (*read)(lua_State*, void*), void* data);
     void collectGarbage();
 
     static void countUp();
@@ -125,3 +139,10 @@ private:
 
     static inline int32_t s_liveCount = 0;
 };
+
+template <class Read>
+bool elScriptContext::readArgTable(int32_t index, Read& read) {
+    if (!pushArgTable(index)) return false;
+    return runOnTop(
+        [](lua_State* s, void* data) { return (*static_cast<Read*>(data))(s); }, &read);
+}

@@ -1,5 +1,7 @@
 #include "game/core/gaScriptFunctions.h"
 
+#include <lua.hpp>
+
 #include <cmath>
 
 #include "engine/core/elToken.h"
@@ -109,12 +111,11 @@ int endEvent(Context) {
 }
 
 int setTimeMult(Context context) {
-    const elScriptValue mult = context->getArg(0);
-    const elScriptValue blend = context->getArg(1);
-    const float target = mult.toNumber();
+    // A missing blend time reads as 0: at once.
+    const float target = context->getArgNumber(0);
     // A scale that is not a finite number would stop the game's time for good.
     if (!std::isfinite(target)) return 0;
-    gaTimeScaleBlend::instance().blendTo(target, blend.isNil() ? 0.0f : blend.toNumber(), false);
+    gaTimeScaleBlend::instance().blendTo(target, context->getArgNumber(1), false);
     return 0;
 }
 
@@ -123,41 +124,86 @@ int showHelpScreen(Context) {
     return 0;
 }
 
-int setObjectActive(Context context) {
-    const elScriptValue table = context->getArg(0);
-    const bool active = table.getBool("active");
-    const elScriptValue objects = table.getField("objects");
-    if (objects.getType() == elScriptValue::typeTable) {
-        const int32_t count = objects.length();
-        for (int32_t i = 0; i < count; ++i) {
-            if (gaObject* object = findObject(objects.getStringAt(i))) object->setActive(active);
-        }
-    } else if (table.hasField("object")) {
-        if (gaObject* object = findObject(table.getString("object"))) object->setActive(active);
+// The element count of an array argument as script values count it: its length, or, when that
+// is 0, its number of pairs.
+int32_t arrayCount(lua_State* s, int index) {
+    int32_t count = static_cast<int32_t>(lua_objlen(s, index));
+    if (count != 0) return count;
+    lua_pushnil(s);
+    while (lua_next(s, index) != 0) {
+        lua_pop(s, 1);
+        ++count;
     }
+    return count;
+}
+
+// Calls use(name) for each name of the array at the stack top; nothing inside may call Lua.
+template <class Use>
+void forEachName(lua_State* s, Use use) {
+    const int array = lua_gettop(s);
+    const int32_t count = arrayCount(s, array);
+    for (int32_t i = 1; i <= count; ++i) {
+        lua_rawgeti(s, array, i);
+        if (lua_type(s, -1) == LUA_TSTRING || lua_type(s, -1) == LUA_TNUMBER) {
+            use(lua_tostring(s, -1));
+        }
+        lua_pop(s, 1);
+    }
+}
+
+// {active, objects = {names} or object = name}: objects wins. The table is read in one
+// protected call, the objects switched between its reads.
+int setObjectActive(Context context) {
+    auto read = [](lua_State* s) {
+        lua_getfield(s, 1, "active");
+        const bool active = lua_toboolean(s, -1) != 0;
+        lua_getfield(s, 1, "objects");
+        if (lua_type(s, -1) == LUA_TTABLE) {
+            forEachName(s, [active](const char* name) {
+                if (gaObject* object = findObject(name)) object->setActive(active);
+            });
+            return 0;
+        }
+        lua_getfield(s, 1, "object");
+        if (!lua_isnil(s, -1)) {
+            const char* name = lua_type(s, -1) == LUA_TNUMBER || lua_type(s, -1) == LUA_TSTRING
+                                   ? lua_tostring(s, -1)
+                                   : nullptr;
+            if (gaObject* object = findObject(name)) object->setActive(active);
+        }
+        return 0;
+    };
+    context->readArgTable(0, read);
     return 0;
 }
 
 int triggerFlare(Context context) {
-    const elScriptValue table = context->getArg(0);
-    if (gaObject* sun = findObject(table.getString("sun"))) {
-        sun->triggerFlare(toInt(table.getNumber("flareType")));
-    }
+    auto read = [](lua_State* s) {
+        lua_getfield(s, 1, "sun");
+        const char* name = lua_type(s, -1) == LUA_TNUMBER || lua_type(s, -1) == LUA_TSTRING
+                               ? lua_tostring(s, -1)
+                               : nullptr;
+        lua_getfield(s, 1, "flareType");
+        const int32_t kind = toInt(static_cast<float>(lua_tonumber(s, -1)));
+        if (gaObject* sun = findObject(name)) sun->triggerFlare(kind);
+        return 0;
+    };
+    context->readArgTable(0, read);
     return 0;
 }
 
 int allowBoosting(Context context) {
-    if (gaPlayerLocal* player = ship()) player->allowBoosting(context->getArg(0).toBool());
+    if (gaPlayerLocal* player = ship()) player->allowBoosting(context->getArgBool(0));
     return 0;
 }
 
 int allowPlasmaDelivery(Context context) {
-    if (gaPlayerLocal* player = ship()) player->allowPlasmaDelivery(context->getArg(0).toBool());
+    if (gaPlayerLocal* player = ship()) player->allowPlasmaDelivery(context->getArgBool(0));
     return 0;
 }
 
 int setInfiniteFuel(Context context) {
-    if (gaPlayerLocal* player = ship()) player->setInfiniteFuel(context->getArg(0).toBool());
+    if (gaPlayerLocal* player = ship()) player->setInfiniteFuel(context->getArgBool(0));
     return 0;
 }
 
@@ -244,7 +290,7 @@ int absorbAllPlasma(Context) {
 }
 
 int setBackgroundAlpha(Context context) {
-    if (gaWorld* world = gaWorld::get()) world->setBackgroundAlpha(context->getArg(0).toNumber());
+    if (gaWorld* world = gaWorld::get()) world->setBackgroundAlpha(context->getArgNumber(0));
     return 0;
 }
 

@@ -19,6 +19,11 @@ TEST(LayerFaderTest, AFadeRunsAtItsRateAndSettlesForFourUpdates) {
 
 TEST(LayerFaderTest, LongFramesCountAsFourAndTheCurrentTargetStartsNothing) {
     elLayerFader fader;
+    // A new mode on an amount at its target runs one update, then settles.
+    fader.fadeIn(1.0f);
+    EXPECT_TRUE(fader.isFading());
+    for (int i = 0; i < 5; ++i) fader.update(1, 0.1f);
+    EXPECT_FALSE(fader.isFading());
     fader.fadeIn(1.0f);
     EXPECT_FALSE(fader.isFading());
     fader.reset();

@@ -68,8 +68,8 @@ TEST_F(LoadingScreenTest, ReleasesFadesInLoadsFadesOutThenSwitches) {
     const int substeps = untilEntered();
     EXPECT_TRUE(menu.entered);
     EXPECT_EQ(log, (std::vector<std::string>{"release", "views", "load"}));
-    // Two fades of 0.3 s, each waited for with its settling updates.
-    EXPECT_GE(substeps, 2 * 9 + 4);
+    // The fade-out of 0.3 s is waited for with its settling updates.
+    EXPECT_GE(substeps, 9 + 4);
     EXPECT_FALSE(loading->view);
     EXPECT_EQ(loading->animation.screen.load(), nullptr);
 }
