@@ -11,6 +11,7 @@
 #include "engine/core/wsThreadProxy.h"
 #include "engine/files/wsFileManager.h"
 #include "engine/files/wsSaveDevice.h"
+#include "engine/graphics/elLayerFader.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
@@ -43,6 +44,7 @@ bool wsMainThread::startServices() {
         audio->setForegroundTest([] { return wsGraphicsDevice::get()->isWindowForeground(); });
     wsCollisionDevice3d::create();
     wsNetwork::create();
+    elLayerFader::ensure();
     elStringTable::create();
     wsInputManager::get()->createDevices();
     wsGraphicsDevice* device = wsGraphicsDevice::get();
@@ -78,6 +80,7 @@ void wsMainThread::runFrames() {
     elFileManager* files = elFileManager::getInstance();
     elGame* game = elGame::getInstance();
     wsWindow* window = wsWindow::get();
+    elLayerFader* fader = elLayerFader::ensure();
 
     uint32_t frames = 1;
     while (!system->isQuitRequested()) {
@@ -87,6 +90,7 @@ void wsMainThread::runFrames() {
         if (window && window->takeCloseRequest() && !game->onCloseRequest())
             system->requestQuit();
         game->update(static_cast<int32_t>(frames), period);
+        if (fader) fader->update(frames, period);
         if (audio) audio->update(static_cast<int32_t>(frames), period);
         frames = device->present();
         files->pumpLoadQueue();

@@ -10,6 +10,7 @@
 
 #include "tools/elModelRecipe.h"
 #include "tools/elScriptSyntaxCheck.h"
+#include "tools/elSoundRecipe.h"
 #include "tools/elStringTableWriter.h"
 #include "tools/elTexturePackWriter.h"
 #include "tools/elTextureRecipe.h"
@@ -167,12 +168,51 @@ bool buildTexturePacks(elDataBuild& build, std::string& error) {
     return true;
 }
 
+// "audio/sounds.txt" becomes the sound banks in the pack; "audio/music.txt" becomes Ogg files
+// beside it, since music streams from loose files.
+bool buildSounds(elDataBuild& build, std::string& error) {
+    const std::string sounds = build.source + "/audio/sounds.txt";
+    if (std::filesystem::is_regular_file(sounds)) {
+        std::map<std::string, std::string> banks;
+        if (!elBuildSoundBanks(readWholeFile(sounds), banks, error)) {
+            error = "audio/sounds.txt: " + error;
+            return false;
+        }
+        for (const auto& [path, bytes] : banks) {
+            if (!build.pack.add(path, bytes, elPackMethod::smallest, error)) return false;
+        }
+        build.claimed.insert("audio/sounds.txt");
+    }
+    const std::string music = build.source + "/audio/music.txt";
+    if (std::filesystem::is_regular_file(music)) {
+        std::map<std::string, std::string> files;
+        if (!elBuildMusic(readWholeFile(music), files, error)) {
+            error = "audio/music.txt: " + error;
+            return false;
+        }
+        for (const auto& [path, bytes] : files) {
+            const std::filesystem::path target = std::filesystem::path(build.output) / path;
+            std::error_code failed;
+            std::filesystem::create_directories(target.parent_path(), failed);
+            std::ofstream out(target, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!out) {
+                error = "cannot write " + target.string();
+                return false;
+            }
+        }
+        build.claimed.insert("audio/music.txt");
+    }
+    return true;
+}
+
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
     {"scripts", checkScripts},
     {"strings", packStrings},
     {"models", buildModels},
     {"textures", buildTexturePacks},
+    {"sounds", buildSounds},
     {"files", packRemainingFiles},
 };
 
