@@ -49,7 +49,7 @@ elUIItem::~elUIItem() {
     }
 }
 
-int32_t elUIItem::getAnchor() { return anchor; }
+int32_t elUIItem::getAnchor() const { return anchor; }
 
 void elUIItem::setVisible(bool visible) {
     if (isVisible() == visible) return;

@@ -101,7 +101,7 @@ public:
     elUIItem(const elUIItem&) = delete;
     elUIItem& operator=(const elUIItem&) = delete;
 
-    virtual int32_t getAnchor();
+    virtual int32_t getAnchor() const;
     virtual void setVisible(bool visible);
     virtual void setColour(const elVec4& colour);
     virtual void setSecondColour(const elVec4& colour);

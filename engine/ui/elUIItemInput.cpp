@@ -49,7 +49,8 @@ bool elUIItem::pointInTriangle(const elVec2& p, const elVec2& a, const elVec2& b
 }
 
 bool elUIItem::hitQuad(elVec2 corners[4]) const {
-    const elVec2 f = anchorFactor(anchor);
+    // A text item's anchor follows its alignment.
+    const elVec2 f = anchorFactor(kind == kUIItemText ? getAnchor() : anchor);
     const float w = size.x * scale.x, h = size.y * scale.y;
     if (kind != kUIItemText) {
         const elVec2 a = position + anchorOffset();
