@@ -16,6 +16,7 @@
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/tools/wsNetwork.h"
+#include "engine/ui/elUIManager.h"
 
 void wsMainThread::create() {
     if (!s_thread) new (std::nothrow) wsMainThread();
@@ -44,6 +45,7 @@ bool wsMainThread::startServices() {
     wsCollisionDevice3d::create();
     wsNetwork::create();
     elStringTable::create();
+    elUIManager::ensure();
     wsInputManager::get()->createDevices();
     wsGraphicsDevice* device = wsGraphicsDevice::get();
     device->initGameSide();
