@@ -3,8 +3,6 @@
 // the frame it checked there as a PNG.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "engine/ui/elUIItemText.h"
 #include "engine/ui/elUIManager.h"
 #include "engine/ui/elUIScreen.h"
+#include "tests/engine/graphics/glFrame.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elFontRecipe.h"
 #include "tools/elFontWriter.h"
@@ -53,48 +52,13 @@ struct GlUi : testing::Test {
         renderer.shutdown();
     }
 
-    // Draws frames (the first creates the textures) and reads the back buffer: 0xAARRGGBB
-    // pixels, the top row first.
+    // Draws frames (the first creates the textures) and reads the back buffer.
     std::vector<uint32_t> draw(const char* name) {
         for (int i = 0; i < 2; ++i) {
             device->present();
             renderer.renderFrame();
         }
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-        pfSurface* back = nullptr;
-        pfSurface* copy = nullptr;
-        EXPECT_EQ(renderer.device->getBackBuffer(0, 0, &back), pfResults::ok);
-        const pfSurfaceDesc& desc = back->desc();
-        EXPECT_EQ(renderer.device->createOffscreenPlainSurface(desc.width, desc.height, desc.format,
-                                                               pfPool::systemMem, &copy),
-                  pfResults::ok);
-        EXPECT_EQ(renderer.device->getRenderTargetData(back, copy), pfResults::ok);
-        pfLockedRect locked;
-        if (copy->lockRect(locked, nullptr, pfLock::readOnly) == pfResults::ok) {
-            for (uint32_t y = 0; y < kHeight; ++y)
-                std::memcpy(&pixels[size_t(y) * kWidth],
-                            static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch,
-                            kWidth * 4);
-            copy->unlockRect();
-        }
-        copy->release();
-        back->release();
-        if (const char* folder = std::getenv("KESTAVO_SCREENSHOTS")) save(pixels, folder, name);
-        return pixels;
-    }
-    static void save(const std::vector<uint32_t>& pixels, const std::string& folder,
-                     const char* name) {
-        elPicture picture(kWidth, kHeight);
-        for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
-            uint8_t* p = &picture.rgba[size_t(i) * 4];
-            p[0] = uint8_t(pixels[i] >> 16), p[1] = uint8_t(pixels[i] >> 8);
-            p[2] = uint8_t(pixels[i]), p[3] = 255;
-        }
-        const std::string png = elWritePng(picture);
-        if (FILE* out = std::fopen((folder + "/" + name + ".png").c_str(), "wb")) {
-            std::fwrite(png.data(), 1, png.size(), out);
-            std::fclose(out);
-        }
+        return readBackFrame(renderer, kWidth, kHeight, name);
     }
     static int red(const std::vector<uint32_t>& pixels, int x, int y) {
         return int(pixels[size_t(y) * kWidth + size_t(x)] >> 16 & 0xFF);
