@@ -155,6 +155,35 @@ TEST_F(FontTest, WordWrapBreaksAtBlanksSplitsLongWordsAndAlwaysEnds) {
     }
 }
 
+TEST_F(FontTest, EveryMixOfBreaksBlanksAndButtonsLaysOutInEveryAlignment) {
+    // Texts drawn from a small alphabet of letters, blanks, breaks, a missing character and a
+    // button code, in every alignment and at widths down to less than one glyph: each lays out
+    // one glyph per character (less the buttons moved away) and ends.
+    font->setFallbackFont(buttons.get());
+    elSSP<elVisual2d> buttonSprite(new elVisual2d());
+    const char16_t alphabet[] = {u'A', u'W', u' ', u' ', u'\n', u'\t', u'\r', u'~', 4, 0x627};
+    uint32_t state = 12345;
+    for (int round = 0; round < 300; ++round) {
+        std::u16string text;
+        state = state * 1103515245u + 12345u;
+        const size_t length = (state >> 16) % 24;
+        size_t buttonCount = 0;
+        for (size_t i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += alphabet[(state >> 16) % std::size(alphabet)];
+            buttonCount += text.back() == 4;
+        }
+        const float widths[] = {0.0f, 1.0f, 13.0f, 40.0f};
+        const float wrap = widths[round % 4];
+        const elVec2 size =
+            layout(text.c_str(), round % 4, (round / 4) % 3, wrap, buttonSprite.get(), 1, 2);
+        const size_t laidOut = text.empty() ? 1 : text.size();
+        EXPECT_EQ(children().size() + chain(*buttonSprite).size(), laidOut);
+        EXPECT_EQ(chain(*buttonSprite).size(), buttonCount);
+        EXPECT_GE(size.y, 0.0f);
+    }
+}
+
 TEST_F(FontTest, CentredAndRightAlignedLinesMoveTheirFirstGlyphs) {
     layout(u"AB", elUIFont::kRight);
     EXPECT_EQ(children()[0]->offset.x, -22.0f);
