@@ -17,6 +17,7 @@
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/tools/wsNetwork.h"
+#include "engine/ui/elUIManager.h"
 
 void wsMainThread::create() {
     if (!s_thread) new (std::nothrow) wsMainThread();
@@ -46,6 +47,7 @@ bool wsMainThread::startServices() {
     wsNetwork::create();
     elLayerFader::ensure();
     elStringTable::create();
+    elUIManager::ensure();
     wsInputManager::get()->createDevices();
     wsGraphicsDevice* device = wsGraphicsDevice::get();
     device->initGameSide();

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/elFontRecipe.h"
 #include "tools/elModelRecipe.h"
 #include "tools/elScriptSyntaxCheck.h"
 #include "tools/elSoundRecipe.h"
@@ -206,6 +207,23 @@ bool buildSounds(elDataBuild& build, std::string& error) {
     return true;
 }
 
+// The font recipe "fonts/fonts.txt" becomes the fonts' texture packs and the "config/ui" script
+// with their tables.
+bool buildFonts(elDataBuild& build, std::string& error) {
+    const std::string recipe = "fonts/fonts.txt";
+    if (!std::filesystem::is_regular_file(build.source + "/" + recipe)) return true;
+    std::map<std::string, std::string> files;
+    if (!elBuildFontRecipe(readSource(build, recipe), files, error)) {
+        error = recipe + ": " + error;
+        return false;
+    }
+    for (const auto& [relative, bytes] : files) {
+        if (!build.pack.add(relative, bytes, elPackMethod::smallest, error)) return false;
+    }
+    build.claimed.insert("fonts");
+    return true;
+}
+
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
     {"scripts", checkScripts},
@@ -213,6 +231,7 @@ const elDataStep kSteps[] = {
     {"models", buildModels},
     {"textures", buildTexturePacks},
     {"sounds", buildSounds},
+    {"fonts", buildFonts},
     {"files", packRemainingFiles},
 };
 
