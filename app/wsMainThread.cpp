@@ -11,11 +11,13 @@
 #include "engine/core/wsThreadProxy.h"
 #include "engine/files/wsFileManager.h"
 #include "engine/files/wsSaveDevice.h"
+#include "engine/graphics/elLayerFader.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/tools/wsNetwork.h"
+#include "engine/ui/elUIManager.h"
 
 void wsMainThread::create() {
     if (!s_thread) new (std::nothrow) wsMainThread();
@@ -43,7 +45,9 @@ bool wsMainThread::startServices() {
         audio->setForegroundTest([] { return wsGraphicsDevice::get()->isWindowForeground(); });
     wsCollisionDevice3d::create();
     wsNetwork::create();
+    elLayerFader::ensure();
     elStringTable::create();
+    elUIManager::ensure();
     wsInputManager::get()->createDevices();
     wsGraphicsDevice* device = wsGraphicsDevice::get();
     device->initGameSide();
@@ -78,6 +82,7 @@ void wsMainThread::runFrames() {
     elFileManager* files = elFileManager::getInstance();
     elGame* game = elGame::getInstance();
     wsWindow* window = wsWindow::get();
+    elLayerFader* fader = elLayerFader::ensure();
 
     uint32_t frames = 1;
     while (!system->isQuitRequested()) {
@@ -87,6 +92,7 @@ void wsMainThread::runFrames() {
         if (window && window->takeCloseRequest() && !game->onCloseRequest())
             system->requestQuit();
         game->update(static_cast<int32_t>(frames), period);
+        if (fader) fader->update(frames, period);
         if (audio) audio->update(static_cast<int32_t>(frames), period);
         frames = device->present();
         files->pumpLoadQueue();
