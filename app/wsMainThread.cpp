@@ -11,6 +11,9 @@
 #include "engine/core/wsThreadProxy.h"
 #include "engine/files/wsFileManager.h"
 #include "engine/files/wsSaveDevice.h"
+#include "engine/graphics/elLayerFader.h"
+#include "engine/graphics/wsDebugTextQueue.h"
+#include "engine/graphics/wsDrawPrim.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
@@ -37,6 +40,7 @@ int wsMainThread::run() {
 bool wsMainThread::startServices() {
     wsFileManager::create();
     wsGraphicsDevice::create();
+    wsDrawPrim::create();
     wsAudioManager* audio = wsAudioManager::create();
     // Sound pauses while the game window is in the background.
     if (audio)
@@ -44,8 +48,12 @@ bool wsMainThread::startServices() {
     wsCollisionDevice3d::create();
     wsNetwork::create();
     elStringTable::create();
+    elLayerFader::create();
+    getDebugTextQueues();
     wsInputManager::get()->createDevices();
     wsGraphicsDevice* device = wsGraphicsDevice::get();
+    // The developer's overlay: frame rates, timing bars, draw calls, debug text, heap use.
+    if (strstr(commandLine_, kStatisticsSwitch)) device->debugFlags = kStatisticsFlags;
     device->initGameSide();
     // It waits until a loading screen asks for it; a thread that cannot start leaves loading
     // screens still.
@@ -78,18 +86,20 @@ void wsMainThread::runFrames() {
     elFileManager* files = elFileManager::getInstance();
     elGame* game = elGame::getInstance();
     wsWindow* window = wsWindow::get();
+    elLayerFader* fader = elLayerFader::getInstance();
 
     uint32_t frames = 1;
     while (!system->isQuitRequested()) {
         float period = device->getDisplayPeriod();
         input->updatePads(static_cast<float>(frames) * period);
         // The rest of the frame still runs after a quit request; the loop ends at its test.
-        if (window && window->takeCloseRequest() && !game->onCloseRequest())
-            system->requestQuit();
+        if (window && window->takeCloseRequest() && !game->onCloseRequest()) system->requestQuit();
         game->update(static_cast<int32_t>(frames), period);
+        if (fader) fader->update(frames, period);
         if (audio) audio->update(static_cast<int32_t>(frames), period);
         frames = device->present();
         files->pumpLoadQueue();
+        flushDebugText(0);
     }
 }
 
