@@ -278,6 +278,7 @@ void wsGraphicsDevice::setupLevelRendering(const wsLevelRenderingOptions& option
     for (int i = 0; i < 5; ++i) command.bytes[i] = options.bytes[i + 1];
     command.word5 = options.postProcessingWords[0];
     command.word6 = options.postProcessingWords[1];
+    command.captures = options.captureRequests;
     postCommand(command);
     // The renderer may draw from the primitive lists until it holds no frame.
     if (wsDrawPrim* primitives = wsDrawPrim::get()) {

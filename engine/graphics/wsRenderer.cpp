@@ -7,6 +7,7 @@
 #include "engine/core/elErrorText.h"
 #include "engine/core/elGame.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
@@ -109,6 +110,13 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         return false;
     }
 
+    wsPostFxManager::create();
+    if (wsPostFxManager* postFx = wsPostFxManager::get()) {
+        std::lock_guard<std::mutex> lock(displayLock);
+        postFx->targetWidth = presentParameters.backBufferWidth;
+        postFx->targetHeight = presentParameters.backBufferHeight;
+    }
+
     debugTextLines = static_cast<int32_t>(screens[0].height) / 10 - 2;
     measureRefreshRate();
     pacer_.start();
@@ -116,6 +124,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 }
 
 void wsRenderer::shutdown() {
+    wsPostFxManager::destroy();
     wsShaderManager::destroy();
     releaseResourceCaches();
     ring.release();

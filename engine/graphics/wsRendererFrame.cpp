@@ -4,6 +4,7 @@
 #include "engine/graphics/wsRenderFrame.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsPostFxManager.h"
 
 namespace {
 
@@ -198,17 +199,30 @@ void wsRenderer::readGpuFrameTime(uint32_t slot) {
 bool wsRenderer::executeCommand(const wsRenderCommand& command) {
     switch (command.kind) {
         case wsRenderCommandKind::levelSetup:
+            if (wsPostFxManager* postFx = wsPostFxManager::get()) {
+                uint32_t width, height;
+                {
+                    std::lock_guard<std::mutex> lock(displayLock);
+                    width = presentParameters.backBufferWidth;
+                    height = presentParameters.backBufferHeight;
+                }
+                postFx->init(width, height, command.word1, command.bytes[2] != 0, command.bytes[3],
+                             command.captures, command.word6);
+            }
             levelActive = (command.word2 & 0xFF) != 0;
             shaderTime = 0.0f;
             depthNormalPass = command.bytes[4] != 0;
             return true;
         case wsRenderCommandKind::levelRelease:
+            if (wsPostFxManager* postFx = wsPostFxManager::get()) postFx->release();
             levelActive = false;
             depthNormalPass = false;
             return true;
         case wsRenderCommandKind::displaySettings: return applyDisplaySettings(command);
         case wsRenderCommandKind::postEffectSettings: {
             postEffectFlags = command.word1;
+            if (wsPostFxManager* postFx = wsPostFxManager::get())
+                postFx->postEffectFlags = command.word1;
             halfRate = (command.word2 & 0xFF) != 0;
             uint32_t limit = caps.maxAnisotropy;
             maxAnisotropy = static_cast<int32_t>(command.word3 > limit ? limit : command.word3);

@@ -4,8 +4,8 @@
 #include "engine/graphics/wsDrawPrim.h"
 #include "engine/graphics/wsRenderFrame.h"
 #include "engine/graphics/wsRenderer.h"
-#include "engine/graphics/wsViewportFade.h"
 #include "engine/graphics/wsViewportRenderData.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/scene/wsVisualContext.h"
 #include "engine/shaders/wsShaderManager.h"
 
@@ -157,7 +157,8 @@ void wsRenderer::drawLayerFade(const std::vector<wsViewportRenderData*>& views, 
         if ((*view)->layer != layer || amount == 0.0f || !((*view)->flags & elViewportFlag::fades))
             continue;
         beginScreenOverlay();
-        drawViewportFade(**view, amount);
+        if (wsPostFxManager* postFx = wsPostFxManager::get())
+            postFx->drawViewportFade(**view, amount);
         return;
     }
 }
@@ -166,6 +167,8 @@ void wsRenderer::renderViewports() {
     wsShaderManager* shaders = wsShaderManager::get();
     if (!shaders || !drawnPacket_) return;
     const wsRenderFrame& packet = *drawnPacket_;
+    wsPostFxManager* postFx = wsPostFxManager::get();
+    if (postFx) postFx->processReleaseQueue();
     const std::vector<wsViewportRenderData*> everyView(packet.viewports.begin(),
                                                        packet.viewports.end());
     // Stage A: the capture views of each layer; stage B (step 12): the screens.
@@ -199,10 +202,11 @@ void wsRenderer::renderViewports() {
             if (view->flags & elViewportFlag::debugPrimitives) renderDebugPrimitives3d(*view);
             if (view->viewportFadeEnabled && (view->flags & elViewportFlag::fades)) {
                 beginScreenOverlay();
-                drawViewportFade(*view, view->viewportFade);
+                if (postFx) postFx->drawViewportFade(*view, view->viewportFade);
             }
         }
         unbindTextures();
+        if (!capture && postFx) postFx->copySceneColour();
         for (int32_t layer = capture ? step : 0; layer < (capture ? step + 1 : kLayers); ++layer)
             drawLayerFade(selectedViews_, layer, 0);
         for (wsViewportRenderData* view : selectedViews_) {
@@ -213,6 +217,7 @@ void wsRenderer::renderViewports() {
             for (int32_t layer = 0; layer < kLayers; ++layer) drawLayerFade(everyView, layer, 1);
         }
         if (capture) {
+            if (postFx) postFx->copyToCaptureTarget(step);
             uint32_t flags = pfClearFlag::target | pfClearFlag::zBuffer;
             if (stencil) flags |= pfClearFlag::stencil;
             device->clear(0, nullptr, flags, packet.clearColour, 1.0f, 0);

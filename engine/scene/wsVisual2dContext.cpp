@@ -11,8 +11,8 @@
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/graphics/wsVertexDeclarations.h"
-#include "engine/graphics/wsViewportFade.h"
 #include "engine/graphics/wsViewportRenderData.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
@@ -260,7 +260,8 @@ void wsVisual2dContext::draw(uint32_t fb, wsViewportRenderData& view, const wsDr
     wsShaderManager* manager = wsShaderManager::get();
     wsShader* shader = manager ? manager->getShader(entry.shaderId()) : nullptr;
     if (f.fade != 0.0f) {
-        drawViewportFade(view, f.fade);
+        if (wsPostFxManager* postFx = wsPostFxManager::get())
+            postFx->drawViewportFade(view, f.fade);
         if (shader) shader->begin(view);
     }
     const float c = f.shaderRotation[0];
