@@ -235,12 +235,14 @@ void wsRenderer::renderDebugPrimitives3d(wsViewportRenderData& view) {
     entry.key = uint64_t(wsDrawKey::blended) << 32 | uint64_t(wsShaderManager::kDebugPrimitives)
                                                          << 16;
     applyDrawState(entry, view);
-    // The primitives are in world space: the identity world under the view's projection.
+    // The primitives are in world space (the identity world under the view's projection) and
+    // carry their opacity in their vertex colours.
     wsShaderManager* shaders = wsShaderManager::get();
     if (wsShader* shader = shaders->getShader(wsShaderManager::kDebugPrimitives)) {
         pfMatrix world;
         pfMatrixIdentity(&world);
         shader->setObject(world, nullptr, nullptr, 0);
+        shader->setFloat(1.0f);
     }
     setRenderState(pfRenderState::zWriteEnable, 1);
     primitives->render3d(drawnPacket_->drawPrimBuffer, *this);

@@ -27,11 +27,9 @@
 #include "tools/elModelWriter.h"
 #include "tools/elPicture.h"
 #include "tools/elTexturePackWriter.h"
+#include "tests/engine/graphics/glScene.h"
 
 namespace {
-
-constexpr uint32_t kWidth = 480;
-constexpr uint32_t kHeight = 320;
 
 elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
     elPicture picture(w, h);
@@ -43,111 +41,6 @@ elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
     }
     return picture;
 }
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb rgbOf(uint32_t argb) {
-    return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)};
-}
-
-struct GlScene : testing::Test {
-    void SetUp() override {
-        purge();
-        renderer.backend = pfGraphicsBackend::gl;
-        ASSERT_TRUE(renderer.createFrameEvents());
-        renderer.parseCommandLine("-iphone");  // one 480 x 320 screen
-        renderer.layoutScreens();
-        ASSERT_TRUE(renderer.createDevice()) << renderer.lastError;
-        renderer.textureQueue.attach(renderer.device);
-        wsShaderManager::create();
-        ASSERT_TRUE(wsShaderManager::get()->createPrograms());
-        renderer.pacer().setHolding(false);
-        device = std::make_unique<wsGraphicsDevice>();
-        viewport = new elViewport(elInstance("main"), 0, 16, 0, 0);
-        viewport->camera = new elCamera();
-        viewport->camera->aspect = float(kWidth) / float(kHeight);
-        viewport->camera->transform.translation() = elVec3(0, 0, -5);
-        device->setClearColour(elVec4(0, 0, 0, 1), 0);
-    }
-    void TearDown() override {
-        viewport.release();
-        device.reset();
-        purge();
-        renderer.shutdown();
-    }
-    static void purge() {
-        wsModelCache::instance().purge();
-        wsAnimationCache::instance().purge();
-        wsTextureSetCache::instance().purge();
-    }
-
-    // Draws frames (the first creates the textures the loads queued) and reads the back buffer;
-    // row-major 0xAARRGGBB pixels, the top row first.
-    std::vector<uint32_t> draw(const char* name, int frames = 2) {
-        for (int i = 0; i < frames; ++i) {
-            device->present();
-            renderer.renderFrame();
-        }
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-        pfSurface* back = nullptr;
-        pfSurface* copy = nullptr;
-        EXPECT_EQ(renderer.device->getBackBuffer(0, 0, &back), pfResults::ok);
-        const pfSurfaceDesc& desc = back->desc();
-        EXPECT_EQ(renderer.device->createOffscreenPlainSurface(desc.width, desc.height, desc.format,
-                                                               pfPool::systemMem, &copy),
-                  pfResults::ok);
-        EXPECT_EQ(renderer.device->getRenderTargetData(back, copy), pfResults::ok);
-        pfLockedRect locked;
-        if (copy->lockRect(locked, nullptr, pfLock::readOnly) == pfResults::ok) {
-            for (uint32_t y = 0; y < kHeight; ++y)
-                std::memcpy(&pixels[size_t(y) * kWidth],
-                            static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch,
-                            kWidth * 4);
-            copy->unlockRect();
-        }
-        copy->release();
-        back->release();
-        if (const char* folder = std::getenv("KESTAVO_SCREENSHOTS")) save(pixels, folder, name);
-        return pixels;
-    }
-    static void save(const std::vector<uint32_t>& pixels, const std::string& folder,
-                     const char* name) {
-        elPicture picture(kWidth, kHeight);
-        for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
-            const Rgb c = rgbOf(pixels[i]);
-            uint8_t* p = &picture.rgba[size_t(i) * 4];
-            p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b), p[3] = 255;
-        }
-        const std::string png = elWritePng(picture);
-        if (FILE* out = std::fopen((folder + "/" + name + ".png").c_str(), "wb")) {
-            std::fwrite(png.data(), 1, png.size(), out);
-            std::fclose(out);
-        }
-    }
-    static Rgb at(const std::vector<uint32_t>& pixels, int x, int y) {
-        return rgbOf(pixels[size_t(y) * kWidth + size_t(x)]);
-    }
-    void addModel(const std::string& name, const elModelDesc& model) {
-        std::string error;
-        std::string bytes = elWriteModel(model, error);
-        ASSERT_FALSE(bytes.empty()) << error;
-        files.add("graphics/" + name + ".bdae", bytes);
-    }
-    elSSP<elVisual3d> addVisual(const char* model, const elVec3& at) {
-        elSSP<elVisual3d> visual(new elVisual3d());
-        visual->model = elModelResource(model);
-        visual->transform.translation() = at;
-        viewport->addVisual(visual.get());
-        return visual;
-    }
-
-    wsRenderer renderer;
-    MemoryFileManager files;
-    std::unique_ptr<wsGraphicsDevice> device;
-    elSSP<elViewport> viewport;
-};
 
 // A textured sphere of radius r with one material.
 elModelDesc sphereModel(float radius, const char* texture) {
@@ -161,11 +54,6 @@ elModelDesc sphereModel(float radius, const char* texture) {
     mesh.parts = {elSphereMesh(radius, 32, 16)};
     model.meshes = {mesh};
     return model;
-}
-
-bool near(const Rgb& c, int r, int g, int b, int tolerance) {
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
-           std::abs(c.b - b) <= tolerance;
 }
 
 }  // namespace
