@@ -399,6 +399,7 @@ void wsVisual2dContext::draw(uint32_t fb, wsViewportRenderData& view, const wsDr
     renderer->setSamplerFilter(0, linear, linear, none, 0.0f, 1);
     renderer->ring.draw(*renderer, image, pfPrimitiveType::triangleList, geometry,
                         geometry.firstIndex, quads * 2);
+    renderer->countDraw(wsRenderer::kDraw2d, quads * 2);
 
     renderer->setRenderState(pfRenderState::srcBlend, pfBlend::srcAlpha);
     renderer->setRenderState(pfRenderState::destBlend, pfBlend::invSrcAlpha);
@@ -442,6 +443,7 @@ void wsVisual2dContext::drawVertices(const Frame& f, pfBaseTexture* image) {
     }
     renderer->ring.draw(*renderer, image, pfPrimitiveType::triangleList, geometry,
                         geometry.firstIndex, triangles);
+    renderer->countDraw(wsRenderer::kDraw2d, triangles);
     if (f.additive) {
         renderer->setRenderState(pfRenderState::srcBlend, pfBlend::srcAlpha);
         renderer->setRenderState(pfRenderState::destBlend, pfBlend::invSrcAlpha);

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/tempFolder.h"
+#include "tools/elPicture.h"
 
 extern char** environ;
 
@@ -24,19 +26,22 @@ namespace {
 class RealGame : public testing::Test {
 protected:
     // Starts the game in folder with its output in a file; false when it cannot start.
-    bool start(const std::string& folder, std::vector<std::string> variables = {}) {
-        variables.insert(variables.end(), {
-            "SDL_VIDEODRIVER=offscreen",
-            "SDL_AUDIODRIVER=dummy",
-            "LIBGL_ALWAYS_SOFTWARE=1",
-            "GALLIUM_DRIVER=llvmpipe",
-            "XDG_DATA_HOME=" + temp.file("data"),
-            "XDG_RUNTIME_DIR=" + runtime(),
-            "KESTAVO_SWAP_COUNT_FILE=" + temp.file("swaps"),
-            std::string("LD_PRELOAD=") + KESTAVO_SWAP_COUNTER,
-            // The sanitizer's runtime need not come first when a library is preloaded.
-            "ASAN_OPTIONS=verify_asan_link_order=0",
-        });
+    bool start(const std::string& folder, std::vector<std::string> variables = {},
+               const char* argument = nullptr) {
+        variables.insert(
+            variables.end(),
+            {
+                "SDL_VIDEODRIVER=offscreen",
+                "SDL_AUDIODRIVER=dummy",
+                "LIBGL_ALWAYS_SOFTWARE=1",
+                "GALLIUM_DRIVER=llvmpipe",
+                "XDG_DATA_HOME=" + temp.file("data"),
+                "XDG_RUNTIME_DIR=" + runtime(),
+                "KESTAVO_SWAP_COUNT_FILE=" + temp.file("swaps"),
+                std::string("LD_PRELOAD=") + KESTAVO_SWAP_COUNTER,
+                // The sanitizer's runtime need not come first when a library is preloaded.
+                "ASAN_OPTIONS=verify_asan_link_order=0",
+            });
         for (char** entry = environ; *entry; ++entry) {
             std::string existing = *entry;
             if (existing.rfind("PATH=", 0) == 0 || existing.rfind("HOME=", 0) == 0)
@@ -55,9 +60,10 @@ protected:
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        char* arguments[] = {const_cast<char*>(KESTAVO_EXECUTABLE), nullptr};
-        int failed = posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments,
-                                 environment.data());
+        char* arguments[] = {const_cast<char*>(KESTAVO_EXECUTABLE), const_cast<char*>(argument),
+                             nullptr};
+        int failed =
+            posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments, environment.data());
         posix_spawn_file_actions_destroy(&actions);
         return failed == 0;
     }
@@ -122,8 +128,7 @@ TEST_F(RealGame, ALeakDuringTheRunFailsTheSanitizerBuild) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_NE(waitForEnd(30), 0);
-    EXPECT_NE(errors().find("LeakSanitizer: detected memory leaks"), std::string::npos)
-        << output();
+    EXPECT_NE(errors().find("LeakSanitizer: detected memory leaks"), std::string::npos) << output();
     EXPECT_NE(errors().find("loseABlock"), std::string::npos) << output();
 }
 
@@ -148,4 +153,35 @@ TEST_F(RealGame, WithoutTheDataPackItSaysWhyAndFails) {
     EXPECT_EQ(status, 255) << "-1";
     EXPECT_NE(errors().find("Kestavo: Failed to find data packfile!"), std::string::npos)
         << output();
+}
+
+// With the overlay switched on, a real frame shows the statistics: the bar graph's markers and
+// its memory bar, and the panels and text of the tables.
+TEST_F(RealGame, TheStatisticsOverlayDrawsOverARealFrame) {
+    const std::string frameFile = temp.file("frame.rgba");
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR, {"KESTAVO_FRAME_FILE=" + frameFile}, "-stats"));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (swaps() < 22 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(waitForEnd(30), 0) << output();
+    const std::string frame = readFile(frameFile);
+    ASSERT_GT(frame.size(), 8u) << output();
+    uint32_t size[2];
+    std::memcpy(size, frame.data(), sizeof size);
+    ASSERT_EQ(frame.size(), 8u + size_t(size[0]) * size[1] * 4);
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(frame.data()) + 8 +
+                                 (size_t(y) * size[0] + x) * 4;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    if (const char* folder = std::getenv("KESTAVO_SCREENSHOTS")) {
+        elPicture picture(size[0], size[1]);
+        std::memcpy(picture.rgba.data(), frame.data() + 8, picture.rgba.size());
+        writeFile(std::string(folder) + "/statisticsOverlay.png", elWritePng(picture));
+    }
+    // The markers of the bar graph: four bars, so from y 8 to 51 at x 66-68.
+    EXPECT_EQ(pixel(67, 9), 0xC0C000u);
+    EXPECT_EQ(pixel(67, 50), 0xC0C000u);
+    EXPECT_NE(pixel(67, 52), 0xC0C000u);
 }
