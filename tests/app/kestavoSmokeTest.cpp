@@ -28,20 +28,18 @@ protected:
     // Starts the game in folder with its output in a file; false when it cannot start.
     bool start(const std::string& folder, std::vector<std::string> variables = {},
                const char* argument = nullptr) {
-        variables.insert(
-            variables.end(),
-            {
-                "SDL_VIDEODRIVER=offscreen",
-                "SDL_AUDIODRIVER=dummy",
-                "LIBGL_ALWAYS_SOFTWARE=1",
-                "GALLIUM_DRIVER=llvmpipe",
-                "XDG_DATA_HOME=" + temp.file("data"),
-                "XDG_RUNTIME_DIR=" + runtime(),
-                "KESTAVO_SWAP_COUNT_FILE=" + temp.file("swaps"),
-                std::string("LD_PRELOAD=") + KESTAVO_SWAP_COUNTER,
-                // The sanitizer's runtime need not come first when a library is preloaded.
-                "ASAN_OPTIONS=verify_asan_link_order=0",
-            });
+        variables.insert(variables.end(), {
+            "SDL_VIDEODRIVER=offscreen",
+            "SDL_AUDIODRIVER=dummy",
+            "LIBGL_ALWAYS_SOFTWARE=1",
+            "GALLIUM_DRIVER=llvmpipe",
+            "XDG_DATA_HOME=" + temp.file("data"),
+            "XDG_RUNTIME_DIR=" + runtime(),
+            "KESTAVO_SWAP_COUNT_FILE=" + temp.file("swaps"),
+            std::string("LD_PRELOAD=") + KESTAVO_SWAP_COUNTER,
+            // The sanitizer's runtime need not come first when a library is preloaded.
+            "ASAN_OPTIONS=verify_asan_link_order=0",
+        });
         for (char** entry = environ; *entry; ++entry) {
             std::string existing = *entry;
             if (existing.rfind("PATH=", 0) == 0 || existing.rfind("HOME=", 0) == 0)
