@@ -183,3 +183,24 @@ TEST_F(RealGame, TheStatisticsOverlayDrawsOverARealFrame) {
     EXPECT_EQ(pixel(67, 50), 0xC0C000u);
     EXPECT_NE(pixel(67, 52), 0xC0C000u);
 }
+
+// Saved display settings this display cannot make (here a window wider than any texture) do not
+// stop the game: it starts with the default settings, says so, and leaves the file alone.
+TEST_F(RealGame, SavedSettingsTheDisplayCannotMakeFallBackToTheDefaults) {
+    const std::string folder = temp.file("data/Varnel/Kestavo");
+    std::filesystem::create_directories(folder);
+    std::string saved;
+    for (uint32_t word : {16385u, 600u, 0u, 0xFFFFFFFFu})
+        for (int i = 0; i < 4; ++i) saved += static_cast<char>(word >> (8 * i));
+    writeFile(folder + "/graphics.dat", saved);
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (swaps() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(swaps(), 3u) << output();
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(waitForEnd(30), 0) << output();
+    EXPECT_NE(errors().find("the saved display settings could not be used"), std::string::npos)
+        << output();
+    EXPECT_EQ(readFile(folder + "/graphics.dat"), saved);
+}
