@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -296,6 +297,9 @@ public:
     void addDebugText(uint32_t queue, uint32_t columnOffset, const char* text, uint32_t duration);
     // The game thread's world texts, placed on screen as text entries; those off screen go.
     void resolveWorldTexts();
+    // A text entry of the calling thread; false when the call is dropped.
+    bool queueDebugText(int32_t column, int32_t row, int32_t colour, const char* format,
+                        va_list arguments);
     // Refreshes a second: read from the renderer's current period, so that a display change
     // never leaves animation running at the old rate (60 before it is measured).
     float getDisplayRate();

@@ -37,41 +37,39 @@ wsDebugStringPool& wsGraphicsDevice::debugStringPool(int32_t thread) {
     return thread == 1 ? helperPool_ : stringPools_[stringPool_];
 }
 
-void wsGraphicsDevice::printAt(int32_t column, int32_t row, int32_t colour, const char* format,
-                               ...) {
+bool wsGraphicsDevice::queueDebugText(int32_t column, int32_t row, int32_t colour,
+                                      const char* format, va_list arguments) {
     const int32_t thread = debugThreadIndex();
-    if (thread < 0 || isAsyncRendering()) return;
+    if (thread < 0 || isAsyncRendering()) return false;
     wsDebugTextLists& lists = debugLists_[thread];
-    if (lists.texts.size() >= wsDebugTextLists::kTextRoom) return;
-    va_list arguments;
-    va_start(arguments, format);
+    if (lists.texts.size() >= wsDebugTextLists::kTextRoom) return false;
     const char* text = debugStringPool(thread).formatV(format, arguments);
-    va_end(arguments);
-    if (!text) return;
+    if (!text) return false;
     wsDebugTextEntry entry;
     entry.column = column;
     entry.row = row;
     entry.colour = colour;
     entry.text = text;
     lists.texts.push_back(entry);
+    return true;
+}
+
+void wsGraphicsDevice::printAt(int32_t column, int32_t row, int32_t colour, const char* format,
+                               ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    queueDebugText(column, row, colour, format, arguments);
+    va_end(arguments);
 }
 
 void wsGraphicsDevice::printLine(const char* format, ...) {
     const int32_t thread = debugThreadIndex();
-    if (thread < 0 || isAsyncRendering()) return;
-    wsDebugTextLists& lists = debugLists_[thread];
-    if (lists.texts.size() >= wsDebugTextLists::kTextRoom) return;
+    if (thread < 0) return;
     va_list arguments;
     va_start(arguments, format);
-    const char* text = debugStringPool(thread).formatV(format, arguments);
+    if (queueDebugText(1, debugLists_[thread].nextRow, kDebugTextWhiteOnBlack, format, arguments))
+        ++debugLists_[thread].nextRow;
     va_end(arguments);
-    if (!text) return;
-    wsDebugTextEntry entry;
-    entry.column = 1;
-    entry.row = lists.nextRow++;
-    entry.colour = kDebugTextWhiteOnBlack;
-    entry.text = text;
-    lists.texts.push_back(entry);
 }
 
 void wsGraphicsDevice::drawText3d(elViewport* viewport, const elVec3& position, int32_t colour,
