@@ -19,6 +19,7 @@
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/tools/wsNetwork.h"
+#include "engine/ui/elUIManager.h"
 
 void wsMainThread::create() {
     if (!s_thread) new (std::nothrow) wsMainThread();
@@ -47,9 +48,10 @@ bool wsMainThread::startServices() {
         audio->setForegroundTest([] { return wsGraphicsDevice::get()->isWindowForeground(); });
     wsCollisionDevice3d::create();
     wsNetwork::create();
+    elLayerFader::ensure();
     elStringTable::create();
-    elLayerFader::create();
     getDebugTextQueues();
+    elUIManager::ensure();
     wsInputManager::get()->createDevices();
     wsGraphicsDevice* device = wsGraphicsDevice::get();
     // The developer's overlay: frame rates, timing bars, draw calls, debug text, heap use.
@@ -86,7 +88,7 @@ void wsMainThread::runFrames() {
     elFileManager* files = elFileManager::getInstance();
     elGame* game = elGame::getInstance();
     wsWindow* window = wsWindow::get();
-    elLayerFader* fader = elLayerFader::getInstance();
+    elLayerFader* fader = elLayerFader::ensure();
 
     uint32_t frames = 1;
     while (!system->isQuitRequested()) {

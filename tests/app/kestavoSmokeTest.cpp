@@ -23,6 +23,10 @@ extern char** environ;
 
 namespace {
 
+// Every wait ends as soon as the game does; the bound only has to outlast a machine busy with
+// parallel sanitizer tests, where starting the game and its software GL can take tens of seconds.
+constexpr int kPatience = 120;
+
 class RealGame : public testing::Test {
 protected:
     // Starts the game in folder with its output in a file; false when it cannot start.
@@ -106,12 +110,12 @@ protected:
 
 TEST_F(RealGame, RunsInTheDemoDataShowsFramesAndEndsCleanlyOnAnInterrupt) {
     ASSERT_TRUE(start(KESTAVO_DATA_DIR));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
     while (swaps() < 10 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_GE(swaps(), 10u) << output();
     ASSERT_EQ(kill(pid, SIGINT), 0);
-    EXPECT_EQ(waitForEnd(30), 0) << output();
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
 }
 
 // The sanitizer build checks the real game for leaks as it ends, though the game ends without
@@ -121,32 +125,33 @@ TEST_F(RealGame, ALeakDuringTheRunFailsTheSanitizerBuild) {
     GTEST_SKIP() << "leaks are checked in the sanitizer build";
 #endif
     ASSERT_TRUE(start(KESTAVO_DATA_DIR, {"KESTAVO_LEAK_A_BLOCK=1"}));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
     while (swaps() < 10 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(kill(pid, SIGINT), 0);
-    EXPECT_NE(waitForEnd(30), 0);
-    EXPECT_NE(errors().find("LeakSanitizer: detected memory leaks"), std::string::npos) << output();
+    EXPECT_NE(waitForEnd(kPatience), 0);
+    EXPECT_NE(errors().find("LeakSanitizer: detected memory leaks"), std::string::npos)
+        << output();
     EXPECT_NE(errors().find("loseABlock"), std::string::npos) << output();
 }
 
 TEST_F(RealGame, ASecondInstanceReturnsAtOnce) {
     ASSERT_TRUE(start(KESTAVO_DATA_DIR));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
     while (swaps() < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     pid_t first = pid;
     ASSERT_TRUE(start(KESTAVO_DATA_DIR));
-    EXPECT_EQ(waitForEnd(30), 254) << "-2";
+    EXPECT_EQ(waitForEnd(kPatience), 254) << "-2";
     pid = first;
     kill(pid, SIGTERM);
-    EXPECT_EQ(waitForEnd(30), 0) << output();
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
 }
 
 TEST_F(RealGame, WithoutTheDataPackItSaysWhyAndFails) {
     TempFolder empty;
     ASSERT_TRUE(start(empty.path()));
-    int status = waitForEnd(30);
+    int status = waitForEnd(kPatience);
     EXPECT_NE(status, 0);
     EXPECT_EQ(status, 255) << "-1";
     EXPECT_NE(errors().find("Kestavo: Failed to find data packfile!"), std::string::npos)
@@ -162,7 +167,7 @@ TEST_F(RealGame, TheStatisticsOverlayDrawsOverARealFrame) {
     while (swaps() < 22 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(kill(pid, SIGINT), 0);
-    EXPECT_EQ(waitForEnd(30), 0) << output();
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
     const std::string frame = readFile(frameFile);
     ASSERT_GT(frame.size(), 8u) << output();
     uint32_t size[2];
@@ -194,12 +199,12 @@ TEST_F(RealGame, SavedSettingsTheDisplayCannotMakeFallBackToTheDefaults) {
         for (int i = 0; i < 4; ++i) saved += static_cast<char>(word >> (8 * i));
     writeFile(folder + "/graphics.dat", saved);
     ASSERT_TRUE(start(KESTAVO_DATA_DIR));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
     while (swaps() < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_GE(swaps(), 3u) << output();
     ASSERT_EQ(kill(pid, SIGINT), 0);
-    EXPECT_EQ(waitForEnd(30), 0) << output();
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
     EXPECT_NE(errors().find("the saved display settings could not be used"), std::string::npos)
         << output();
     EXPECT_EQ(readFile(folder + "/graphics.dat"), saved);
