@@ -1,8 +1,10 @@
 // The frame hand-off, the renderer step and the renderer commands.
+#include "engine/core/elHeap.h"
 #include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsRenderFrame.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsPostFxManager.h"
 
 namespace {
 
@@ -64,9 +66,10 @@ void wsRenderer::renderFrame() {
         return;
     }
 
-    const wsRenderFrame* packet = packets_[slot].load();
+    wsRenderFrame* packet = packets_[slot].load();
     if (!packet->skipped) {
         uint32_t stepStart = pacer_.clock().counter();
+        rollOverStatistics(pacer_.getLastFrameTime());
         ring.resetCursors();
         if (checkDevice()) {
             textureQueue.processTextureQueue();
@@ -113,7 +116,7 @@ bool wsRenderer::checkDevice() {
     return true;
 }
 
-void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t stepStart) {
+void wsRenderer::drawPacket(uint32_t slot, wsRenderFrame& packet, uint32_t stepStart) {
     shaderTime += static_cast<float>(packet.ticks) * getDisplayPeriod() * 0.001f;
     pfQuery** queries = timingQueries[slot];
     if (queries[0]) {
@@ -144,7 +147,20 @@ void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t
     viewport.width = screen.width;
     viewport.height = screen.height;
     device->setViewport(viewport);
+    uint32_t heapBytesInUse = 0, heapArenaBytes = 0;
+    if (packet.debugFlags & 0x10) {
+        heapBytesInUse = heapStatistics().usedBytes;
+        heapArenaBytes = static_cast<uint32_t>(kHeapArenaBytes);
+    }
     cpuFrameTime = wsFrameClock::elapsedMs(stepStart, pacer_.clock().counter());
+    overlayPacket_ = &packet;
+    if (packet.debugFlags) renderStats(packet.debugFlags, heapBytesInUse, heapArenaBytes);
+    if (!packet.panels.empty() || !packet.texts.empty()) {
+        beginScreenOverlay();
+        renderDebugPanels();
+        renderDebugText();
+    }
+    overlayPacket_ = nullptr;
 
     device->endScene();
     if (queries[1]) queries[1]->issue(pfIssue::end);
@@ -153,7 +169,8 @@ void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t
     readGpuFrameTime(slot ^ 1);
 
     bool halfRateHold = levelActive && halfRate && !packet.asynchronous;
-    periods_[slot].store(pacer_.hold(getDisplayPeriod(), halfRateHold));
+    lastPeriods = pacer_.hold(getDisplayPeriod(), halfRateHold);
+    periods_[slot].store(lastPeriods);
 }
 
 void wsRenderer::copyToBackBuffer() {
@@ -182,20 +199,38 @@ void wsRenderer::readGpuFrameTime(uint32_t slot) {
 bool wsRenderer::executeCommand(const wsRenderCommand& command) {
     switch (command.kind) {
         case wsRenderCommandKind::levelSetup:
+            if (wsPostFxManager* postFx = wsPostFxManager::get()) {
+                uint32_t width, height;
+                {
+                    std::lock_guard<std::mutex> lock(displayLock);
+                    width = presentParameters.backBufferWidth;
+                    height = presentParameters.backBufferHeight;
+                }
+                postFx->init(width, height, command.word1, command.bytes[2] != 0, command.bytes[3],
+                             command.captures, command.word6);
+            }
             levelActive = (command.word2 & 0xFF) != 0;
             shaderTime = 0.0f;
             depthNormalPass = command.bytes[4] != 0;
             return true;
         case wsRenderCommandKind::levelRelease:
+            if (wsPostFxManager* postFx = wsPostFxManager::get()) postFx->release();
             levelActive = false;
             depthNormalPass = false;
             return true;
         case wsRenderCommandKind::displaySettings: return applyDisplaySettings(command);
         case wsRenderCommandKind::postEffectSettings: {
             postEffectFlags = command.word1;
+            if (wsPostFxManager* postFx = wsPostFxManager::get())
+                postFx->postEffectFlags = command.word1;
             halfRate = (command.word2 & 0xFF) != 0;
             uint32_t limit = caps.maxAnisotropy;
             maxAnisotropy = static_cast<int32_t>(command.word3 > limit ? limit : command.word3);
+            return true;
+        }
+        case wsRenderCommandKind::shadowQuality: {
+            static constexpr float kScales[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
+            shadowScale = command.word1 < 5 ? kScales[command.word1] : 1.0f;
             return true;
         }
         case wsRenderCommandKind::quit: quit_.store(1); return true;

@@ -563,6 +563,8 @@ void wsVisual3dContext::drawPrimitive(uint32_t fb, wsViewportRenderData& view,
     renderer->device->drawIndexedPrimitive(pfPrimitiveType::triangleList, 0, primitive.firstVertex,
                                            primitive.vertexCount, primitive.firstIndex,
                                            primitive.indexCount / 3);
+    renderer->countDraw(instances.size() > 1 ? wsRenderer::kDrawPvs : wsRenderer::kDrawModels,
+                        primitive.indexCount / 3);
     if (shader) shader->end();
 }
 
