@@ -5,7 +5,9 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/wsRenderer.h"
@@ -345,6 +347,20 @@ void wsShaderManager::forEntries(uint32_t first, uint32_t last, Call call) {
             if (table[id]) call(table[id]);
         }
     }
+}
+
+uint32_t wsShaderManager::linkShaders() {
+    pfDevice* device = wsRenderer::get() ? wsRenderer::get()->device : nullptr;
+    if (!device) return 0;
+    std::set<std::pair<pfVertexProgram*, pfPixelProgram*>> linked;
+    uint32_t failed = 0;
+    for (wsShader* shader : tables_[kColourPass]) {
+        if (!shader || !linked.insert({shader->vertexProgram(), shader->pixelProgram()}).second)
+            continue;
+        if (pfFailed(device->linkPrograms(shader->vertexProgram(), shader->pixelProgram())))
+            ++failed;
+    }
+    return failed;
 }
 
 void wsShaderManager::acquireLevelResources() {

@@ -58,6 +58,9 @@ public:
     bool createPrograms();
     // The level resources, the objects and the programs.
     void releaseAll();
+    // Links the program pair of every shader object on the device, so that no draw stalls on
+    // a first link; the number of pairs that failed to link.
+    uint32_t linkShaders();
     // Resources of entries 62 to 232 of every table, entry-major.
     void acquireLevelResources();
     void releaseLevelResources();

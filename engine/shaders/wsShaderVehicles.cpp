@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t kMaterialIndexFlag = 0x80000000u;
 constexpr uint32_t kFirstProgram = 109;
 constexpr uint32_t kArraySlots = 64;
-// Kinds by program 109 to 117.
+// Kinds by program 109 to 117, and the names by kind.
 constexpr uint32_t kKinds[9] = {0, 1, 2, 3, 4, 5, 7, 6, 8};
 constexpr const char16_t* kKindNames[9] = {
     u"CarLivery",      u"CarLiveryDamage",       u"CarLiveryDamageSkinned",
@@ -110,12 +110,7 @@ wsShaderCarLivery::wsShaderCarLivery(const wsShaderProgramRecord& program, int32
     lookupBaseConstants();
 }
 
-const char16_t* wsShaderCarLivery::name() {
-    for (uint32_t p = 0; p < 9; ++p) {
-        if (kKinds[p] == kind_) return kKindNames[p];
-    }
-    return u"Invalid";
-}
+const char16_t* wsShaderCarLivery::name() { return kind_ < 9 ? kKindNames[kind_] : u"Invalid"; }
 
 void wsShaderCarLivery::releaseResources() {
     effect_.drop();
