@@ -44,6 +44,7 @@ struct GlShaders : testing::Test {
     // Starts a frame into the target: cleared to the colour, depth 1, the usual blended state.
     void beginFrame(uint32_t clearArgb = 0xFF000000) {
         renderer.resetStateCache();
+        device->beginScene();
         device->setRenderTarget(0, target);
         device->setDepthStencilSurface(depth);
         pfViewport viewport;
@@ -59,6 +60,7 @@ struct GlShaders : testing::Test {
 
     // The target's pixels, 0xAARRGGBB, the top row first.
     std::vector<uint32_t> readBack() {
+        device->endScene();
         std::vector<uint32_t> pixels(size_t(kSize) * kSize);
         pfSurface* copy = nullptr;
         EXPECT_EQ(device->createOffscreenPlainSurface(kSize, kSize, pfFormat::a8r8g8b8,
