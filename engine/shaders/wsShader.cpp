@@ -269,10 +269,7 @@ void wsShader::setMaterialDefaults(float specularPower) {
     set(pixelTable_, shadowColour_, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void wsShader::beginLit(const wsViewportRenderData& view, const LitHandles& lit,
-                        float specularPower) {
-    viewProjection_ = view.viewProjection;
-    setPrograms();
+void wsShader::setViewLight(const wsViewportRenderData& view, const LitHandles& lit) {
     const elVec3& eye = view.cameraTransform.translation();
     set(vertexTable_, lit.cameraPos, eye.x, eye.y, eye.z, 0.0f);
     const elVec3& d = view.lightDirections[0];
@@ -281,14 +278,35 @@ void wsShader::beginLit(const wsViewportRenderData& view, const LitHandles& lit,
     set(pixelTable_, lit.lightAmbient, colours[0].x, colours[0].y, colours[0].z, colours[0].w);
     set(pixelTable_, lit.lightDiffuse, colours[1].x, colours[1].y, colours[1].z, colours[1].w);
     set(pixelTable_, lit.lightSpecular, colours[2].x, colours[2].y, colours[2].z, colours[2].w);
+}
+
+void wsShader::setTextureAnimation(const wsAnimation* animation, int32_t channel, float time,
+                                   pfConstantHandle transform, pfConstantHandle translation) {
+    if (!animation) return;
+    float matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    float offset[2] = {0.0f, 0.0f};
+    sampleAnimationUv(channel, *animation, time, matrix, offset);
+    set(vertexTable_, transform, matrix[0], matrix[1], matrix[2], matrix[3]);
+    set(vertexTable_, translation, offset[0], offset[1], 0.0f, 0.0f);
+}
+
+void wsShader::beginLit(const wsViewportRenderData& view, const LitHandles& lit,
+                        float specularPower) {
+    viewProjection_ = view.viewProjection;
+    setPrograms();
+    setViewLight(view, lit);
     setMaterialDefaults(specularPower);
     setFogConstants(0, view);
 }
 
-void wsShader::setWorldMatrices(const pfMatrix& world, const LitHandles& lit) {
+void wsShader::setWorldViewProjection(pfConstantHandle handle, const pfMatrix& world) {
     pfMatrix worldViewProjection;
     pfMatrixMultiply(&worldViewProjection, &world, &viewProjection_);
-    setMatrix(vertexTable_, lit.worldViewProjection, worldViewProjection);
+    setMatrix(vertexTable_, handle, worldViewProjection);
+}
+
+void wsShader::setWorldMatrices(const pfMatrix& world, const LitHandles& lit) {
+    setWorldViewProjection(lit.worldViewProjection, world);
     setMatrixTransposed(vertexTable_, lit.world, world);
     if (lit.worldInverse) {
         pfMatrix inverse;

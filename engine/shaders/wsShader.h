@@ -147,7 +147,14 @@ protected:
     // first light, the material defaults and fog set 0; setObject the world matrices, the
     // caster's shadow map and the material's parameters.
     void beginLit(const wsViewportRenderData& view, const LitHandles& lit, float specularPower);
+    // world times the view-projection begin copied.
+    void setWorldViewProjection(pfConstantHandle handle, const pfMatrix& world);
     void setWorldMatrices(const pfMatrix& world, const LitHandles& lit);
+    // Camera position and the first light's (negated) direction and colours.
+    void setViewLight(const wsViewportRenderData& view, const LitHandles& lit);
+    // A material layer's animated texture transform: the 2x2 matrix and the offset.
+    void setTextureAnimation(const wsAnimation* animation, int32_t channel, float time,
+                             pfConstantHandle transform, pfConstantHandle translation);
     void setObjectLit(const pfMatrix& world, wsVisualContext* context,
                       const wsModelMaterial* material, const LitHandles& lit);
     // The material defaults of the lit pattern (pixel).

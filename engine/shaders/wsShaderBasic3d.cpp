@@ -92,14 +92,7 @@ void wsShaderBasic3d::begin(wsViewportRenderData& view) {
     setPrograms();
     setMatrix(pixelTable_, inverseProjection_, view.inverseProjection);
     setMatrix(pixelTable_, inverseViewProjection_, view.inverseViewProjection);
-    const elVec3& eye = view.cameraTransform.translation();
-    set(vertexTable_, lit_.cameraPos, eye.x, eye.y, eye.z, 0.0f);
-    const elVec3& d = view.lightDirections[0];
-    set(vertexTable_, lit_.lightDir, -d.x, -d.y, -d.z, 0.0f);
-    const elVec4* colours = view.lightColours[0];
-    set(pixelTable_, lit_.lightAmbient, colours[0].x, colours[0].y, colours[0].z, colours[0].w);
-    set(pixelTable_, lit_.lightDiffuse, colours[1].x, colours[1].y, colours[1].z, colours[1].w);
-    set(pixelTable_, lit_.lightSpecular, colours[2].x, colours[2].y, colours[2].z, colours[2].w);
+    setViewLight(view, lit_);
     set(vertexTable_, textureTransform_, 1.0f, 0.0f, 0.0f, 1.0f);
     set(vertexTable_, textureTranslation_, 0.0f, 0.0f, 0.0f, 0.0f);
     setMaterialDefaults(16.0f);
@@ -189,12 +182,7 @@ void wsShaderBasic3d::setObject(const pfMatrix& world, wsVisualContext* context,
 
 void wsShaderBasic3d::setTextureTransform(const wsAnimation* animation, int32_t channel,
                                           float time) {
-    if (!animation) return;
-    float matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    float offset[2] = {0.0f, 0.0f};
-    sampleAnimationUv(channel, *animation, time, matrix, offset);
-    set(vertexTable_, textureTransform_, matrix[0], matrix[1], matrix[2], matrix[3]);
-    set(vertexTable_, textureTranslation_, offset[0], offset[1], 0.0f, 0.0f);
+    setTextureAnimation(animation, channel, time, textureTransform_, textureTranslation_);
 }
 
 void wsShaderBasic3d::end() {

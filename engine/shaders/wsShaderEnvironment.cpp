@@ -101,9 +101,7 @@ void wsShaderSea::begin(wsViewportRenderData& view) {
 
 void wsShaderSea::setObject(const pfMatrix& world, wsVisualContext* /*context*/,
                             const wsModelMaterial* material, int32_t /*mesh*/) {
-    pfMatrix worldViewProjection;
-    pfMatrixMultiply(&worldViewProjection, &world, &viewProjection_);
-    setMatrix(vertexTable_, worldViewProjection_, worldViewProjection);
+    setWorldViewProjection(worldViewProjection_, world);
     setMatrixTransposed(vertexTable_, world_, world);
     wsRenderer* renderer = wsRenderer::get();
     renderer->setTexture(1, cube_.texture());
@@ -172,13 +170,7 @@ void wsShaderGlass::begin(wsViewportRenderData& view) {
     if (!pfMatrixInverse(&inverseView, nullptr, &view.view)) pfMatrixIdentity(&inverseView);
     setMatrix(vertexTable_, inverseView_, inverseView);
     setPrograms();
-    const elVec3& eye = view.cameraTransform.translation();
-    set(vertexTable_, lit_.cameraPos, eye.x, eye.y, eye.z, 0.0f);
-    set(vertexTable_, lit_.lightDir, light_);
-    const elVec4* colours = view.lightColours[0];
-    set(pixelTable_, lit_.lightAmbient, colours[0].x, colours[0].y, colours[0].z, colours[0].w);
-    set(pixelTable_, lit_.lightDiffuse, colours[1].x, colours[1].y, colours[1].z, colours[1].w);
-    set(pixelTable_, lit_.lightSpecular, colours[2].x, colours[2].y, colours[2].z, colours[2].w);
+    setViewLight(view, lit_);
     set(pixelTable_, reflectionStrength_, 1.0f);
     for (pfConstantHandle white :
          {glassColour_, cubeColour_, reflectionColour_, maskColour_, shadowColour_})
@@ -243,9 +235,7 @@ void wsShaderShiny::begin(wsViewportRenderData& view) {
 
 void wsShaderShiny::setObject(const pfMatrix& world, wsVisualContext* /*context*/,
                               const wsModelMaterial* /*material*/, int32_t /*mesh*/) {
-    pfMatrix worldViewProjection;
-    pfMatrixMultiply(&worldViewProjection, &world, &viewProjection_);
-    setMatrix(vertexTable_, worldViewProjection_, worldViewProjection);
+    setWorldViewProjection(worldViewProjection_, world);
     wsRenderer::get()->setTexture(1, cube_.texture());
     setMatrix(vertexTable_, world_, world);
 }

@@ -110,12 +110,7 @@ void wsShaderNormalMapped::setObject(const pfMatrix& world, wsVisualContext* con
 
 void wsShaderNormalMapped::setTextureTransform(const wsAnimation* animation, int32_t channel,
                                                float time) {
-    if (!animation) return;
-    float matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    float offset[2] = {0.0f, 0.0f};
-    sampleAnimationUv(channel, *animation, time, matrix, offset);
-    set(vertexTable_, textureTransform_, matrix[0], matrix[1], matrix[2], matrix[3]);
-    set(vertexTable_, textureTranslation_, offset[0], offset[1], 0.0f, 0.0f);
+    setTextureAnimation(animation, channel, time, textureTransform_, textureTranslation_);
 }
 
 wsShaderSpecularMapped::wsShaderSpecularMapped(const wsShaderProgramRecord& program,

@@ -7,28 +7,10 @@ namespace {
 constexpr const char* kBones = "40";
 constexpr const char* kVehicleBones = "24";
 
-const char* kFogPixel = R"(
-uniform vec4 gFogParams;
-uniform vec4 gFogColour;
-uniform vec4 gFogHeightParams;
-in float vFog;
-in vec3 vWorld;
-vec3 applyFog(vec3 colour) {
-    float f = clamp((vFog - gFogParams.x) * gFogParams.y, 0.0, 1.0) * gFogColour.a;
-    if (vWorld.y > gFogHeightParams.x) f = 0.0;
-    return mix(colour, gFogColour.rgb, f);
-}
-)";
-
 // The screen position of a clip-space position, rows from the top.
 const char* kScreenUv = R"(
 vec2 screenUv(vec4 clip) { return clip.xy / clip.w * vec2(0.5, -0.5) + 0.5; }
 )";
-
-std::string sampler(int unit, const char* name, bool cube = false) {
-    return "layout(binding = " + std::to_string(unit) + ") uniform " +
-           (cube ? "samplerCube " : "sampler2D ") + name + ";\n";
-}
 
 // The stage of the normal map: after the textures a family puts before it.
 int normalMapStage(uint64_t f) {
@@ -38,6 +20,22 @@ int normalMapStage(uint64_t f) {
 }
 
 }  // namespace
+
+const char* const kFogFunction = R"(
+uniform vec4 gFogParams;
+uniform vec4 gFogColour;
+uniform vec4 gFogHeightParams;
+vec3 applyFog(vec3 colour, float distance, float height) {
+    float f = clamp((distance - gFogParams.x) * gFogParams.y, 0.0, 1.0) * gFogColour.a;
+    if (height > gFogHeightParams.x) f = 0.0;
+    return mix(colour, gFogColour.rgb, f);
+}
+)";
+
+std::string sampler(int unit, const char* name, bool cube) {
+    return "layout(binding = " + std::to_string(unit) + ") uniform " +
+           (cube ? "samplerCube " : "sampler2D ") + name + ";\n";
+}
 
 std::string surfaceVertex(uint64_t f) {
     auto has = [f](uint64_t bit) { return (f & bit) != 0; };
@@ -246,7 +244,8 @@ in vec2 vShadow;
 in vec2 vMud;
 )";
     if (has(kPointLights)) s += "in vec3 vPointLights[4];\n";
-    s += kFogPixel;
+    s += "in float vFog;\nin vec3 vWorld;\n";
+    s += kFogFunction;
     s += kScreenUv;
     s += "vec3 unit(vec3 v) { return dot(v, v) > 0.0 ? normalize(v) : vec3(0.0, 0.0, 1.0); }\n";
     s += "void main() {\n    vec2 uv = vUv.xy;\n";
@@ -375,7 +374,7 @@ in vec2 vMud;
     if (has(kShadowOnly))
         s += "    rgb = shadowColor.rgb;\n    base.a *= (1.0 - lit) * shadowColor.a;\n";
     if (has(kOpaque)) s += "    base.a = 1.0;\n";
-    s += "    pfColor0 = vec4(applyFog(rgb), base.a * alphaValue);\n}\n";
+    s += "    pfColor0 = vec4(applyFog(rgb, vFog, vWorld.y), base.a * alphaValue);\n}\n";
     return s;
 }
 

@@ -49,6 +49,11 @@ enum : uint64_t {
     kGlow = 1ull << 34,           // glow map on stage 4 (layered terrain)
 };
 
+// A sampler declared on a texture unit.
+std::string sampler(int unit, const char* name, bool cube = false);
+// The fog constants and applyFog(colour, distance along the view, world height).
+extern const char* const kFogFunction;
+
 std::string surfaceVertex(uint64_t features);
 std::string surfacePixel(uint64_t features);
 

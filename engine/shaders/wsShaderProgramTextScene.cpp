@@ -4,22 +4,6 @@
 namespace wsShaderProgramText {
 namespace {
 
-std::string sampler(int unit, const char* name, bool cube = false) {
-    return "layout(binding = " + std::to_string(unit) + ") uniform " +
-           (cube ? "samplerCube " : "sampler2D ") + name + ";\n";
-}
-
-const char* kFog = R"(
-uniform vec4 gFogParams;
-uniform vec4 gFogColour;
-uniform vec4 gFogHeightParams;
-vec3 applyFog(vec3 colour, float distance, float height) {
-    float f = clamp((distance - gFogParams.x) * gFogParams.y, 0.0, 1.0) * gFogColour.a;
-    if (height > gFogHeightParams.x) f = 0.0;
-    return mix(colour, gFogColour.rgb, f);
-}
-)";
-
 const char* kInputs = R"(layout(location = PF_ATTR_POSITION) in vec4 position;
 layout(location = PF_ATTR_NORMAL) in vec4 normal;
 layout(location = PF_ATTR_COLOR0) in vec4 colour;
@@ -37,6 +21,28 @@ mat4 skin() {
            bone(boneIndices.z) * boneWeights.z + bone(boneIndices.w) * boneWeights.w;
 }
 )";
+
+// Triangles already in world space: shadow receivers (with the texel offset of the pass on their
+// map coordinates) and decals.
+std::string worldSpaceVertex(bool texelOffset) {
+    std::string s = "uniform mat4 matWorldViewProj;\n";
+    if (texelOffset) s += "uniform vec4 texelOffset;\n";
+    s += R"(layout(location = PF_ATTR_POSITION) in vec4 position;
+layout(location = PF_ATTR_COLOR0) in vec4 colour;
+layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
+out vec2 vUv;
+out vec4 vColour;
+out vec3 vWorld;
+out float vDistance;
+void main() {
+    gl_Position = vec4(position.xyz, 1.0) * matWorldViewProj;
+    vColour = colour;
+    vWorld = position.xyz;
+    vDistance = gl_Position.w;
+)";
+    s += texelOffset ? "    vUv = uv.xy + texelOffset.xy;\n" : "    vUv = uv.xy;\n";
+    return s + "}\n";
+}
 
 }  // namespace
 
@@ -57,28 +63,10 @@ void main() { pfColor0 = vec4(0.0, 0.0, 0.0, texture(baseTexture, vUv).a * alpha
 )";
 }
 
-std::string shadowDrawVertex() {
-    return R"(uniform mat4 matWorldViewProj;
-uniform vec4 texelOffset;
-layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_COLOR0) in vec4 colour;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
-out vec2 vUv;
-out vec4 vColour;
-out vec3 vWorld;
-out float vDistance;
-void main() {
-    gl_Position = vec4(position.xyz, 1.0) * matWorldViewProj;
-    vUv = uv.xy + texelOffset.xy;
-    vColour = colour;
-    vWorld = position.xyz;
-    vDistance = gl_Position.w;
-}
-)";
-}
+std::string shadowDrawVertex() { return worldSpaceVertex(true); }
 
 std::string shadowDrawPixel(ShadowDraw kind) {
-    std::string s = kFog;
+    std::string s = kFogFunction;
     s += "uniform vec4 shadowColor;\n" + sampler(0, "shadowTexture");
     s += "in vec2 vUv;\nin vec4 vColour;\nin vec3 vWorld;\nin float vDistance;\nvoid main() {\n"
          "    float cover = 1.0 - texture(shadowTexture, vUv).r;\n";
@@ -101,27 +89,10 @@ std::string shadowDrawPixel(ShadowDraw kind) {
     return s + "}\n";
 }
 
-std::string decalVertex() {
-    return R"(uniform mat4 matWorldViewProj;
-layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_COLOR0) in vec4 colour;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
-out vec2 vUv;
-out vec4 vColour;
-out vec3 vWorld;
-out float vDistance;
-void main() {
-    gl_Position = vec4(position.xyz, 1.0) * matWorldViewProj;
-    vUv = uv.xy;
-    vColour = colour;
-    vWorld = position.xyz;
-    vDistance = gl_Position.w;
-}
-)";
-}
+std::string decalVertex() { return worldSpaceVertex(false); }
 
 std::string decalPixel() {
-    return std::string(kFog) + "uniform float alphaValue;\n" + sampler(0, "baseTexture") +
+    return std::string(kFogFunction) + "uniform float alphaValue;\n" + sampler(0, "baseTexture") +
            R"(in vec2 vUv;
 in vec4 vColour;
 in vec3 vWorld;
@@ -223,7 +194,7 @@ void main() {
 }
 
 std::string seaPixel() {
-    return std::string(kFog) + R"(uniform float alphaValue;
+    return std::string(kFogFunction) + R"(uniform float alphaValue;
 uniform vec4 eyePositionWS;
 uniform vec4 g_sunAng;
 uniform vec4 g_ambientColor;

@@ -4,27 +4,12 @@
 namespace wsShaderProgramText {
 namespace {
 
-std::string sampler(int unit, const char* name) {
-    return "layout(binding = " + std::to_string(unit) + ") uniform sampler2D " + name + ";\n";
-}
-
 // The view-space depth of a depth-buffer value at a screen position, through the inverse
 // projection.
 const char* kViewDepth = R"(
 float viewDepth(mat4 inverseProjection, vec2 screen, float depth) {
     vec4 p = vec4(screen.x * 2.0 - 1.0, 1.0 - screen.y * 2.0, depth, 1.0) * inverseProjection;
     return p.z / p.w;
-}
-)";
-
-const char* kFog = R"(
-uniform vec4 gFogParams;
-uniform vec4 gFogColour;
-uniform vec4 gFogHeightParams;
-vec3 applyFog(vec3 colour, float distance, float height) {
-    float f = clamp((distance - gFogParams.x) * gFogParams.y, 0.0, 1.0) * gFogColour.a;
-    if (height > gFogHeightParams.x) f = 0.0;
-    return mix(colour, gFogColour.rgb, f);
 }
 )";
 
@@ -131,7 +116,7 @@ in vec4 vClip;
 in vec3 vWorld;
 in vec2 vShadow;
 )";
-    s += kFog;
+    s += kFogFunction;
     s += kViewDepth;
     if (kind != kPrimitiveColour) s += sampler(0, "baseTexture");
     if (kind == kPrimitiveSoft) s += sampler(12, "depthTexture");

@@ -134,9 +134,7 @@ void wsShaderDrawPrim::begin(wsViewportRenderData& view) {
 
 void wsShaderDrawPrim::setObject(const pfMatrix& world, wsVisualContext* context,
                                  const wsModelMaterial* /*material*/, int32_t /*mesh*/) {
-    pfMatrix worldViewProjection;
-    pfMatrixMultiply(&worldViewProjection, &world, &viewProjection_);
-    setMatrix(vertexTable_, worldViewProjection_, worldViewProjection);
+    setWorldViewProjection(worldViewProjection_, world);
     setMatrixTransposed(vertexTable_, world_, world);
     if (context) {
         bindShadowMap(casterOf(context));

@@ -36,9 +36,7 @@ void wsShaderShadowGen::begin(wsViewportRenderData& view) {
 
 void wsShaderShadowGen::setObject(const pfMatrix& world, wsVisualContext* /*context*/,
                                   const wsModelMaterial* /*material*/, int32_t /*mesh*/) {
-    pfMatrix worldViewProjection;
-    pfMatrixMultiply(&worldViewProjection, &world, &viewProjection_);
-    setMatrix(vertexTable_, worldViewProjection_, worldViewProjection);
+    setWorldViewProjection(worldViewProjection_, world);
 }
 
 wsShaderShadowDraw::wsShaderShadowDraw(const wsShaderProgramRecord& program, uint32_t programIndex)
@@ -83,9 +81,7 @@ void wsShaderDepthWrite::begin(wsViewportRenderData& view) {
 
 void wsShaderDepthWrite::setObject(const pfMatrix& world, wsVisualContext* context,
                                    const wsModelMaterial* material, int32_t /*mesh*/) {
-    pfMatrix worldViewProjection;
-    pfMatrixMultiply(&worldViewProjection, &world, &viewProjection_);
-    setMatrix(vertexTable_, worldViewProjection_, worldViewProjection);
+    setWorldViewProjection(worldViewProjection_, world);
     setMatrixTransposed(vertexTable_, world_, world);
     if (worldRotation_) {
         const pfVector4 rows[3] = {{world.m[0][0], world.m[0][1], world.m[0][2], 0.0f},

@@ -279,9 +279,7 @@ void wsShaderCarPaint::begin(wsViewportRenderData& view) {
 
 void wsShaderCarPaint::setObject(const pfMatrix& world, wsVisualContext* context,
                                  const wsModelMaterial* /*material*/, int32_t /*mesh*/) {
-    pfMatrix worldViewProjection;
-    pfMatrixMultiply(&worldViewProjection, &world, &viewProjection_);
-    setMatrix(vertexTable_, worldViewProjection_, worldViewProjection);
+    setWorldViewProjection(worldViewProjection_, world);
     wsRenderer* renderer = wsRenderer::get();
     renderer->setTexture(1, effect_.get());
     elVisualShader* block = blockOf(context);
@@ -327,9 +325,7 @@ void wsShaderCarGlass::begin(wsViewportRenderData& view) {
 
 void wsShaderCarGlass::setObject(const pfMatrix& world, wsVisualContext* /*context*/,
                                  const wsModelMaterial* /*material*/, int32_t /*mesh*/) {
-    pfMatrix worldViewProjection;
-    pfMatrixMultiply(&worldViewProjection, &world, &viewProjection_);
-    setMatrix(vertexTable_, worldViewProjection_, worldViewProjection);
+    setWorldViewProjection(worldViewProjection_, world);
     wsRenderer::get()->setTexture(0, effect_.get());
 }
 
@@ -356,9 +352,7 @@ void wsShaderCarLights::begin(wsViewportRenderData& view) {
 
 void wsShaderCarLights::setObject(const pfMatrix& world, wsVisualContext* context,
                                   const wsModelMaterial* /*material*/, int32_t /*mesh*/) {
-    pfMatrix worldViewProjection;
-    pfMatrixMultiply(&worldViewProjection, &world, &viewProjection_);
-    setMatrix(vertexTable_, worldViewProjection_, worldViewProjection);
+    setWorldViewProjection(worldViewProjection_, world);
     if (elVisualShader* block = blockOf(context)) {
         const uint32_t c = block->colours[light_];
         const float r = float(c >> 24 & 0xFF) / 255.0f, g = float(c >> 16 & 0xFF) / 255.0f;
