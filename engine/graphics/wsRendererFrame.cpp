@@ -205,7 +205,9 @@ void wsRenderer::copyToBackBuffer() {
     setSamplerAddress(0, pfAddress::clamp, pfAddress::clamp);
     ring.draw(*this, colourTargetTextures[currentColourTarget], pfPrimitiveType::triangleList,
               geometry, geometry.firstIndex, 2);
+    // Nothing of the copy stays bound: the ring's buffers and the target go with a device loss.
     setTexture(0, nullptr);
+    bindGeometry(nullptr, 0, nullptr, 0);
     setRenderState(pfRenderState::zEnable, 1);
     pfSafeRelease(savedBackBuffer);
 }
