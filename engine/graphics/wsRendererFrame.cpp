@@ -3,8 +3,11 @@
 #include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsRenderFrame.h"
 #include "engine/graphics/wsRenderer.h"
+#include "engine/graphics/wsVertexDeclarations.h"
+#include "engine/graphics/wsViewportRenderData.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/scene/wsPostFxManager.h"
+#include "engine/shaders/wsShaderManager.h"
 
 namespace {
 
@@ -175,10 +178,54 @@ void wsRenderer::drawPacket(uint32_t slot, wsRenderFrame& packet, uint32_t stepS
 
 void wsRenderer::copyToBackBuffer() {
     device->setRenderTarget(0, savedBackBuffer);
-    // The frame's colour target onto the back buffer, at the same size. FXAA on the way is the
-    // work of a program slot; this copy is a plain one.
-    device->stretchRect(colourTargetSurfaces[currentColourTarget], nullptr, savedBackBuffer,
-                        nullptr, pfTextureFilter::none);
+    // The frame's colour target onto the back buffer at the same size: a plain copy through
+    // shader 1, or the anti-aliased resolve of FXAA.
+    wsShaderManager* shaders = wsShaderManager::get();
+    wsShader* shader = shaders ? shaders->tableEntry(wsShaderManager::kColourPass,
+                                                     fxaa ? wsShaderManager::kFxaa
+                                                          : wsShaderManager::kScreenOverlay)
+                               : nullptr;
+    wsDynamicGeometry geometry;
+    if (shader) ring.alloc(geometry, 4, kVertexDeclarationImmediate, 6);
+    if (!geometry.valid) {
+        device->stretchRect(colourTargetSurfaces[currentColourTarget], nullptr, savedBackBuffer,
+                            nullptr, pfTextureFilter::none);
+        pfSafeRelease(savedBackBuffer);
+        return;
+    }
+    const pfSurfaceDesc& size = savedBackBuffer->desc();
+    wsViewportRenderData whole(false);
+    whole.width = static_cast<float>(size.width);
+    whole.height = static_cast<float>(size.height);
+    whole.right = whole.width - 1.0f;
+    whole.bottom = whole.height - 1.0f;
+    // Pixel centres sit on whole coordinates: the quad's edges half a pixel before them.
+    const float x0 = -0.5f, y0 = -0.5f, x1 = whole.width - 0.5f, y1 = whole.height - 0.5f;
+    auto* v = static_cast<wsImmediateVertex*>(geometry.vertices);
+    v[0] = {x0, y0, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF};
+    v[1] = {x1, y0, 0.0f, 1.0f, 0.0f, 0xFFFFFFFF};
+    v[2] = {x1, y1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF};
+    v[3] = {x0, y1, 0.0f, 0.0f, 1.0f, 0xFFFFFFFF};
+    const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
+    for (int i = 0; i < 6; ++i) geometry.indices[i] = geometry.firstVertex + order[i];
+    ring.unlock();
+    shader->begin(whole);
+    pfMatrix identity;
+    pfMatrixIdentity(&identity);
+    shader->setObject(identity, nullptr, nullptr, -1);
+    setRenderState(pfRenderState::alphaBlendEnable, 0);
+    setRenderState(pfRenderState::alphaTestEnable, 0);
+    setRenderState(pfRenderState::cullMode, pfCull::none);
+    setRenderState(pfRenderState::zEnable, 0);
+    setRenderState(pfRenderState::zWriteEnable, 0);
+    setRenderState(pfRenderState::stencilEnable, 0);
+    setSamplerAddress(0, pfAddress::clamp, pfAddress::clamp);
+    ring.draw(*this, colourTargetTextures[currentColourTarget], pfPrimitiveType::triangleList,
+              geometry, geometry.firstIndex, 2);
+    // Nothing of the copy stays bound: the ring's buffers and the target go with a device loss.
+    setTexture(0, nullptr);
+    bindGeometry(nullptr, 0, nullptr, 0);
+    setRenderState(pfRenderState::zEnable, 1);
     pfSafeRelease(savedBackBuffer);
 }
 
@@ -209,12 +256,20 @@ bool wsRenderer::executeCommand(const wsRenderCommand& command) {
                 postFx->init(width, height, command.word1, command.bytes[2] != 0, command.bytes[3],
                              command.captures, command.word6);
             }
+            if (wsShaderManager* shaders = wsShaderManager::get()) {
+                shaders->acquireLevelResources();
+                // Linked now, the level's first frames do not stall on new program pairs.
+                shaders->linkShaders();
+            }
             levelActive = (command.word2 & 0xFF) != 0;
             shaderTime = 0.0f;
             depthNormalPass = command.bytes[4] != 0;
             return true;
         case wsRenderCommandKind::levelRelease:
             if (wsPostFxManager* postFx = wsPostFxManager::get()) postFx->release();
+            if (wsShaderManager* shaders = wsShaderManager::get();
+                shaders && (command.word1 & 0xFF))
+                shaders->releaseLevelResources();
             levelActive = false;
             depthNormalPass = false;
             return true;

@@ -536,6 +536,8 @@ void wsVisual3dContext::drawPrimitive(uint32_t fb, wsViewportRenderData& view,
                                                : pfCull::none;
     renderer->setRenderState(pfRenderState::cullMode, cull);
 
+    drawnBlock_ = shaderCopy[fb].get();
+    drawnModel_ = m;
     if (shader) {
         shader->setObject(wsMatrix4From(world), this, &material, static_cast<int32_t>(meshIndex));
         if (!depthPass) {

@@ -225,3 +225,27 @@ TEST_F(GlScene, ARotatingAnimationRunsForwards) {
         if (seconds != 0.5f) EXPECT_EQ(at(pixels, int(mx), int(my)).g, 255) << "not backwards";
     }
 }
+
+TEST_F(GlScene, WithFxaaTheSilhouetteIsSmoothedAndTheInsideKept) {
+    elTexturePackWriter pack;
+    pack.addPicture("surface", flat(8, 8, 250, 250, 250), false);
+    files.add("graphics/globes/textures/batchTextures.brres", pack.write());
+    addModel("globes/near", sphereModel(1.0f, "surface"));
+    addVisual("globes/near", elVec3(0, 0, 0));
+    viewport->setLight(0, elVec3(0, 0, 1), elVec4(1, 1, 1, 1), elVec4(0, 0, 0, 1),
+                       elVec4(0, 0, 0, 1));
+    // Grey levels along the silhouette: the plain copy keeps them hard, FXAA blends them.
+    auto edgeGreys = [](const std::vector<uint32_t>& pixels) {
+        int greys = 0;
+        for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+            const int r = rgbOf(pixels[i]).r;
+            greys += r > 20 && r < 230;
+        }
+        return greys;
+    };
+    const std::vector<uint32_t> plain = draw("silhouette");
+    renderer.fxaa = true;
+    const std::vector<uint32_t> smoothed = draw("silhouette-fxaa");
+    EXPECT_GT(edgeGreys(smoothed), edgeGreys(plain) + 20);
+    EXPECT_TRUE(near(at(smoothed, 240, 160), 250, 250, 250, 2)) << "the inside stays as it was";
+}
