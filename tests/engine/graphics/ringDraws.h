@@ -53,12 +53,18 @@ inline RingDraw readRingDraw(const pfDrawRecord& draw) {
     return drawn;
 }
 
-// Every draw the renderer made from its ring since the record was last cleared; the record is
-// cleared.
+// Every draw the renderer made from its ring since the record was last cleared, but the frame's
+// copy of its colour target onto the back buffer; the record is cleared.
 inline std::vector<RingDraw> takeRingDraws(wsRenderer& renderer) {
     std::vector<RingDraw> found;
+    const auto isFrameCopy = [&renderer](const pfDrawRecord& draw) {
+        for (pfTexture* target : renderer.colourTargetTextures)
+            if (target && draw.texture0 == target) return true;
+        return false;
+    };
     for (const pfDrawRecord& draw : renderer.device->record().draws) {
-        if (draw.stream0 == renderer.ring.vertexBuffer()) found.push_back(readRingDraw(draw));
+        if (draw.stream0 == renderer.ring.vertexBuffer() && !isFrameCopy(draw))
+            found.push_back(readRingDraw(draw));
     }
     renderer.device->record().clear();
     return found;
