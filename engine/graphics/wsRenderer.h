@@ -402,6 +402,9 @@ private:
     // Held around postCommand's quit test and hand-off and around stop, so that a stop can
     // neither slip between the test and the hand-off nor be undone by it.
     std::mutex handoffLock_;
+    // Held while a packet is drawn: once stopped, a producer that finds its packet freed by the
+    // stop waits here for a draw still in flight before it touches the packet.
+    std::mutex drawLock_;
     pfEvent* producerEnded_ = nullptr;
     wsFramePacer pacer_;
 

@@ -18,6 +18,8 @@ constexpr uint32_t kLostSleepMs = 50;
 
 void wsRenderer::waitForFreePacket(uint32_t slot) {
     if (!isStopped()) free_[slot]->wait();
+    // A stop frees both packets at once, though one may still be drawn.
+    if (isStopped()) std::lock_guard<std::mutex> drawing(drawLock_);
 }
 
 void wsRenderer::handOver(uint32_t slot, wsRenderFrame* packet) {
@@ -70,13 +72,18 @@ void wsRenderer::renderFrame() {
     }
 
     wsRenderFrame* packet = packets_[slot].load();
-    if (!packet->skipped) {
-        uint32_t stepStart = pacer_.clock().counter();
-        rollOverStatistics(pacer_.getLastFrameTime());
-        ring.resetCursors();
-        if (checkDevice()) {
-            textureQueue.processTextureQueue();
-            drawPacket(slot, *packet, stepStart);
+    {
+        std::lock_guard<std::mutex> drawing(drawLock_);
+        // After a stop the producer owns both packets again.
+        if (isStopped()) return;
+        if (!packet->skipped) {
+            uint32_t stepStart = pacer_.clock().counter();
+            rollOverStatistics(pacer_.getLastFrameTime());
+            ring.resetCursors();
+            if (checkDevice()) {
+                textureQueue.processTextureQueue();
+                drawPacket(slot, *packet, stepStart);
+            }
         }
     }
     giveBack(slot);
