@@ -294,12 +294,12 @@ in vec2 vMud;
     if (has(kLit) || has(kVehicle)) {
         const char* diffuse =
             has(kPointLights) || has(kVehicle) ? "lightDiffuse[0]" : "lightDiffuse";
-        const char* spec =
+        const char* highlight =
             has(kPointLights) || has(kVehicle) ? "lightSpecular[0]" : "lightSpecular";
         s += std::string("    float facing = max(dot(N, L), 0.0);\n") +
              "    vec3 rgb = base.rgb * (lightAmbient.rgb + " + diffuse +
              ".rgb * facing * shade);\n" +
-             (has(kSpecular) ? std::string("    rgb += ") + spec +
+             (has(kSpecular) ? std::string("    rgb += ") + highlight +
                                    ".rgb * g_specularColor.rgb * specular * shade;\n"
                              : "");
     } else {
