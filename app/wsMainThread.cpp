@@ -12,6 +12,8 @@
 #include "engine/files/wsFileManager.h"
 #include "engine/files/wsSaveDevice.h"
 #include "engine/graphics/elLayerFader.h"
+#include "engine/graphics/wsDebugTextQueue.h"
+#include "engine/graphics/wsDrawPrim.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
@@ -39,6 +41,7 @@ int wsMainThread::run() {
 bool wsMainThread::startServices() {
     wsFileManager::create();
     wsGraphicsDevice::create();
+    wsDrawPrim::create();
     wsAudioManager* audio = wsAudioManager::create();
     // Sound pauses while the game window is in the background.
     if (audio)
@@ -47,9 +50,12 @@ bool wsMainThread::startServices() {
     wsNetwork::create();
     elLayerFader::ensure();
     elStringTable::create();
+    getDebugTextQueues();
     elUIManager::ensure();
     wsInputManager::get()->createDevices();
     wsGraphicsDevice* device = wsGraphicsDevice::get();
+    // The developer's overlay: frame rates, timing bars, draw calls, debug text, heap use.
+    if (strstr(commandLine_, kStatisticsSwitch)) device->debugFlags = kStatisticsFlags;
     device->initGameSide();
     // It waits until a loading screen asks for it; a thread that cannot start leaves loading
     // screens still.
@@ -89,13 +95,13 @@ void wsMainThread::runFrames() {
         float period = device->getDisplayPeriod();
         input->updatePads(static_cast<float>(frames) * period);
         // The rest of the frame still runs after a quit request; the loop ends at its test.
-        if (window && window->takeCloseRequest() && !game->onCloseRequest())
-            system->requestQuit();
+        if (window && window->takeCloseRequest() && !game->onCloseRequest()) system->requestQuit();
         game->update(static_cast<int32_t>(frames), period);
         if (fader) fader->update(frames, period);
         if (audio) audio->update(static_cast<int32_t>(frames), period);
         frames = device->present();
         files->pumpLoadQueue();
+        flushDebugText(0);
     }
 }
 

@@ -1,12 +1,14 @@
 #include "engine/graphics/wsRenderer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 #include "engine/core/elErrorText.h"
 #include "engine/core/elGame.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/scene/wsShadowManager.h"
 #include "engine/scene/wsTyreTrackManager.h"
 #include "engine/shaders/wsShaderManager.h"
@@ -66,9 +68,35 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         return false;
     }
 
-    loadSettings();
+    // What the switches asked for, for a second try when the saved settings cannot be made.
+    const std::vector<ScreenSize> switchScreens = screens;
+    const uint32_t switchWidth = displayWidth, switchHeight = displayHeight;
+    const bool switchFullscreen = fullscreen, switchFxaa = fxaa, switchHalfRate = halfRate;
+    const int32_t switchAnisotropy = maxAnisotropy;
+    const bool fromFile = loadSettings();
 
-    if (!createDevice()) {
+    bool created = createDevice();
+    if (!created && fromFile) {
+        // A saved size or mode this display cannot make would stop every start until the file
+        // went: the game starts with the default settings instead, and the file stays until the
+        // player saves new ones.
+        std::fprintf(stderr,
+                     "%s: the saved display settings could not be used (%s); starting with the "
+                     "default display settings.\n",
+                     gameTitle(), lastError.c_str());
+        screens = switchScreens;
+        displayWidth = switchWidth;
+        displayHeight = switchHeight;
+        fullscreen = switchFullscreen;
+        fxaa = switchFxaa;
+        halfRate = switchHalfRate;
+        maxAnisotropy = switchAnisotropy;
+        layoutScreens();
+        setWindowFullscreen(*window, getWindowWidth(), getWindowHeight(), fullscreen);
+        lastError.clear();
+        created = createDevice();
+    }
+    if (!created) {
         destroyGameWindow(*window);
         showErrorBox(lastError.c_str());
         return false;
@@ -88,6 +116,12 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
     wsShadowManager::create();
     wsDecalLists::create();
     wsTyreTrackManager::create();
+    wsPostFxManager::create();
+    if (wsPostFxManager* postFx = wsPostFxManager::get()) {
+        std::lock_guard<std::mutex> lock(displayLock);
+        postFx->targetWidth = presentParameters.backBufferWidth;
+        postFx->targetHeight = presentParameters.backBufferHeight;
+    }
 
     debugTextLines = static_cast<int32_t>(screens[0].height) / 10 - 2;
     measureRefreshRate();
@@ -96,6 +130,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 }
 
 void wsRenderer::shutdown() {
+    wsPostFxManager::destroy();
     wsShaderManager::destroy();
     wsTyreTrackManager::destroy();
     wsDecalLists::destroy();

@@ -13,6 +13,7 @@
 #include "engine/scene/elCamera.h"
 #include "engine/script/elScript.h"
 #include "engine/tools/elDebugMenuManager.h"
+#include "engine/ui/elUIConfig.h"
 #include "game/core/gaBEManager.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaJukebox.h"
@@ -61,6 +62,10 @@ bool gaGame::init() {
         strings->loadIndex();
         strings->selectLanguage();
     }
+
+    // The fonts, before any menu is built; the record lives for the whole run.
+    static elUIConfig uiConfig;
+    uiConfig.load();
 
     gaSoundTable::instance();
     gaJukebox::instance();

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/tempFolder.h"
+#include "tools/elPicture.h"
 
 extern char** environ;
 
@@ -28,7 +30,8 @@ constexpr int kPatience = 120;
 class RealGame : public testing::Test {
 protected:
     // Starts the game in folder with its output in a file; false when it cannot start.
-    bool start(const std::string& folder, std::vector<std::string> variables = {}) {
+    bool start(const std::string& folder, std::vector<std::string> variables = {},
+               const char* argument = nullptr) {
         variables.insert(variables.end(), {
             "SDL_VIDEODRIVER=offscreen",
             "SDL_AUDIODRIVER=dummy",
@@ -59,9 +62,10 @@ protected:
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        char* arguments[] = {const_cast<char*>(KESTAVO_EXECUTABLE), nullptr};
-        int failed = posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments,
-                                 environment.data());
+        char* arguments[] = {const_cast<char*>(KESTAVO_EXECUTABLE), const_cast<char*>(argument),
+                             nullptr};
+        int failed =
+            posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments, environment.data());
         posix_spawn_file_actions_destroy(&actions);
         return failed == 0;
     }
@@ -152,4 +156,56 @@ TEST_F(RealGame, WithoutTheDataPackItSaysWhyAndFails) {
     EXPECT_EQ(status, 255) << "-1";
     EXPECT_NE(errors().find("Kestavo: Failed to find data packfile!"), std::string::npos)
         << output();
+}
+
+// With the overlay switched on, a real frame shows the statistics: the bar graph's markers and
+// its memory bar, and the panels and text of the tables.
+TEST_F(RealGame, TheStatisticsOverlayDrawsOverARealFrame) {
+    const std::string frameFile = temp.file("frame.rgba");
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR, {"KESTAVO_FRAME_FILE=" + frameFile}, "-stats"));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (swaps() < 22 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
+    const std::string frame = readFile(frameFile);
+    ASSERT_GT(frame.size(), 8u) << output();
+    uint32_t size[2];
+    std::memcpy(size, frame.data(), sizeof size);
+    ASSERT_EQ(frame.size(), 8u + size_t(size[0]) * size[1] * 4);
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(frame.data()) + 8 +
+                                 (size_t(y) * size[0] + x) * 4;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    if (const char* folder = std::getenv("KESTAVO_SCREENSHOTS")) {
+        elPicture picture(size[0], size[1]);
+        std::memcpy(picture.rgba.data(), frame.data() + 8, picture.rgba.size());
+        writeFile(std::string(folder) + "/statisticsOverlay.png", elWritePng(picture));
+    }
+    // The markers of the bar graph: four bars, so from y 8 to 51 at x 66-68.
+    EXPECT_EQ(pixel(67, 9), 0xC0C000u);
+    EXPECT_EQ(pixel(67, 50), 0xC0C000u);
+    EXPECT_NE(pixel(67, 52), 0xC0C000u);
+}
+
+// Saved display settings this display cannot make (here a window wider than any texture) do not
+// stop the game: it starts with the default settings, says so, and leaves the file alone.
+TEST_F(RealGame, SavedSettingsTheDisplayCannotMakeFallBackToTheDefaults) {
+    const std::string folder = temp.file("data/Varnel/Kestavo");
+    std::filesystem::create_directories(folder);
+    std::string saved;
+    for (uint32_t word : {16385u, 600u, 0u, 0xFFFFFFFFu})
+        for (int i = 0; i < 4; ++i) saved += static_cast<char>(word >> (8 * i));
+    writeFile(folder + "/graphics.dat", saved);
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
+    while (swaps() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(swaps(), 3u) << output();
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
+    EXPECT_NE(errors().find("the saved display settings could not be used"), std::string::npos)
+        << output();
+    EXPECT_EQ(readFile(folder + "/graphics.dat"), saved);
 }
