@@ -8,12 +8,16 @@
 #include "engine/core/elGame.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsEffectShaderSources.h"
 #include "engine/scene/wsPostFxManager.h"
 #include "engine/scene/wsShadowManager.h"
 #include "engine/scene/wsTyreTrackManager.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
+
+// What the shader classes read from the effect managers, for as long as the renderer runs.
+wsEffectShaderSources s_effectSources;
 
 const char* gameTitle() {
     elGame* game = elGame::getInstance();
@@ -122,6 +126,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         postFx->targetWidth = presentParameters.backBufferWidth;
         postFx->targetHeight = presentParameters.backBufferHeight;
     }
+    wsShaderSources::set(&s_effectSources);
 
     debugTextLines = static_cast<int32_t>(screens[0].height) / 10 - 2;
     measureRefreshRate();
@@ -130,6 +135,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 }
 
 void wsRenderer::shutdown() {
+    wsShaderSources::set(nullptr);
     wsPostFxManager::destroy();
     wsShaderManager::destroy();
     wsTyreTrackManager::destroy();

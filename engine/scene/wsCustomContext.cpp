@@ -70,6 +70,7 @@ void wsCustomContext::draw(uint32_t fb, wsViewportRenderData& view, const wsDraw
         renderer->ring.draw(*renderer, texture ? texture->texture.load() : nullptr,
                             pfPrimitiveType::triangleList, geometry, geometry.firstIndex,
                             triangleCount);
+        renderer->countDraw(wsRenderer::kDrawDynamic, triangleCount);
     }
     if (frame.additive) endGeometryShader(shaderId, view);
 }

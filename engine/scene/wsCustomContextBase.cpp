@@ -99,6 +99,8 @@ void wsCustomContextBase::beginGeometryShader(uint32_t shaderId, bool additive,
         if (shaderId == kFirstParticleShader) shader->begin(view);
         if (shadowed || shaderId == kFirstParticleShader)
             shader->setObject(identity(), this, nullptr, -1);
+        // The vertex colours carry the geometry's opacity; the draw alpha stays whole.
+        shader->setFloat(1.0f);
     }
     if (!additive) return;
     wsRenderer* renderer = wsRenderer::get();

@@ -184,8 +184,11 @@ void wsDecalContext::draw(uint32_t fb, wsViewportRenderData& /*view*/, const wsD
         pfMatrix world;
         pfMatrixIdentity(&world);
         shader->setObject(world, this, nullptr, -1);
+        // The decal's colour carries its opacity; the draw alpha stays whole.
+        shader->setFloat(1.0f);
     }
     renderer->setSamplerAddress(0, pfAddress::clamp, pfAddress::clamp);
     renderer->ring.draw(*renderer, texture ? texture->texture.load() : nullptr,
                         pfPrimitiveType::triangleList, geometry, geometry.firstIndex, count);
+    renderer->countDraw(wsRenderer::kDrawDynamic, count);
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/elCamera.h"
 #include "engine/scene/wsEffectHelpers.h"
 #include "engine/shaders/wsShaderManager.h"
+#include "platform/graphics/pfConstantTable.h"
 
 namespace {
 
@@ -260,12 +261,33 @@ void wsParticleContext::draw(uint32_t fb, wsViewportRenderData& view, const wsDr
         renderer->setSamplerAddress(2, pfAddress::clamp, pfAddress::clamp);
         renderer->setTexture(2, renderer->depthTargetTexture);
     }
-    if (drawn)
+    if ((frame.secondUv || frame.softParticles) && usesSoftConstants(kind))
+        setSoftConstants(kind, frame.softParameters);
+    if (drawn) {
+        const uint32_t triangles = drawn * (frame.triangles ? 1 : 2);
         renderer->ring.draw(*renderer, texture ? texture->texture.load() : nullptr,
                             pfPrimitiveType::triangleList, geometry, geometry.firstIndex,
-                            drawn * (frame.triangles ? 1 : 2));
+                            triangles);
+        renderer->countDraw(wsRenderer::kDrawParticles, triangles);
+    }
     renderer->setRenderState(pfRenderState::cullMode, pfCull::cw);
     renderer->setTexture(1, nullptr);
     renderer->setTexture(2, nullptr);
     if (frame.additive) endGeometryShader(kind, view);
+}
+
+bool wsParticleContext::usesSoftConstants(uint32_t kind) {
+    return (kind >= 7 && kind <= 9) || (kind >= 139 && kind <= kSoftSecondUvShader);
+}
+
+void wsParticleContext::setSoftConstants(uint32_t kind, const float values[2]) {
+    wsShaderManager* shaders = wsShaderManager::get();
+    wsShader* shader = shaders ? shaders->getShader(kind) : nullptr;
+    pfConstantTable* table = shader ? shader->pixelTable() : nullptr;
+    wsRenderer* renderer = wsRenderer::get();
+    if (!table || !renderer) return;
+    const char* names[2] = {"g_softness", "g_distortionScale"};
+    for (int i = 0; i < 2; ++i)
+        if (const pfConstantHandle handle = table->getConstantByName(0, names[i]))
+            table->setFloat(renderer->device, handle, values[i]);
 }

@@ -74,6 +74,10 @@ public:
     // record has a second uv.
     uint32_t buildGeometry(uint32_t fb, const Camera& camera, float halfTexelU, float halfTexelV,
                            void* vertices, uint32_t* indices, uint32_t firstVertex) const;
+    // The shader kinds whose programs take the two soft-particle values, and setting them
+    // ("g_softness", "g_distortionScale") where the kind's program has them.
+    static bool usesSoftConstants(uint32_t kind);
+    static void setSoftConstants(uint32_t kind, const float values[2]);
 
     elVisualParticles* particleVisual;
     Frame frames[2];

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/scene/wsEffectHelpers.h"
+#include "engine/scene/wsPostFxManager.h"
 
 wsPostFxFlareContext::wsPostFxFlareContext(const elModelResource& textureSet, elVisualFlare* visual)
     : textureSetName(textureSet), visual(visual) {
@@ -16,6 +17,12 @@ wsPostFxFlareContext::wsPostFxFlareContext(const elModelResource& textureSet, el
 }
 
 wsPostFxFlareContext::~wsPostFxFlareContext() {
+    // The queries belong to the render thread's device; it releases them between frames.
+    if (wsPostFxManager* postFx = wsPostFxManager::get())
+        for (wsFlareQueryRecord*& record : queries) {
+            postFx->queueRelease(record);
+            record = nullptr;
+        }
     textureSets[0].release();
     textureSets[1].release();
 }

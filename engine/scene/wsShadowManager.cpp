@@ -11,6 +11,7 @@
 #include "engine/scene/wsEffectHelpers.h"
 #include "engine/scene/wsVisualShadowContext.h"
 #include "engine/shaders/wsShaderManager.h"
+#include "engine/shaders/wsShaderShadows.h"
 #include "platform/graphics/pfDevice.h"
 #include "platform/graphics/pfMatrix.h"
 #include "platform/graphics/pfTexture.h"
@@ -425,16 +426,21 @@ void wsShadowManager::gatherReceivers(wsVisualShadowContext& c, uint32_t fb, int
     receiverTriangles_.clear();
 }
 
-void wsShadowManager::drawLayerBatches(uint32_t layer, uint32_t shaderId, float /*texelOffset*/,
+void wsShadowManager::drawLayerBatches(uint32_t layer, uint32_t shaderId, float texelOffset,
                                        wsViewportRenderData& view) {
     wsRenderer* renderer = wsRenderer::get();
     wsShaderManager* shaders = wsShaderManager::get();
-    if (wsShader* shader = shaders ? shaders->getShader(shaderId) : nullptr) shader->begin(view);
+    if (wsShader* shader = shaders ? shaders->getShader(shaderId) : nullptr) {
+        shader->begin(view);
+        if (auto* draw = dynamic_cast<wsShaderShadowDraw*>(shader))
+            draw->setTexelOffset(texelOffset, texelOffset);
+    }
     for (const Batch& batch : receiverBatches_) {
         if (batch.layer != layer || !batch.geometry.valid) continue;
         const Map& map = maps_[static_cast<size_t>(batch.map)];
         renderer->ring.draw(*renderer, map.texture, pfPrimitiveType::triangleList, batch.geometry,
                             batch.geometry.firstIndex, batch.triangles);
+        renderer->countDraw(wsRenderer::kDrawShadow, batch.triangles);
     }
 }
 

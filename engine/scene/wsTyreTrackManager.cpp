@@ -213,7 +213,11 @@ void wsTyreTrackManager::render(wsViewportRenderData& view) {
     wsRenderer* renderer = wsRenderer::get();
     wsShaderManager* shaders = wsShaderManager::get();
     if (!renderer || !shaders) return;
-    if (wsShader* shader = shaders->getShader(kDecalShader)) shader->begin(view);
+    if (wsShader* shader = shaders->getShader(kDecalShader)) {
+        shader->begin(view);
+        // The segments' colours carry their fade; the draw alpha stays whole.
+        shader->setFloat(1.0f);
+    }
     renderer->setRenderState(pfRenderState::srcBlend, pfBlend::srcAlpha);
     renderer->setRenderState(pfRenderState::destBlend, pfBlend::invSrcAlpha);
     renderer->setRenderState(pfRenderState::alphaBlendEnable, 1);
@@ -223,6 +227,7 @@ void wsTyreTrackManager::render(wsViewportRenderData& view) {
     renderer->setRenderState(pfRenderState::stencilEnable, 0);
     ring_.draw(*renderer, texture_->texture.load(), pfPrimitiveType::triangleList, frame_,
                frame_.firstIndex, segmentsInUse_ * 2);
+    renderer->countDraw(wsRenderer::kDrawDynamic, segmentsInUse_ * 2);
 }
 
 void wsTyreTrackManager::onLostDevice() {

@@ -1,0 +1,130 @@
+// The engine's effects drawn on the GL device (Mesa's software rasteriser) through the renderer's
+// own frame and its effect managers, and checked pixel by pixel: a particle sprite, a decal
+// projected onto collision geometry, a shadow on its receiver, the layer chain, lens flares and
+// a light volume. With KESTAVO_SCREENSHOTS set to a folder, each frame is also written there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/wsCollisionDevice3d.h"
+#include "engine/physics/wsTrimeshPrimitive.h"
+#include "engine/scene/elVisualDecal.h"
+#include "engine/scene/elVisualParticles.h"
+#include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsEffectShaderSources.h"
+#include "engine/scene/wsPostFxManager.h"
+#include "engine/scene/wsShadowManager.h"
+#include "tests/engine/graphics/glScene.h"
+#include "tools/elCollisionModelWriter.h"
+#include "tools/elPicture.h"
+#include "tools/elTexturePackWriter.h"
+
+namespace {
+
+elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    elPicture picture(w, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* p = picture.pixel(x, y);
+            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+        }
+    return picture;
+}
+
+// The scene fixture with the effect managers the renderer's start-up makes, and the shader
+// classes reading their maps and targets.
+struct EffectsGl : GlScene {
+    void SetUp() override {
+        GlScene::SetUp();
+        wsShadowManager::create();
+        wsDecalLists::create();
+        wsPostFxManager::create();
+        wsShaderSources::set(&sources);
+    }
+    void TearDown() override {
+        viewport.release();
+        wsShaderSources::set(nullptr);
+        wsPostFxManager::destroy();
+        wsDecalLists::destroy();
+        wsShadowManager::destroy();
+        collision.clear();
+        GlScene::TearDown();
+    }
+    // A texture pack "graphics/<set>/batchTextures.brres" of one picture.
+    void addPack(const std::string& set, const char* name, const elPicture& picture) {
+        elTexturePackWriter pack;
+        pack.addPicture(name, picture, false);
+        files.add("graphics/" + set + "/batchTextures.brres", pack.write());
+    }
+
+    wsEffectShaderSources sources;
+    wsCollisionDevice3d collision;
+};
+
+}  // namespace
+
+TEST_F(EffectsGl, AParticleIsASpriteOfItsColourFacingTheCamera) {
+    addPack("fx", "spark", flat(4, 4, 255, 255, 255));
+    elSSP<elParticleSystem> system(new elParticleSystem());
+    system->particles.resize(1);
+    system->setAlive(0, true);
+    elParticle& p = system->particles[0];
+    p.size = 0.5f;
+    p.colour[0] = 1.0f, p.colour[1] = 0.5f, p.colour[2] = 0.0f, p.colour[3] = 1.0f;
+    elSSP<elVisualParticles> visual(new elVisualParticles());
+    visual->system = system;
+    visual->texturePack = elModelResource("fx");
+    viewport->addVisual(visual.get());
+    const std::vector<uint32_t> pixels = draw("particle", 3);
+    ASSERT_NE(visual->context.get(), nullptr);
+    EXPECT_GT(renderer.drawCounters[wsRenderer::kDrawParticles].calls, 0u);
+    // A quarter unit on each side of the centre: 0.25 x 160 / (5 tan 30) = 13.9 pixels.
+    for (const int d : {-11, 0, 11}) {
+        const Rgb inside = at(pixels, 240 + d, 160 + d);
+        EXPECT_TRUE(near(inside, 255, 128, 0, 3))
+            << d << ": " << inside.r << " " << inside.g << " " << inside.b;
+    }
+    for (const int d : {-17, 17}) {
+        EXPECT_TRUE(near(at(pixels, 240 + d, 160), 0, 0, 0, 0)) << d;
+        EXPECT_TRUE(near(at(pixels, 240, 160 + d), 0, 0, 0, 0)) << d;
+    }
+    viewport->removeVisual(visual.get());
+}
+
+TEST_F(EffectsGl, ADecalLiesOnItsWallInsideItsSquare) {
+    // The mark is opaque inside a clear one-texel border, as decal pictures are.
+    elPicture mark = flat(8, 8, 0, 200, 255);
+    for (uint32_t i = 0; i < 8; ++i)
+        for (uint8_t* p : {mark.pixel(i, 0), mark.pixel(i, 7), mark.pixel(0, i), mark.pixel(7, i)})
+            p[3] = 0;
+    addPack("decals", "mark", mark);
+    // A wall at z = 1 facing the camera (normal -z), 4 units square.
+    elCollisionModelWriter writer;
+    writer.addTriangle(elVec3(-2, -2, 1), elVec3(-2, 2, 1), elVec3(2, -2, 1));
+    writer.addTriangle(elVec3(2, -2, 1), elVec3(-2, 2, 1), elVec3(2, 2, 1));
+    writer.cellSize = 1.0f;
+    const std::vector<uint8_t> bytes = writer.write();
+    files.add("graphics/wall.hzc", std::string(bytes.begin(), bytes.end()));
+    elSSP<elVisualDecal> decal(new elVisualDecal());
+    decal->textureSet = elModelResource("decals");
+    decal->source = collision.createTrimesh(elModelResource("wall"), 1);
+    ASSERT_TRUE(decal->source);
+    decal->position = elVec3(0, 0, 0.5f);
+    decal->direction = elVec3(0, 0, 1);
+    decal->radius = 1.0f;
+    viewport->addVisual(decal.get());
+    const std::vector<uint32_t> pixels = draw("decal", 3);
+    // 6 units from the camera a unit spans 160 / (6 tan 30) = 46.2 pixels. Half a unit from
+    // the centre is inside the projected square; one and a half is on the wall but outside it.
+    for (const int d : {-23, 0, 23}) {
+        const Rgb inside = at(pixels, 240 + d, 160 - d);
+        EXPECT_TRUE(near(inside, 0, 200, 255, 3))
+            << d << ": " << inside.r << " " << inside.g << " " << inside.b;
+    }
+    for (const int d : {-69, 69}) {
+        EXPECT_TRUE(near(at(pixels, 240 + d, 160), 0, 0, 0, 0)) << d;
+        EXPECT_TRUE(near(at(pixels, 240, 160 + d), 0, 0, 0, 0)) << d;
+    }
+    viewport->removeVisual(decal.get());
+}
