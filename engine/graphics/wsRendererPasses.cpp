@@ -155,6 +155,21 @@ void wsRenderer::renderViewportExtras(wsViewportRenderData& view) {
         wsShadowManager::sortCasters(view.shadowList, drawnSlot_);
         shadows->drawShadows(drawnSlot_, view.shadowList, view);
     }
+    wsPostFxManager* postFx = wsPostFxManager::get();
+    if (postFx && !view.lights.empty() && normalTargetTexture && depthNormalPass)
+        postFx->drawLightVolumes(view, drawnSlot_, view.lights);
+}
+
+void wsRenderer::drawFlares(wsViewportRenderData& view, bool visibility) {
+    wsPostFxManager* postFx = wsPostFxManager::get();
+    if (!postFx) return;
+    setViewViewport(view, false);
+    computeViewportMatrices(view);
+    // Flares are lights of their own: the view's fog does not veil them.
+    const uint8_t fog = view.fogs[0].enabled;
+    view.fogs[0].enabled = 0;
+    postFx->drawLensFlares(view, drawnSlot_, view.flares, visibility, false);
+    view.fogs[0].enabled = fog;
 }
 
 void wsRenderer::drawLayerFade(const std::vector<wsViewportRenderData*>& views, int32_t layer,
@@ -212,15 +227,32 @@ void wsRenderer::renderViewports() {
             drawViewEntries(*view);
             render2dItems(*view, false, true);
             if (view->flags & elViewportFlag::debugPrimitives) renderDebugPrimitives3d(*view);
+            if (!view->flares.empty() && postFx) drawFlares(*view, true);
             if (view->viewportFadeEnabled && (view->flags & elViewportFlag::fades)) {
                 beginScreenOverlay();
                 if (postFx) postFx->drawViewportFade(*view, view->viewportFade);
             }
         }
         unbindTextures();
-        if (!capture && postFx) postFx->copySceneColour();
-        for (int32_t layer = capture ? step : 0; layer < (capture ? step + 1 : kLayers); ++layer)
+        if (!capture && postFx) {
+            postFx->renderLowResPass();
+            postFx->copySceneColour();
+        }
+        for (int32_t layer = capture ? step : 0; layer < (capture ? step + 1 : kLayers); ++layer) {
+            if (postFx) {
+                const wsRenderLayerSettings& settings = layers[layer];
+                if (settings.switches[wsRenderLayerSettings::kGodRays])
+                    for (wsViewportRenderData* view : packet.viewports)
+                        if (view->layer == layer && !view->flares.empty())
+                            postFx->renderGodRays(settings, *view, drawnSlot_, view->flares);
+                postFx->applyLayerEffects(settings);
+                for (wsViewportRenderData* view : selectedViews_)
+                    if (view->layer == layer && !view->flares.empty()) drawFlares(*view, false);
+            }
             drawLayerFade(selectedViews_, layer, 0);
+            if (!capture && postFx && currentColourTarget != 0)
+                postFx->resolveLayerRect(layers[layer]);
+        }
         for (wsViewportRenderData* view : selectedViews_) {
             render2dItems(*view, false, false);
             if (view->flags & elViewportFlag::debugPrimitives) renderDebugPrimitives2d(*view);

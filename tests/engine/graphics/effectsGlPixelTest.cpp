@@ -58,6 +58,29 @@ struct EffectsGl : GlScene {
         files.add("graphics/" + set + "/batchTextures.brres", pack.write());
     }
 
+    // One orange particle half a unit wide at the origin, 5 units in front of the camera.
+    elSSP<elVisualParticles> addSpark() {
+        addPack("fx", "spark", flat(4, 4, 255, 255, 255));
+        elSSP<elParticleSystem> system(new elParticleSystem());
+        system->particles.resize(1);
+        system->setAlive(0, true);
+        elParticle& p = system->particles[0];
+        p.size = 0.5f;
+        p.colour[0] = 1.0f, p.colour[1] = 0.5f, p.colour[2] = 0.0f, p.colour[3] = 1.0f;
+        elSSP<elVisualParticles> visual(new elVisualParticles());
+        visual->system = system;
+        visual->texturePack = elModelResource("fx");
+        viewport->addVisual(visual.get());
+        return visual;
+    }
+    // The level set-up's post-processing targets for the 480 x 320 frame.
+    void setUpLevelTargets() {
+        wsPostFxManager* postFx = wsPostFxManager::get();
+        postFx->targetWidth = kWidth;
+        postFx->targetHeight = kHeight;
+        postFx->init(kWidth, kHeight, 0, false, 0, nullptr, 0);
+    }
+
     wsEffectShaderSources sources;
     wsCollisionDevice3d collision;
 };
@@ -65,17 +88,7 @@ struct EffectsGl : GlScene {
 }  // namespace
 
 TEST_F(EffectsGl, AParticleIsASpriteOfItsColourFacingTheCamera) {
-    addPack("fx", "spark", flat(4, 4, 255, 255, 255));
-    elSSP<elParticleSystem> system(new elParticleSystem());
-    system->particles.resize(1);
-    system->setAlive(0, true);
-    elParticle& p = system->particles[0];
-    p.size = 0.5f;
-    p.colour[0] = 1.0f, p.colour[1] = 0.5f, p.colour[2] = 0.0f, p.colour[3] = 1.0f;
-    elSSP<elVisualParticles> visual(new elVisualParticles());
-    visual->system = system;
-    visual->texturePack = elModelResource("fx");
-    viewport->addVisual(visual.get());
+    elSSP<elVisualParticles> visual = addSpark();
     const std::vector<uint32_t> pixels = draw("particle", 3);
     ASSERT_NE(visual->context.get(), nullptr);
     EXPECT_GT(renderer.drawCounters[wsRenderer::kDrawParticles].calls, 0u);
@@ -127,4 +140,34 @@ TEST_F(EffectsGl, ADecalLiesOnItsWallInsideItsSquare) {
         EXPECT_TRUE(near(at(pixels, 240, 160 + d), 0, 0, 0, 0)) << d;
     }
     viewport->removeVisual(decal.get());
+}
+
+TEST_F(EffectsGl, GlowHaloesTheSceneFromTheFrameAfterItIsAskedFor) {
+    setUpLevelTargets();
+    elSSP<elVisualParticles> visual = addSpark();
+    const std::vector<uint32_t> plain = draw("noglow", 2);
+    // Just outside the sprite's edge (13.9 pixels from the centre) the plain frame is black.
+    const Rgb edge = at(plain, 240 + 16, 160);
+    EXPECT_TRUE(near(edge, 0, 0, 0, 0)) << edge.r << " " << edge.g << " " << edge.b;
+    EXPECT_EQ(wsPostFxManager::get()->glowRequested, 0);
+
+    device->setGlowColour(1, 0xFFFFFFFF);
+    const std::vector<uint32_t> glowing = draw("glow", 4);
+    EXPECT_EQ(wsPostFxManager::get()->glowRequested, 1);
+    EXPECT_EQ(wsPostFxManager::get()->glowReady, 1);
+    // The blurred copy is added: a halo past the edge, and the sprite itself brighter.
+    const Rgb halo = at(glowing, 240 + 16, 160);
+    EXPECT_GT(halo.r, 5) << halo.r << " " << halo.g << " " << halo.b;
+    EXPECT_GT(halo.r, halo.b);
+    const Rgb centre = at(glowing, 240, 160);
+    EXPECT_EQ(centre.r, 255);
+    EXPECT_GT(centre.g, 180) << centre.g;
+    EXPECT_GT(renderer.drawCounters[wsRenderer::kDrawPostFx].calls, 6u);
+
+    // Switched off, the layer runs no chain: nothing is composited any more.
+    device->setGlowColour(0, 0);
+    const std::vector<uint32_t> after = draw("glowoff", 2);
+    EXPECT_TRUE(near(at(after, 240 + 16, 160), 0, 0, 0, 0));
+    EXPECT_TRUE(near(at(after, 240, 160), 255, 128, 0, 3));
+    viewport->removeVisual(visual.get());
 }
