@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,7 +25,8 @@ namespace {
 class RealGame : public testing::Test {
 protected:
     // Starts the game in folder with its output in a file; false when it cannot start.
-    bool start(const std::string& folder, std::vector<std::string> variables = {}) {
+    bool start(const std::string& folder, std::vector<std::string> variables = {},
+               std::vector<std::string> switches = {}) {
         variables.insert(variables.end(), {
             "SDL_VIDEODRIVER=offscreen",
             "SDL_AUDIODRIVER=dummy",
@@ -55,8 +57,10 @@ protected:
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        char* arguments[] = {const_cast<char*>(KESTAVO_EXECUTABLE), nullptr};
-        int failed = posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments,
+        std::vector<char*> arguments = {const_cast<char*>(KESTAVO_EXECUTABLE)};
+        for (std::string& word : switches) arguments.push_back(word.data());
+        arguments.push_back(nullptr);
+        int failed = posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments.data(),
                                  environment.data());
         posix_spawn_file_actions_destroy(&actions);
         return failed == 0;
@@ -122,9 +126,43 @@ TEST_F(RealGame, ALeakDuringTheRunFailsTheSanitizerBuild) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_NE(waitForEnd(30), 0);
-    EXPECT_NE(errors().find("LeakSanitizer: detected memory leaks"), std::string::npos)
-        << output();
+    EXPECT_NE(errors().find("LeakSanitizer: detected memory leaks"), std::string::npos) << output();
     EXPECT_NE(errors().find("loseABlock"), std::string::npos) << output();
+}
+
+// The model viewer in the real window: the demo sphere turns under the default animation. Two
+// frames are read back from the window as they are shown (the preloaded library writes them).
+TEST_F(RealGame, TheModelViewerShowsTheDemoSphereTurning) {
+    const std::string shots = temp.file("shot-");
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR,
+                      {"KESTAVO_SCREENSHOT_FILE=" + shots, "KESTAVO_SCREENSHOT_SWAPS=40 100"},
+                      {"-modelviewer"}));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (swaps() < 101 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(swaps(), 101u) << output();
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(waitForEnd(30), 0) << output();
+
+    const std::string first = readFile(shots + "40.ppm"), second = readFile(shots + "100.ppm");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    // The middle of the window shows the lit sphere, the corner the viewer's clear colour.
+    const size_t header = first.find("255\n") + 4;
+    int width = 0, height = 0;
+    ASSERT_EQ(sscanf(first.c_str(), "P6 %d %d", &width, &height), 2);
+    auto pixel = [&](const std::string& image, int x, int y) {
+        const size_t at = header + (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return std::string(image, at, 3);
+    };
+    const std::string corner = pixel(first, 1, 1);
+    EXPECT_TRUE(uint8_t(corner[0]) < uint8_t(corner[1]) && uint8_t(corner[1]) < uint8_t(corner[2]))
+        << "dark blue";
+    EXPECT_NE(pixel(first, width / 2, height / 2), pixel(first, 1, 1));
+    size_t changed = 0;
+    for (size_t i = header; i < first.size(); i += 3)
+        changed += first.compare(i, 3, second, i, 3) != 0;
+    EXPECT_GT(changed, size_t(width) * size_t(height) / 100) << "the sphere turned";
 }
 
 TEST_F(RealGame, ASecondInstanceReturnsAtOnce) {

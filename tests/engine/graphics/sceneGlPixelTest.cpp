@@ -21,6 +21,7 @@
 #include "engine/scene/wsAnimationSampling.h"
 #include "engine/scene/wsModel.h"
 #include "engine/shaders/wsShaderManager.h"
+#include "tests/engine/graphics/glFrame.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elAnimationWriter.h"
 #include "tools/elMeshGenerator.h"
@@ -55,15 +56,8 @@ Rgb rgbOf(uint32_t argb) {
 struct GlScene : testing::Test {
     void SetUp() override {
         purge();
-        renderer.backend = pfGraphicsBackend::gl;
-        ASSERT_TRUE(renderer.createFrameEvents());
-        renderer.parseCommandLine("-iphone");  // one 480 x 320 screen
-        renderer.layoutScreens();
-        ASSERT_TRUE(renderer.createDevice()) << renderer.lastError;
-        renderer.textureQueue.attach(renderer.device);
-        wsShaderManager::create();
-        ASSERT_TRUE(wsShaderManager::get()->createPrograms());
-        renderer.pacer().setHolding(false);
+        startGlRenderer(renderer);
+        if (HasFatalFailure()) return;
         device = std::make_unique<wsGraphicsDevice>();
         viewport = new elViewport(elInstance("main"), 0, 16, 0, 0);
         viewport->camera = new elCamera();
@@ -90,41 +84,7 @@ struct GlScene : testing::Test {
             device->present();
             renderer.renderFrame();
         }
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-        pfSurface* back = nullptr;
-        pfSurface* copy = nullptr;
-        EXPECT_EQ(renderer.device->getBackBuffer(0, 0, &back), pfResults::ok);
-        const pfSurfaceDesc& desc = back->desc();
-        EXPECT_EQ(renderer.device->createOffscreenPlainSurface(desc.width, desc.height, desc.format,
-                                                               pfPool::systemMem, &copy),
-                  pfResults::ok);
-        EXPECT_EQ(renderer.device->getRenderTargetData(back, copy), pfResults::ok);
-        pfLockedRect locked;
-        if (copy->lockRect(locked, nullptr, pfLock::readOnly) == pfResults::ok) {
-            for (uint32_t y = 0; y < kHeight; ++y)
-                std::memcpy(&pixels[size_t(y) * kWidth],
-                            static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch,
-                            kWidth * 4);
-            copy->unlockRect();
-        }
-        copy->release();
-        back->release();
-        if (const char* folder = std::getenv("KESTAVO_SCREENSHOTS")) save(pixels, folder, name);
-        return pixels;
-    }
-    static void save(const std::vector<uint32_t>& pixels, const std::string& folder,
-                     const char* name) {
-        elPicture picture(kWidth, kHeight);
-        for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
-            const Rgb c = rgbOf(pixels[i]);
-            uint8_t* p = &picture.rgba[size_t(i) * 4];
-            p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b), p[3] = 255;
-        }
-        const std::string png = elWritePng(picture);
-        if (FILE* out = std::fopen((folder + "/" + name + ".png").c_str(), "wb")) {
-            std::fwrite(png.data(), 1, png.size(), out);
-            std::fclose(out);
-        }
+        return readBackBuffer(*renderer.device, kWidth, kHeight, name);
     }
     static Rgb at(const std::vector<uint32_t>& pixels, int x, int y) {
         return rgbOf(pixels[size_t(y) * kWidth + size_t(x)]);
