@@ -333,9 +333,12 @@ uint32_t wsMusic::decodePcm(uint8_t* destination, uint32_t bytes) {
             atEnd_ = true;
             return got;
         }
-        if (streamed_ && readInFlight_) {
-            if (!file_->finishAsyncRead()) return got;
-            readInFlight_ = false;
+        // The read that restarts a streamed file is waited for, as a half still being read is:
+        // a buffer cut short here would be queued as the stream's last, and the voice would
+        // count as stopped while the music goes on.
+        if (streamed_ && !awaitRead()) {
+            fail();
+            return got;
         }
         ov_clear(&decoder_);
         decoderOpen_ = false;

@@ -14,7 +14,6 @@ constexpr int32_t kLayers = 12;
 constexpr int32_t kCaptureScreen = 3;
 constexpr uint32_t kDepthEntries =
     wsDrawKey::opaque | wsDrawKey::alphaTested | wsDrawKey::depthPriming;
-constexpr uint32_t kColourOffFrom = wsDrawKey::depthOnly | wsDrawKey::blended;
 // Switches of a view's layer settings that need the scene depth, and the post-effect flag each
 // also needs (0: none).
 struct DepthUse {

@@ -104,13 +104,14 @@ protected:
         auto* w = static_cast<wsMusic*>(m.get());
         while (!w->isWaitingForAnswer()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    // A streamed file opens over as many frames as its first read takes: only the test's
+    // watchdog bounds that.
     void untilVoicePlays(const elSSP<elMusic>& m) {
         auto* w = static_cast<wsMusic*>(m.get());
-        for (int i = 0; i < 1000 && !(w->voice && w->voice->playing.load()); ++i) {
+        while (!(w->voice && w->voice->playing.load())) {
+            ASSERT_FALSE(w->hasFailed());
             frame(m);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_TRUE(w->voice && w->voice->playing.load());
     }
     // Renders frames in game-frame chunks and checks them against the reference from frame
     // `from` on (wrapping when looping); returns the next reference frame.
@@ -173,14 +174,25 @@ TEST_P(MusicTest, SlowReadsDoNotEndTheMusicEarly) {
     pfTestHooks::overlappedReadDelayMs = 0;
 }
 
-TEST_P(MusicTest, LoopsWithoutAGap) {
+// Slow reads too: the read that restarts the file must not cut the loop short, or the voice
+// would count as stopped and switching the loop off would end the music early.
+TEST_P(MusicTest, LoopsWithoutAGapAndPlaysTheLastPassOut) {
     Watchdog dog(120);
-    elSSP<elMusic> m = music("theme");
-    m->looping.store(true);
-    m->play();
-    untilVoicePlays(m);
-    expectReference(m, 0, reference.size() + reference.size() / 4, true);
-    EXPECT_TRUE(m->isPlaying());
+    const size_t total = reference.size() / 2;
+    for (int delayMs : {0, 50}) {
+        pfTestHooks::overlappedReadDelayMs = delayMs;
+        elSSP<elMusic> m = music("theme");
+        m->looping.store(true);
+        m->play();
+        untilVoicePlays(m);
+        const size_t at = expectReference(m, 0, 2 * total + total / 2, true);
+        EXPECT_TRUE(m->isPlaying()) << delayMs;
+        m->looping.store(false);
+        expectReference(m, at % total, total - at % total + 2 * kChunk, false);
+        for (int i = 0; i < 10 && m->isPlaying(); ++i) frame(m);
+        EXPECT_FALSE(m->isPlaying()) << delayMs;
+    }
+    pfTestHooks::overlappedReadDelayMs = 0;
 }
 
 TEST_P(MusicTest, PauseResumesAndStopRestartsFromTheBeginning) {
@@ -258,8 +270,8 @@ TEST_P(MusicTest, MissingOrBrokenFilesFailQuietly) {
         elSSP<elMusic> m = music(name);
         m->play();
         auto* w = static_cast<wsMusic*>(m.get());
-        for (int i = 0; i < 500 && !w->hasFailed(); ++i) frame(m);
-        EXPECT_TRUE(w->hasFailed()) << name;
+        // A broken streamed file fails once its first read is in, however many frames that takes.
+        while (!w->hasFailed()) frame(m);
         EXPECT_FALSE(m->isPlaying()) << name;
         manager->update(1, 1.0f / 60.0f);  // a failed music answers nothing and does not block
     }
@@ -280,8 +292,10 @@ TEST_P(MusicTest, LoopingAFileWithoutSamplesEnds) {
     elSSP<elMusic> m = music("silent");
     m->looping.store(true);
     m->play();
-    for (int i = 0; i < 50 && m->isPlaying(); ++i) frame(m);
-    EXPECT_FALSE(m->isPlaying());
+    // The opening read takes as many frames as it takes; a music that reopened for ever would
+    // trip the watchdog.
+    while (m->isPlaying()) frame(m);
+    EXPECT_EQ(static_cast<wsMusic*>(m.get())->streamState(), wsMusic::stopped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MusicTest, testing::Values(true, false),

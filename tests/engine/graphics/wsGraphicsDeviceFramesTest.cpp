@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/elClock.h"
 #include "engine/scene/wsVisual2dContext.h"
 #include "engine/scene/wsVisual3dContext.h"
 #include "tests/engine/physics/recordingGraphics.h"
@@ -287,4 +288,55 @@ TEST_F(Frames, LayerSettersStoreWhatTheirSwitchesNeed) {
     device.enableLayerDepthOfField(1, 0, 2);
     EXPECT_EQ(two.switches[wsRenderLayerSettings::kDepthOfField], 1);
     EXPECT_EQ(two.depthOfField[5], 6.0f) << "the values of the earlier level come back";
+}
+
+TEST_F(Frames, InALevelHalfRateHoldsGameFramesToTwoPeriodsButNotLoadingFrames) {
+    // Each reading of the clock takes 50 us and sleeping moves it on: a frame's own work is
+    // well inside one display period.
+    struct SteppingClock : wsFrameClock {
+        uint32_t counter() override {
+            now += static_cast<uint32_t>(50.0 * g_ticksPerMicrosecond);
+            return now;
+        }
+        void sleep(uint32_t ms) override {
+            now += static_cast<uint32_t>(ms * 1000.0 * g_ticksPerMicrosecond);
+        }
+        uint32_t now = 0;
+    } clock;
+    wsFramePacer& pacer = null.renderer.pacer();
+    pacer.setClock(clock);
+    pacer.start();
+    pacer.setHolding(true);
+    null.renderer.levelActive = true;
+    null.renderer.halfRate = true;
+    // A game frame built, then drawn; the periods the packet's earlier frame was held to come
+    // back with the packet when the game builds into it again.
+    const auto game = [&] {
+        uint32_t ticks = device.present();
+        null.renderer.renderFrame();
+        return ticks;
+    };
+    const auto loading = [&] {
+        device.beginFrame();
+        device.buildFrame(true);
+        device.submitFrame(false);
+        null.renderer.renderFrame();
+    };
+    game();
+    game();
+    EXPECT_EQ(game(), 2u) << "a game frame in a level at half rate is held to two periods";
+    loading();  // into the second packet
+    EXPECT_EQ(game(), 2u);
+    EXPECT_EQ(game(), 1u) << "the loading frame in this packet was held to one period";
+    null.renderer.halfRate = false;
+    game();
+    game();
+    EXPECT_EQ(game(), 1u);
+    EXPECT_EQ(device.getTicks(), 1u);
+    null.renderer.halfRate = true;
+    null.renderer.levelActive = false;
+    game();
+    game();
+    EXPECT_EQ(game(), 1u) << "outside a level nothing is held to two";
+    pacer.setClock(wsFrameClock::system());
 }
