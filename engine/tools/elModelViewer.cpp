@@ -10,6 +10,7 @@
 #include "engine/input/elInputManager.h"
 #include "engine/scene/elCamera.h"
 #include "engine/scene/wsModelFormat.h"
+#include "engine/script/elScript.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void elModelViewer::init() {
     elModelResource::getTable().reserve(1024);
     elAnimationResource::getTable().reserve(40);
     elLinkName::getTable().reserve(512);
+    elScriptManager::instance().reserve(32);
 
     if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) {
         device->setClearColour(elVec4(0.1f, 0.2f, 0.3f, 1.0f), 0);

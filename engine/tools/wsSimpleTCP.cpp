@@ -148,13 +148,13 @@ void wsSimpleTCP::serve() {
         pfSelectResult ready;
         if (!pfSelect(listenSocket_, client, kSelectTimeoutMs, ready)) continue;
         if (ready.clientReadable) {
-            const int64_t got = pfRecv(client, buffer_ + buffered_, kBufferSize - buffered_);
-            if (got <= 0) {
+            // At most the buffer's free part, as it would take it.
+            char received[kBufferSize];
+            const int64_t got = pfRecv(client, received, kBufferSize - buffered_);
+            if (got <= 0)
                 closeClient();
-            } else {
-                buffered_ += size_t(got);
-                splitLines();
-            }
+            else
+                feed(received, size_t(got));
         }
         if (ready.clientError) closeClient();
         if (ready.listenReadable) {

@@ -44,9 +44,9 @@ public:
     // or failed send closes the client.
     bool sendLine(const char* text);
 
-    // Received bytes, cut into lines as the server thread does with what it receives (a CR ends
-    // a line; leading tab, LF, CR and space are skipped; empty lines are dropped; a line that
-    // grows to kOverlongLine bytes without its CR closes the client). Tests feed bytes here.
+    // Received bytes, cut into lines: a CR ends a line; leading tab, LF, CR and space are
+    // skipped; empty lines are dropped; a line that grows to kOverlongLine bytes without its CR
+    // closes the client. The server thread hands what it receives here.
     void feed(const char* data, size_t size);
     // The queued lines, oldest first; the queue and its count start again.
     std::vector<std::string> takeLines();
