@@ -11,6 +11,9 @@
 #include "engine/core/wsThreadProxy.h"
 #include "engine/files/wsFileManager.h"
 #include "engine/files/wsSaveDevice.h"
+#include "engine/graphics/elLayerFader.h"
+#include "engine/graphics/wsDebugTextQueue.h"
+#include "engine/graphics/wsDrawPrim.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
@@ -18,6 +21,7 @@
 #include "engine/tools/elModelViewer.h"
 #include "engine/tools/wsNetwork.h"
 #include "engine/tools/wsSceneLink.h"
+#include "engine/ui/elUIManager.h"
 
 void wsMainThread::create() {
     if (!s_thread) new (std::nothrow) wsMainThread();
@@ -39,6 +43,7 @@ int wsMainThread::run() {
 bool wsMainThread::startServices() {
     wsFileManager::create();
     wsGraphicsDevice::create();
+    wsDrawPrim::create();
     wsAudioManager* audio = wsAudioManager::create();
     // Sound pauses while the game window is in the background.
     if (audio)
@@ -46,9 +51,14 @@ bool wsMainThread::startServices() {
     wsCollisionDevice3d::create();
     wsNetwork::create();
     createSceneLink();
+    elLayerFader::ensure();
     elStringTable::create();
+    getDebugTextQueues();
+    elUIManager::ensure();
     wsInputManager::get()->createDevices();
     wsGraphicsDevice* device = wsGraphicsDevice::get();
+    // The developer's overlay: frame rates, timing bars, draw calls, debug text, heap use.
+    if (strstr(commandLine_, kStatisticsSwitch)) device->debugFlags = kStatisticsFlags;
     device->initGameSide();
     // It waits until a loading screen asks for it; a thread that cannot start leaves loading
     // screens still.
@@ -83,21 +93,23 @@ void wsMainThread::runFrames() {
     elFileManager* files = elFileManager::getInstance();
     elGame* game = elGame::getInstance();
     wsWindow* window = wsWindow::get();
+    elLayerFader* fader = elLayerFader::ensure();
 
     uint32_t frames = 1;
     while (!system->isQuitRequested()) {
         float period = device->getDisplayPeriod();
         input->updatePads(static_cast<float>(frames) * period);
         // The rest of the frame still runs after a quit request; the loop ends at its test.
-        if (window && window->takeCloseRequest() && !game->onCloseRequest())
-            system->requestQuit();
+        if (window && window->takeCloseRequest() && !game->onCloseRequest()) system->requestQuit();
         if (elModelViewer* viewer = elModelViewer::get())
             viewer->update(static_cast<int32_t>(frames), period);
         else
             game->update(static_cast<int32_t>(frames), period);
+        if (fader) fader->update(frames, period);
         if (audio) audio->update(static_cast<int32_t>(frames), period);
         frames = device->present();
         files->pumpLoadQueue();
+        flushDebugText(0);
     }
 }
 

@@ -12,6 +12,9 @@ class wsThreadProxy;
 class wsMainThread : public wsThread {
 public:
     static constexpr const char* kMuteSwitches[] = {"-mutesound", "-nosound"};
+    // Shows the statistics overlay with every part switched on.
+    static constexpr const char* kStatisticsSwitch = "-stats";
+    static constexpr uint32_t kStatisticsFlags = 0x1F;
 
     // Makes the one game-thread object unless it exists.
     static void create();

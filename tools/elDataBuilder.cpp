@@ -8,8 +8,10 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/elFontRecipe.h"
 #include "tools/elModelRecipe.h"
 #include "tools/elScriptSyntaxCheck.h"
+#include "tools/elSoundRecipe.h"
 #include "tools/elStringTableWriter.h"
 #include "tools/elTexturePackWriter.h"
 #include "tools/elTextureRecipe.h"
@@ -167,12 +169,69 @@ bool buildTexturePacks(elDataBuild& build, std::string& error) {
     return true;
 }
 
+// "audio/sounds.txt" becomes the sound banks in the pack; "audio/music.txt" becomes Ogg files
+// beside it, since music streams from loose files.
+bool buildSounds(elDataBuild& build, std::string& error) {
+    const std::string sounds = build.source + "/audio/sounds.txt";
+    if (std::filesystem::is_regular_file(sounds)) {
+        std::map<std::string, std::string> banks;
+        if (!elBuildSoundBanks(readWholeFile(sounds), banks, error)) {
+            error = "audio/sounds.txt: " + error;
+            return false;
+        }
+        for (const auto& [path, bytes] : banks) {
+            if (!build.pack.add(path, bytes, elPackMethod::smallest, error)) return false;
+        }
+        build.claimed.insert("audio/sounds.txt");
+    }
+    const std::string music = build.source + "/audio/music.txt";
+    if (std::filesystem::is_regular_file(music)) {
+        std::map<std::string, std::string> files;
+        if (!elBuildMusic(readWholeFile(music), files, error)) {
+            error = "audio/music.txt: " + error;
+            return false;
+        }
+        for (const auto& [path, bytes] : files) {
+            const std::filesystem::path target = std::filesystem::path(build.output) / path;
+            std::error_code failed;
+            std::filesystem::create_directories(target.parent_path(), failed);
+            std::ofstream out(target, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!out) {
+                error = "cannot write " + target.string();
+                return false;
+            }
+        }
+        build.claimed.insert("audio/music.txt");
+    }
+    return true;
+}
+
+// The font recipe "fonts/fonts.txt" becomes the fonts' texture packs and the "config/ui" script
+// with their tables.
+bool buildFonts(elDataBuild& build, std::string& error) {
+    const std::string recipe = "fonts/fonts.txt";
+    if (!std::filesystem::is_regular_file(build.source + "/" + recipe)) return true;
+    std::map<std::string, std::string> files;
+    if (!elBuildFontRecipe(readSource(build, recipe), files, error)) {
+        error = recipe + ": " + error;
+        return false;
+    }
+    for (const auto& [relative, bytes] : files) {
+        if (!build.pack.add(relative, bytes, elPackMethod::smallest, error)) return false;
+    }
+    build.claimed.insert("fonts");
+    return true;
+}
+
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
     {"scripts", checkScripts},
     {"strings", packStrings},
     {"models", buildModels},
     {"textures", buildTexturePacks},
+    {"sounds", buildSounds},
+    {"fonts", buildFonts},
     {"files", packRemainingFiles},
 };
 

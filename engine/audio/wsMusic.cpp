@@ -135,8 +135,7 @@ void wsMusic::streamStep() {
     state = streamState_.load();
     previousState_ = state;
     if (state == opening && !failed_.load() && file_->finishAsyncRead()) {
-        readInFlight_ = false;
-        if (file_->lastAsyncCount() < 0) {
+        if (!settleRead()) {
             fail();
             return;
         }
@@ -170,14 +169,32 @@ void wsMusic::startFullRead() {
     currentHalf_ = 0;
     bytesLeft_ = halfBytes_[0];
     readInFlight_ = asked > 0;
+    readTarget_ = kBothHalves;
 }
 
 // Waits for the read in flight; false when it failed.
 bool wsMusic::awaitRead() {
     if (!readInFlight_) return true;
     while (!file_->finishAsyncRead()) pfSleepMilliseconds(1);
+    return settleRead();
+}
+
+// A read has ended: its half (or both) holds what arrived, which a short or failed read makes
+// less than was asked for; the decoder must never be handed bytes the read did not write.
+// False when the read failed.
+bool wsMusic::settleRead() {
     readInFlight_ = false;
-    return file_->lastAsyncCount() >= 0;
+    const int32_t got = file_->lastAsyncCount();
+    const uint32_t count = got > 0 ? static_cast<uint32_t>(got) : 0;
+    if (readTarget_ == kBothHalves) {
+        const uint32_t consumed = currentHalf_ == 0 ? halfBytes_[0] - bytesLeft_ : 0;
+        halfBytes_[0] = std::min(count, kHalfBytes);
+        halfBytes_[1] = count - halfBytes_[0];
+        if (currentHalf_ == 0) bytesLeft_ = halfBytes_[0] - std::min(consumed, halfBytes_[0]);
+    } else {
+        halfBytes_[readTarget_] = count;
+    }
+    return got >= 0;
 }
 
 void wsMusic::openStream() {
@@ -373,7 +390,7 @@ size_t wsMusic::readMemory(uint8_t* destination, size_t bytes) {
 // end of the file.
 size_t wsMusic::readStream(uint8_t* destination, size_t bytes) {
     if (endOfData_) return 0;
-    if (readInFlight_ && file_->finishAsyncRead()) readInFlight_ = false;
+    if (readInFlight_ && file_->finishAsyncRead()) settleRead();
     size_t copied = 0;
     while (copied < bytes) {
         const size_t count = std::min<size_t>(bytes - copied, bytesLeft_);
@@ -382,14 +399,7 @@ size_t wsMusic::readStream(uint8_t* destination, size_t bytes) {
         bytesLeft_ -= static_cast<uint32_t>(count);
         copied += count;
         if (bytesLeft_ != 0) continue;
-        if (!awaitRead()) halfBytes_[currentHalf_ ^ 1] = 0;
-        const uint32_t emptied = currentHalf_;
-        currentHalf_ ^= 1;
-        bytesLeft_ = halfBytes_[currentHalf_];
-        const int32_t asked = file_->beginAsyncRead(static_cast<int32_t>(kHalfBytes), halves_[emptied]);
-        halfBytes_[emptied] = asked > 0 ? static_cast<uint32_t>(asked) : 0;
-        readInFlight_ = asked > 0;
-        if (halfBytes_[currentHalf_] == 0) {
+        if (!nextHalf()) {
             loopPending_ = looping.load();
             if (loopPending_) {
                 awaitRead();
@@ -401,6 +411,26 @@ size_t wsMusic::readStream(uint8_t* destination, size_t bytes) {
         }
     }
     return copied;
+}
+
+// Moves on to the other half and starts refilling the emptied one. A half that a short read
+// left empty is not the end of the file: the read just started is waited for and used instead.
+// False at the end of the file, or when a read failed (its half stays empty).
+bool wsMusic::nextHalf() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        awaitRead();
+        const uint32_t emptied = currentHalf_;
+        currentHalf_ ^= 1;
+        bytesLeft_ = halfBytes_[currentHalf_];
+        const int32_t asked =
+            file_->beginAsyncRead(static_cast<int32_t>(kHalfBytes), halves_[emptied]);
+        halfBytes_[emptied] = 0;
+        readInFlight_ = asked > 0;
+        readTarget_ = emptied;
+        if (bytesLeft_ != 0) return true;
+        if (!readInFlight_) return false;
+    }
+    return false;
 }
 
 size_t wsMusic::readMemoryCallback(void* buffer, size_t size, size_t count, void* source) {

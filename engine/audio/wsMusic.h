@@ -68,6 +68,8 @@ private:
     bool reopenDecoder();
     void startFullRead();
     bool awaitRead();
+    bool settleRead();
+    bool nextHalf();
     void applyVolumes();
     void closeStream();
     void fail();
@@ -83,6 +85,9 @@ private:
     uint32_t currentHalf_ = 0;
     uint32_t bytesLeft_ = 0;
     bool readInFlight_ = false;
+    // What the read in flight fills: half 0 or 1, or both.
+    static constexpr uint32_t kBothHalves = 2;
+    uint32_t readTarget_ = kBothHalves;
     bool endOfData_ = false;
     bool atEnd_ = false;
     // Memory mode.

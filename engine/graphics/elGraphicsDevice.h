@@ -16,6 +16,7 @@ class elGraphicsDevicePC;
 class elViewport;
 class elVisual;
 class wsAnimation;
+struct wsCaptureRequest;
 class wsModel;
 class wsTextureSet;
 template <class InstanceT, class TokenT>
@@ -32,7 +33,10 @@ struct wsLevelRenderingOptions {
     // Level rendering active, two bytes the renderer does not read, two post-processing
     // flags, depth-and-normal pass wanted.
     uint8_t bytes[6] = {};
+    // The second word is the number of capture requests.
     uint32_t postProcessingWords[2] = {};
+    // The capture targets the level wants (the layers whose image shaders sample).
+    const wsCaptureRequest* captureRequests = nullptr;
 };
 
 // A mesh of a cached model as the device lists it.

@@ -9,6 +9,8 @@
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/elViewportList.h"
 #include "engine/graphics/wsColour.h"
+#include "engine/graphics/wsDebugTextQueue.h"
+#include "engine/graphics/wsDrawPrim.h"
 #include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportRenderData.h"
@@ -19,6 +21,7 @@
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsPVS.h"
 #include "platform/graphics/pfMatrix.h"
+#include "platform/kernel/pfThread.h"
 
 namespace {
 
@@ -39,7 +42,12 @@ void wsGraphicsDevice::create() {
     if (!s_device) new (std::nothrow) wsGraphicsDevice();
 }
 
-wsGraphicsDevice::wsGraphicsDevice() {
+wsGraphicsDevice::wsGraphicsDevice() : gameThreadId_(pfCurrentThreadId()) {
+    postEffectCommand_.kind = wsRenderCommandKind::postEffectSettings;
+    postEffectCommand_.word1 = 0xFFFFFFFF;
+    postEffectCommand_.word2 = 1;
+    const wsRenderer* renderer = wsRenderer::get();
+    postEffectCommand_.word3 = static_cast<uint32_t>(renderer ? renderer->maxAnisotropy : -1);
     heldTextureSets_.reserve(1);
     tyreTrackInputs_.reserve(wsRenderFrame::kTyreTrackRoom);
     for (float& value : layerFloats_) value = 1.0f;
@@ -90,6 +98,10 @@ void wsGraphicsDevice::resumeAsync(asyncRenderCallback* callback) {
 
 void wsGraphicsDevice::startAsyncRendering(asyncRenderCallback* callback) {
     if (isAsyncRendering()) return;
+    g_debugTextEnabled.store(0);
+    wsDebugTextQueue& queue = getDebugTextQueues()[0];
+    queue.counters[0] = queue.counters[1] = 0;
+    queue.entries.clear();
     beginFrame();
     submitFrame(true);
     // The renderer gets a first frame of the asynchronous viewports from this thread, so that
@@ -115,11 +127,12 @@ void wsGraphicsDevice::pauseAsync() {
     if (wasActive) resumeAsync(callback);
 }
 
-void wsGraphicsDevice::postCommand(wsRenderCommand& command) {
+bool wsGraphicsDevice::postCommand(wsRenderCommand& command) {
     const bool wasActive = isAsyncRendering();
     asyncRenderCallback* callback = suspendAsync();
-    wsRenderer::get()->postCommand(command);
+    const bool result = wsRenderer::get()->postCommand(command);
     if (wasActive) resumeAsync(callback);
+    return result;
 }
 
 void wsGraphicsDevice::releaseVisualContexts() {
@@ -265,7 +278,13 @@ void wsGraphicsDevice::setupLevelRendering(const wsLevelRenderingOptions& option
     for (int i = 0; i < 5; ++i) command.bytes[i] = options.bytes[i + 1];
     command.word5 = options.postProcessingWords[0];
     command.word6 = options.postProcessingWords[1];
+    command.captures = options.captureRequests;
     postCommand(command);
+    // The renderer may draw from the primitive lists until it holds no frame.
+    if (wsDrawPrim* primitives = wsDrawPrim::get()) {
+        pauseAsync();
+        primitives->reserveLists();
+    }
 }
 
 void wsGraphicsDevice::releaseLevelRendering(uint8_t shaders, uint8_t shadows, uint8_t tyreTracks) {
@@ -277,6 +296,12 @@ void wsGraphicsDevice::releaseLevelRendering(uint8_t shaders, uint8_t shadows, u
     command.word1 = uint32_t(shaders) | uint32_t(shadows) << 8 | uint32_t(tyreTracks) << 16;
     postCommand(command);
     tyreTrackInputs_.clear();
+    if (wsDrawPrim* primitives = wsDrawPrim::get()) primitives->releaseLists();
+    for (wsDebugTextLists& lists : debugLists_) {
+        lists.texts.clear();
+        lists.worldTexts.clear();
+        lists.panels.clear();
+    }
     for (int32_t layer = 0; layer < kLayers; ++layer) {
         for (uint8_t& on : layers_[layer].switches) on = 0;
         layerFloats_[layer] = 1.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +12,9 @@
 #include "engine/core/elVec4.h"
 #include "engine/core/vectorfast.h"
 #include "engine/graphics/elGraphicsDevice.h"
+#include "engine/graphics/elGraphicsDevicePC.h"
 #include "engine/graphics/wsGraphicsDeviceAsync.h"
+#include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsRenderFrame.h"
 #include "engine/graphics/wsRenderLayerSettings.h"
 #include "engine/scene/wsTextureSet.h"
@@ -19,7 +22,6 @@
 class elViewport;
 class elVisual;
 class wsModel;
-struct wsRenderCommand;
 struct wsViewportRenderData;
 
 // The graphics device on the game thread's side: the one implementation of elGraphicsDevice,
@@ -27,7 +29,7 @@ struct wsViewportRenderData;
 // builds one frame packet per game frame from the viewports and their visuals' render contexts,
 // hands it to the renderer on the window thread, and sends the renderer its commands. One
 // exists, made at start-up and never destroyed.
-class wsGraphicsDevice : public elGraphicsDevice {
+class wsGraphicsDevice : public elGraphicsDevice, public elGraphicsDevicePC {
 public:
     static constexpr int32_t kLayers = 12;
     static constexpr uint32_t kStringPools = 3;
@@ -153,16 +155,20 @@ public:
     // visuals are skipped.
     void createVisualContext(elVisual* visual, int32_t layer) override;
 
-    // The debug-text queues and their rendering come with the device's debug services; until
-    // then the text is dropped.
-    void drawText3d(elViewport*, const elVec3&, int32_t, const char*, ...) override {}
-    void printLine(const char*, ...) override {}
-    void printAt(int32_t, int32_t, int32_t, const char*, ...) override {}
+    // Debug output of the game thread (its own lists and the frame's string pool) and of the
+    // helper thread (lists and pool of its own). Calls from any other thread, and every call
+    // while the asynchronous loading render builds the frames, are ignored. Formats are the
+    // caller's; text arguments are copied, never read as formats.
+    void drawText3d(elViewport* viewport, const elVec3& position, int32_t colour,
+                    const char* format, ...) override;
+    void printLine(const char* format, ...) override;
+    // A full text list (512 entries) drops the call.
+    void printAt(int32_t column, int32_t row, int32_t colour, const char* format, ...) override;
     void reserved45() override {}
-    void addDebugPrimitive(int32_t, int32_t, int32_t, int32_t, float, float, float,
-                           float) override {}
-    void flushDebugTexts(uint8_t) override {}
-    void clearDebugText() override {}
+    void addDebugPrimitive(int32_t column, int32_t row, int32_t width, int32_t height, float r,
+                           float g, float b, float a) override;
+    void flushDebugTexts(uint8_t skip) override;
+    void clearDebugText() override;
     void reserved49(int32_t, int32_t, int32_t, int32_t) override {}
 
     void setLayerEffect3(uint8_t on, float r, float g, float b, float a) override;
@@ -227,8 +233,7 @@ public:
     void* reserved84() override { return nullptr; }
     void* reserved85() override { return nullptr; }
     void* reserved86() override { return nullptr; }
-    // The display-settings interface comes with the device's display services.
-    elGraphicsDevicePC* getPC() override { return nullptr; }
+    elGraphicsDevicePC* getPC() override { return this; }
     void* reserved88() override { return nullptr; }
     void* reserved89() override { return nullptr; }
     void* reserved90() override { return nullptr; }
@@ -246,6 +251,28 @@ public:
     void setModelsMipBias(const char* material, float bias) override;
     bool isWindowForeground() override;
 
+    // --- elGraphicsDevicePC ----------------------------------------------------------------
+    uint32_t getDisplayModeCount() override;
+    const elDisplayMode* getDisplayMode(uint32_t index) override;
+    uint8_t getDisplaySettings(elDisplaySettings& settings, uint8_t& fullscreen,
+                               uint8_t& fxaa) override;
+    uint32_t getMultisampleMask() override;
+    bool applyDisplaySettings(const elDisplaySettings& settings, uint8_t fxaa,
+                              uint8_t fullscreen) override;
+    bool setPostFxFlags(uint32_t flags, uint8_t applyNow) override;
+    uint32_t getPostFxFlags() override { return postEffectCommand_.word1; }
+    bool setMaxAnisotropy(uint32_t value, uint8_t applyNow) override;
+    int32_t getMaxAnisotropy() override { return static_cast<int32_t>(postEffectCommand_.word3); }
+    bool setHalfRate(uint8_t halfRate, uint8_t applyNow) override;
+    uint8_t getHalfRate() override { return static_cast<uint8_t>(postEffectCommand_.word2); }
+    bool setShadowQuality(int32_t quality) override;
+    int32_t getShadowQuality() override { return shadowQuality_; }
+    bool saveSettings() override;
+    int32_t* reservedPC14(int32_t& a, int32_t& b) override {
+        a = b = -1;
+        return &a;
+    }
+
     // --- Values ------------------------------------------------------------------------------
     bool isPurging() const { return purging_ != 0; }
     uint32_t getFrameNumber() const { return frameNumber_; }
@@ -258,6 +285,21 @@ public:
     // carries it.
     float getFrameTime() const { return frameTime_; }
     const wsDebugStringPool& stringPool(uint32_t index) const { return stringPools_[index]; }
+
+    // --- Debug text --------------------------------------------------------------------------
+    // The producing thread of the caller: 0 the game thread (the one that made the device), 1
+    // the helper thread, -1 any other.
+    int32_t debugThreadIndex() const;
+    // The helper pool for 1, the frame's current pool for 0.
+    wsDebugStringPool& debugStringPool(int32_t thread);
+    const wsDebugTextLists& debugLists(int32_t thread) const { return debugLists_[thread]; }
+    // A line of the game's timing profile for queued-text list 0 (game) or 1 (helper).
+    void addDebugText(uint32_t queue, uint32_t columnOffset, const char* text, uint32_t duration);
+    // The game thread's world texts, placed on screen as text entries; those off screen go.
+    void resolveWorldTexts();
+    // A text entry of the calling thread; false when the call is dropped.
+    bool queueDebugText(int32_t column, int32_t row, int32_t colour, const char* format,
+                        va_list arguments);
     // Refreshes a second: read from the renderer's current period, so that a display change
     // never leaves animation running at the old rate (60 before it is measured).
     float getDisplayRate();
@@ -272,7 +314,13 @@ public:
     // paused neither advances.
     float animationRate = 1.0f;
     uint8_t animationPaused = 0;
-    // Statistics overlay switches, passed in every packet.
+    // Statistics overlay switches, passed in every packet: frame rates 0x1, the timing bars 0x2,
+    // the draw-call table 0x4, debug text and timing lines 0x8, heap use 0x10.
+    static constexpr uint32_t kDebugFlagFrameRates = 0x1;
+    static constexpr uint32_t kDebugFlagBars = 0x2;
+    static constexpr uint32_t kDebugFlagDrawCalls = 0x4;
+    static constexpr uint32_t kDebugFlagText = 0x8;
+    static constexpr uint32_t kDebugFlagMemory = 0x10;
     uint32_t debugFlags = 0;
 
 private:
@@ -290,8 +338,8 @@ private:
     asyncRenderCallback* suspendAsync();
     // Starts the asynchronous render again with the callback, unless it runs already.
     void resumeAsync(asyncRenderCallback* callback);
-    // Posts a renderer command with the asynchronous render stopped around it.
-    void postCommand(wsRenderCommand& command);
+    // Posts a renderer command with the asynchronous render stopped around it; its result.
+    bool postCommand(wsRenderCommand& command);
     // Shutdown: every listed visual of the top viewports lets go of its context.
     void releaseVisualContexts();
     static std::string texturePackPath(const elTextureResource& set);
@@ -314,6 +362,12 @@ private:
     uint32_t lastPresentTime_ = 0;
     float frameTime_ = 0.0f;
     vectorfast<wsTyreTrackInput> tyreTrackInputs_;
+    uint32_t gameThreadId_ = 0;
+    // The post-effect settings as last set, posted whole whenever one is applied.
+    wsRenderCommand postEffectCommand_;
+    int32_t shadowQuality_ = 2;
+    wsDebugTextLists debugLists_[2];
+    wsDebugStringPool helperPool_;
     float layerFloats_[kLayers];
     wsRenderLayerSettings layers_[kLayers];
     float layerFades_[2][kLayers] = {};

@@ -5,6 +5,7 @@
 #include "engine/graphics/elDrawPrim.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/elViewportList.h"
+#include "engine/graphics/wsDebugTextQueue.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportRenderData.h"
@@ -38,6 +39,8 @@ uint32_t wsGraphicsDevice::present() {
     frameTime_ = static_cast<float>(built - wait - lastPresentTime_) / 1000.0f;
     lastPresentTime_ = built;
     submitFrame(false);
+    debugLists_[0].nextRow = kDebugTextFirstRow;
+    g_debugTextEnabled.store((debugFlags & kDebugFlagText) ? 1 : 0);
     return ticks_;
 }
 
@@ -208,7 +211,16 @@ void wsGraphicsDevice::collectVisuals(vectorfast<elSSP<elVisual>>& list, elViewp
 }
 
 void wsGraphicsDevice::flushDebugToFrame() {
-    // The packet's emptied list comes back for the next frame: nothing is reallocated.
+    resolveWorldTexts();
+    // The packet's emptied lists come back for the next frame: nothing is reallocated.
+    current_->texts.clear();
+    current_->texts.swap(debugLists_[0].texts);
+    current_->panels.clear();
+    current_->panels.swap(debugLists_[0].panels);
+    for (int thread = 0; thread < 2; ++thread) {
+        current_->queuedTexts[thread].clear();
+        current_->queuedTexts[thread].swap(debugLists_[thread].queuedTexts);
+    }
     current_->tyreTrackInputs.clear();
     current_->tyreTrackInputs.swap(tyreTrackInputs_);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct wsCaptureRequest;
+
 // What a renderer command asks for.
 namespace wsRenderCommandKind {
 constexpr uint32_t levelSetup = 0;
@@ -36,4 +38,7 @@ struct wsRenderCommand {
     uint8_t bytes[5] = {};
     uint32_t word5 = 0;
     uint32_t word6 = 0;
+    // Kind 0: the level's capture requests, word6 of them. A 64-bit pointer does not fit in
+    // word5, which is kept beside it.
+    const wsCaptureRequest* captures = nullptr;
 };

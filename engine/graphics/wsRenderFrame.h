@@ -5,21 +5,11 @@
 #include "engine/core/elVec2.h"
 #include "engine/core/elVec3.h"
 #include "engine/core/vectorfast.h"
+#include "engine/graphics/wsDebugText.h"
 
 class wsVisualContext;
 class wsVisualShadowContext;
 struct wsViewportRenderData;
-
-// A buffer of debug strings for one frame: three rotate with the frame packets, so the strings
-// of the frame being drawn and of the frame being built never share one.
-struct wsDebugStringPool {
-    static constexpr uint32_t kBytes = 12288;
-
-    wsDebugStringPool() : buffer(kBytes, '\0') {}
-
-    vectorfast<char> buffer;
-    uint32_t used = 0;
-};
 
 // One point of a tyre track as the game hands it in (a track of -1 resets every track).
 struct wsTyreTrackInput {
@@ -51,6 +41,11 @@ struct wsRenderFrame {
     // Every shadow context queued this frame, each once.
     vectorfast<wsVisualShadowContext*> shadowCasters;
     vectorfast<wsVisualContext*> decals;
+    // The game thread's debug texts and panels, and the queued texts of the game thread and of
+    // the helper thread; the statistics overlay adds its own while the frame is drawn.
+    vectorfast<wsDebugTextEntry> texts;
+    vectorfast<wsDebugPanelEntry> panels;
+    vectorfast<wsQueuedTextEntry> queuedTexts[2];
     vectorfast<wsTyreTrackInput> tyreTrackInputs;
     // The device's frame time of the previous game frame, in milliseconds.
     float frameTime = 0.0f;

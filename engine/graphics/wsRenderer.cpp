@@ -1,11 +1,13 @@
 #include "engine/graphics/wsRenderer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 #include "engine/core/elErrorText.h"
 #include "engine/core/elGame.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
@@ -63,9 +65,35 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         return false;
     }
 
-    loadSettings();
+    // What the switches asked for, for a second try when the saved settings cannot be made.
+    const std::vector<ScreenSize> switchScreens = screens;
+    const uint32_t switchWidth = displayWidth, switchHeight = displayHeight;
+    const bool switchFullscreen = fullscreen, switchFxaa = fxaa, switchHalfRate = halfRate;
+    const int32_t switchAnisotropy = maxAnisotropy;
+    const bool fromFile = loadSettings();
 
-    if (!createDevice()) {
+    bool created = createDevice();
+    if (!created && fromFile) {
+        // A saved size or mode this display cannot make would stop every start until the file
+        // went: the game starts with the default settings instead, and the file stays until the
+        // player saves new ones.
+        std::fprintf(stderr,
+                     "%s: the saved display settings could not be used (%s); starting with the "
+                     "default display settings.\n",
+                     gameTitle(), lastError.c_str());
+        screens = switchScreens;
+        displayWidth = switchWidth;
+        displayHeight = switchHeight;
+        fullscreen = switchFullscreen;
+        fxaa = switchFxaa;
+        halfRate = switchHalfRate;
+        maxAnisotropy = switchAnisotropy;
+        layoutScreens();
+        setWindowFullscreen(*window, getWindowWidth(), getWindowHeight(), fullscreen);
+        lastError.clear();
+        created = createDevice();
+    }
+    if (!created) {
         destroyGameWindow(*window);
         showErrorBox(lastError.c_str());
         return false;
@@ -82,6 +110,13 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         return false;
     }
 
+    wsPostFxManager::create();
+    if (wsPostFxManager* postFx = wsPostFxManager::get()) {
+        std::lock_guard<std::mutex> lock(displayLock);
+        postFx->targetWidth = presentParameters.backBufferWidth;
+        postFx->targetHeight = presentParameters.backBufferHeight;
+    }
+
     debugTextLines = static_cast<int32_t>(screens[0].height) / 10 - 2;
     measureRefreshRate();
     pacer_.start();
@@ -89,6 +124,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 }
 
 void wsRenderer::shutdown() {
+    wsPostFxManager::destroy();
     wsShaderManager::destroy();
     releaseResourceCaches();
     ring.release();

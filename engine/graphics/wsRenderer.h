@@ -1,12 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/core/vectorfast.h"
+#include "engine/graphics/elGraphicsDevicePC.h"
 #include "engine/graphics/wsDynamicGeometryRing.h"
 #include "engine/graphics/wsFramePacer.h"
 #include "engine/graphics/wsTextureQueue.h"
@@ -21,6 +23,7 @@
 
 class wsLostDeviceCallback;
 class wsShader;
+struct wsDebugTextEntry;
 struct wsDrawEntry;
 struct wsRenderCommand;
 struct wsRenderFrame;
@@ -66,12 +69,7 @@ struct wsRenderStateCache {
 // steps; their writes and the game thread's reads go through displayLock.
 class wsRenderer {
 public:
-    struct DisplayMode {
-        uint32_t width = 0;
-        uint32_t height = 0;
-        uint32_t refreshRate = 0;
-        uint32_t reserved = 0;
-    };
+    using DisplayMode = elDisplayMode;
     struct ScreenSize {
         uint32_t width = 0;
         uint32_t height = 0;
@@ -199,6 +197,10 @@ public:
     // The 2D entries of a view in screen coordinates: those drawn before its 3D entries, after
     // them, or (neither) in the 2D pass.
     void render2dItems(wsViewportRenderData& view, bool before3d, bool after3d);
+    // The debug primitives of the drawn packet over a view: the world-space ones after its 3D
+    // entries, the screen-space ones in the 2D pass.
+    void renderDebugPrimitives3d(wsViewportRenderData& view);
+    void renderDebugPrimitives2d(wsViewportRenderData& view);
     // What a view draws between its opaque and its depth-only or blended entries.
     void renderViewportExtras(wsViewportRenderData& view);
     // Begins the entry's shader and sets the render states its key asks for.
@@ -215,6 +217,57 @@ public:
     // The device viewport of a view (its second-screen origin added); false for a view on a
     // second screen that does not exist.
     bool setViewViewport(const wsViewportRenderData& view, bool screenOffset);
+
+    // --- Statistics and debug text (render thread) -----------------------------------------
+    // Draw counters: 0 the totals, then Models, PVS, Particles, Dynamic, Shadow, 2d, Debug,
+    // PostFx. Every counted draw adds one call and its primitives (triangles, or lines) to its
+    // own counter and to the totals.
+    struct DrawCounter {
+        uint32_t calls = 0;
+        uint32_t primitives = 0;
+        // The largest per-frame primitive count of the last window of about two seconds.
+        uint32_t shownPeak = 0;
+        uint32_t peak = 0;
+    };
+    enum DrawCategory : uint32_t {
+        kDrawTotal,
+        kDrawModels,
+        kDrawPvs,
+        kDrawParticles,
+        kDrawDynamic,
+        kDrawShadow,
+        kDraw2d,
+        kDrawDebug,
+        kDrawPostFx,
+        kDrawCategories
+    };
+    void countDraw(uint32_t category, uint32_t primitives);
+    // The start of a drawn frame: the peaks roll over every two seconds of frame time, then
+    // calls, primitives and the per-frame visual counters start again from 0.
+    void rollOverStatistics(float lastFrameTime);
+    // The statistics overlay of the drawn packet, by its debug flags (the heap figures only
+    // with 0x10): its text and panels go into the packet's lists, its bar graph is drawn now.
+    void renderStats(uint32_t debugFlags, uint32_t heapBytesInUse, uint32_t heapArenaBytes);
+    // A text entry (colour 0, cell position) formatted into the drawn packet's string pool; its
+    // length, or 0 when nothing was queued (no packet, no pool, no room).
+    int32_t statsPrint(int32_t column, int32_t row, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    // The same, right-aligned: the text ends before column.
+    int32_t statsPrintRight(int32_t column, int32_t row, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    // The drawn packet's panels (nine-slice quads of the backing texture) and texts (glyph quads
+    // of the debug font, with their backgrounds and boxes), each in one draw.
+    void renderDebugPanels();
+    void renderDebugText();
+
+    DrawCounter drawCounters[kDrawCategories];
+    // Numbered 1 to 7 like a view's statistics counters (0 unused).
+    uint32_t visualCounters[8] = {};
+    float statsRefreshTimer = 0.0f;
+    uint32_t lastPeriods = 1;
+    uint32_t droppedFrames = 0;
+    pfTexture* debugFontTexture = nullptr;
+    pfTexture* debugBackingTexture = nullptr;
 
     // --- Values --------------------------------------------------------------------------
     // (0, 0) for a screen that does not exist.
@@ -287,6 +340,8 @@ public:
     uint32_t postEffectFlags = 0xFFFFFFFF;
     bool depthNormalPass = false;
     bool deviceLost = false;
+    // The shadow maps' size as a multiple of their normal size (command 4, by quality).
+    float shadowScale = 1.0f;
     // Immediate-mode geometry of every frame (render thread).
     wsDynamicGeometryRing ring;
     // Texture creations and device-object releases handed over by other threads.
@@ -297,7 +352,13 @@ public:
 
 private:
     // The step's drawing part, for a packet that is not skipped.
-    void drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t stepStart);
+    void drawPacket(uint32_t slot, wsRenderFrame& packet, uint32_t stepStart);
+    // The text entry statsPrint appends; null when it could not.
+    wsDebugTextEntry* queueStatsText(int32_t column, int32_t row, const char* format,
+                                     va_list arguments);
+    void queueStatsPanel(int32_t column, int32_t row, int32_t width, int32_t height);
+    // The overlay's bar graph of game, render and GPU time (and heap use), in one draw.
+    void renderStatsBars(uint32_t debugFlags, uint32_t heapBytesInUse, uint32_t heapArenaBytes);
     // Off-screen rendering's end: back to the back buffer, with the colour target copied on.
     void copyToBackBuffer();
     void readGpuFrameTime(uint32_t slot);
@@ -321,8 +382,9 @@ private:
 
     static inline std::atomic<wsRenderer*> s_renderer{nullptr};
 
-    // The packet being drawn and its slot.
+    // The packet being drawn and its slot; the overlay's packet, which it adds its text to.
     const wsRenderFrame* drawnPacket_ = nullptr;
+    wsRenderFrame* overlayPacket_ = nullptr;
     uint32_t drawnSlot_ = 0;
     // Scratch of the passes, kept between frames.
     vectorfast<wsDrawEntry> sortScratch_;
@@ -340,6 +402,9 @@ private:
     // Held around postCommand's quit test and hand-off and around stop, so that a stop can
     // neither slip between the test and the hand-off nor be undone by it.
     std::mutex handoffLock_;
+    // Held while a packet is drawn: once stopped, a producer that finds its packet freed by the
+    // stop waits here for a draw still in flight before it touches the packet.
+    std::mutex drawLock_;
     pfEvent* producerEnded_ = nullptr;
     wsFramePacer pacer_;
 

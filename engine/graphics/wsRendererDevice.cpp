@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/elErrorText.h"
+#include "engine/graphics/wsDebugImages.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/shaders/wsShaderManager.h"
@@ -215,6 +216,28 @@ bool wsRenderer::createDevice() {
         return false;
     }
 
+    // The debug images are made here rather than stored: a font table reads better than bytes.
+    const struct {
+        std::vector<uint8_t> image;
+        pfTexture** texture;
+        const char* failure;
+    } debugImages[] = {
+        {makeDebugFontImage(), &debugFontTexture,
+         "D3DXCreateTextureFromFileInMemoryEx(debug font) failed Error: "},
+        {makeDebugBackingImage(), &debugBackingTexture,
+         "D3DXCreateTextureFromFileInMemoryEx(debug backing) failed Error: "},
+    };
+    for (const auto& debugImage : debugImages) {
+        result = pfCreateTextureFromFileInMemoryEx(
+            device, debugImage.image.data(), debugImage.image.size(), pfFileSize, pfFileSize, 1, 0,
+            pfFormat::unknown, pfPool::managed, 0, 0, 0, nullptr, debugImage.texture);
+        if (pfFailed(result)) {
+            lastError = failure(debugImage.failure, result);
+            releaseDevice();
+            return false;
+        }
+    }
+
     createTimingQueries();
     resetStateCache();
     adapter = 0;
@@ -322,6 +345,8 @@ void wsRenderer::releaseDevice() {
     wsShaderManager::destroyFor(device);
     if (device) releaseTimingQueries();
     pfSafeRelease(blankTexture);
+    pfSafeRelease(debugFontTexture);
+    pfSafeRelease(debugBackingTexture);
     for (pfVertexDeclaration*& declaration : vertexDeclarations) pfSafeRelease(declaration);
     ring.release();
     releaseTargets();

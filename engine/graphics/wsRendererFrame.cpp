@@ -1,8 +1,13 @@
 // The frame hand-off, the renderer step and the renderer commands.
+#include "engine/core/elHeap.h"
 #include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsRenderFrame.h"
 #include "engine/graphics/wsRenderer.h"
+#include "engine/graphics/wsVertexDeclarations.h"
+#include "engine/graphics/wsViewportRenderData.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsPostFxManager.h"
+#include "engine/shaders/wsShaderManager.h"
 
 namespace {
 
@@ -13,6 +18,8 @@ constexpr uint32_t kLostSleepMs = 50;
 
 void wsRenderer::waitForFreePacket(uint32_t slot) {
     if (!isStopped()) free_[slot]->wait();
+    // A stop frees both packets at once, though one may still be drawn.
+    if (isStopped()) std::lock_guard<std::mutex> drawing(drawLock_);
 }
 
 void wsRenderer::handOver(uint32_t slot, wsRenderFrame* packet) {
@@ -64,13 +71,19 @@ void wsRenderer::renderFrame() {
         return;
     }
 
-    const wsRenderFrame* packet = packets_[slot].load();
-    if (!packet->skipped) {
-        uint32_t stepStart = pacer_.clock().counter();
-        ring.resetCursors();
-        if (checkDevice()) {
-            textureQueue.processTextureQueue();
-            drawPacket(slot, *packet, stepStart);
+    wsRenderFrame* packet = packets_[slot].load();
+    {
+        std::lock_guard<std::mutex> drawing(drawLock_);
+        // After a stop the producer owns both packets again.
+        if (isStopped()) return;
+        if (!packet->skipped) {
+            uint32_t stepStart = pacer_.clock().counter();
+            rollOverStatistics(pacer_.getLastFrameTime());
+            ring.resetCursors();
+            if (checkDevice()) {
+                textureQueue.processTextureQueue();
+                drawPacket(slot, *packet, stepStart);
+            }
         }
     }
     giveBack(slot);
@@ -113,7 +126,7 @@ bool wsRenderer::checkDevice() {
     return true;
 }
 
-void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t stepStart) {
+void wsRenderer::drawPacket(uint32_t slot, wsRenderFrame& packet, uint32_t stepStart) {
     shaderTime += static_cast<float>(packet.ticks) * getDisplayPeriod() * 0.001f;
     pfQuery** queries = timingQueries[slot];
     if (queries[0]) {
@@ -144,7 +157,20 @@ void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t
     viewport.width = screen.width;
     viewport.height = screen.height;
     device->setViewport(viewport);
+    uint32_t heapBytesInUse = 0, heapArenaBytes = 0;
+    if (packet.debugFlags & 0x10) {
+        heapBytesInUse = heapStatistics().usedBytes;
+        heapArenaBytes = static_cast<uint32_t>(kHeapArenaBytes);
+    }
     cpuFrameTime = wsFrameClock::elapsedMs(stepStart, pacer_.clock().counter());
+    overlayPacket_ = &packet;
+    if (packet.debugFlags) renderStats(packet.debugFlags, heapBytesInUse, heapArenaBytes);
+    if (!packet.panels.empty() || !packet.texts.empty()) {
+        beginScreenOverlay();
+        renderDebugPanels();
+        renderDebugText();
+    }
+    overlayPacket_ = nullptr;
 
     device->endScene();
     if (queries[1]) queries[1]->issue(pfIssue::end);
@@ -153,15 +179,60 @@ void wsRenderer::drawPacket(uint32_t slot, const wsRenderFrame& packet, uint32_t
     readGpuFrameTime(slot ^ 1);
 
     bool halfRateHold = levelActive && halfRate && !packet.asynchronous;
-    periods_[slot].store(pacer_.hold(getDisplayPeriod(), halfRateHold));
+    lastPeriods = pacer_.hold(getDisplayPeriod(), halfRateHold);
+    periods_[slot].store(lastPeriods);
 }
 
 void wsRenderer::copyToBackBuffer() {
     device->setRenderTarget(0, savedBackBuffer);
-    // The frame's colour target onto the back buffer, at the same size. FXAA on the way is the
-    // work of a program slot; this copy is a plain one.
-    device->stretchRect(colourTargetSurfaces[currentColourTarget], nullptr, savedBackBuffer,
-                        nullptr, pfTextureFilter::none);
+    // The frame's colour target onto the back buffer at the same size: a plain copy through
+    // shader 1, or the anti-aliased resolve of FXAA.
+    wsShaderManager* shaders = wsShaderManager::get();
+    wsShader* shader = shaders ? shaders->tableEntry(wsShaderManager::kColourPass,
+                                                     fxaa ? wsShaderManager::kFxaa
+                                                          : wsShaderManager::kScreenOverlay)
+                               : nullptr;
+    wsDynamicGeometry geometry;
+    if (shader) ring.alloc(geometry, 4, kVertexDeclarationImmediate, 6);
+    if (!geometry.valid) {
+        device->stretchRect(colourTargetSurfaces[currentColourTarget], nullptr, savedBackBuffer,
+                            nullptr, pfTextureFilter::none);
+        pfSafeRelease(savedBackBuffer);
+        return;
+    }
+    const pfSurfaceDesc& size = savedBackBuffer->desc();
+    wsViewportRenderData whole(false);
+    whole.width = static_cast<float>(size.width);
+    whole.height = static_cast<float>(size.height);
+    whole.right = whole.width - 1.0f;
+    whole.bottom = whole.height - 1.0f;
+    // Pixel centres sit on whole coordinates: the quad's edges half a pixel before them.
+    const float x0 = -0.5f, y0 = -0.5f, x1 = whole.width - 0.5f, y1 = whole.height - 0.5f;
+    auto* v = static_cast<wsImmediateVertex*>(geometry.vertices);
+    v[0] = {x0, y0, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF};
+    v[1] = {x1, y0, 0.0f, 1.0f, 0.0f, 0xFFFFFFFF};
+    v[2] = {x1, y1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF};
+    v[3] = {x0, y1, 0.0f, 0.0f, 1.0f, 0xFFFFFFFF};
+    const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
+    for (int i = 0; i < 6; ++i) geometry.indices[i] = geometry.firstVertex + order[i];
+    ring.unlock();
+    shader->begin(whole);
+    pfMatrix identity;
+    pfMatrixIdentity(&identity);
+    shader->setObject(identity, nullptr, nullptr, -1);
+    setRenderState(pfRenderState::alphaBlendEnable, 0);
+    setRenderState(pfRenderState::alphaTestEnable, 0);
+    setRenderState(pfRenderState::cullMode, pfCull::none);
+    setRenderState(pfRenderState::zEnable, 0);
+    setRenderState(pfRenderState::zWriteEnable, 0);
+    setRenderState(pfRenderState::stencilEnable, 0);
+    setSamplerAddress(0, pfAddress::clamp, pfAddress::clamp);
+    ring.draw(*this, colourTargetTextures[currentColourTarget], pfPrimitiveType::triangleList,
+              geometry, geometry.firstIndex, 2);
+    // Nothing of the copy stays bound: the ring's buffers and the target go with a device loss.
+    setTexture(0, nullptr);
+    bindGeometry(nullptr, 0, nullptr, 0);
+    setRenderState(pfRenderState::zEnable, 1);
     pfSafeRelease(savedBackBuffer);
 }
 
@@ -182,20 +253,46 @@ void wsRenderer::readGpuFrameTime(uint32_t slot) {
 bool wsRenderer::executeCommand(const wsRenderCommand& command) {
     switch (command.kind) {
         case wsRenderCommandKind::levelSetup:
+            if (wsPostFxManager* postFx = wsPostFxManager::get()) {
+                uint32_t width, height;
+                {
+                    std::lock_guard<std::mutex> lock(displayLock);
+                    width = presentParameters.backBufferWidth;
+                    height = presentParameters.backBufferHeight;
+                }
+                postFx->init(width, height, command.word1, command.bytes[2] != 0, command.bytes[3],
+                             command.captures, command.word6);
+            }
+            if (wsShaderManager* shaders = wsShaderManager::get()) {
+                shaders->acquireLevelResources();
+                // Linked now, the level's first frames do not stall on new program pairs.
+                shaders->linkShaders();
+            }
             levelActive = (command.word2 & 0xFF) != 0;
             shaderTime = 0.0f;
             depthNormalPass = command.bytes[4] != 0;
             return true;
         case wsRenderCommandKind::levelRelease:
+            if (wsPostFxManager* postFx = wsPostFxManager::get()) postFx->release();
+            if (wsShaderManager* shaders = wsShaderManager::get();
+                shaders && (command.word1 & 0xFF))
+                shaders->releaseLevelResources();
             levelActive = false;
             depthNormalPass = false;
             return true;
         case wsRenderCommandKind::displaySettings: return applyDisplaySettings(command);
         case wsRenderCommandKind::postEffectSettings: {
             postEffectFlags = command.word1;
+            if (wsPostFxManager* postFx = wsPostFxManager::get())
+                postFx->postEffectFlags = command.word1;
             halfRate = (command.word2 & 0xFF) != 0;
             uint32_t limit = caps.maxAnisotropy;
             maxAnisotropy = static_cast<int32_t>(command.word3 > limit ? limit : command.word3);
+            return true;
+        }
+        case wsRenderCommandKind::shadowQuality: {
+            static constexpr float kScales[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
+            shadowScale = command.word1 < 5 ? kScales[command.word1] : 1.0f;
             return true;
         }
         case wsRenderCommandKind::quit: quit_.store(1); return true;

@@ -7,6 +7,7 @@
 #include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsPostFxManager.h"
 
 void wsRenderer::addLostDeviceCallback(wsLostDeviceCallback* callback) {
     std::lock_guard<pfRecursiveLock> lock(callbackLock_);
@@ -22,6 +23,8 @@ void wsRenderer::removeLostDeviceCallback(wsLostDeviceCallback* callback) {
 void wsRenderer::onLostDevice() {
     std::lock_guard<pfRecursiveLock> lock(callbackLock_);
     for (wsLostDeviceCallback* callback : callbacks_) callback->onLostDevice();
+    // The post-processing targets go after the registered objects and come back before them.
+    if (wsPostFxManager* postFx = wsPostFxManager::get()) postFx->onLostDevice();
     releaseTimingQueries();
     releaseTargets();
     ring.release();
@@ -30,8 +33,10 @@ void wsRenderer::onLostDevice() {
 
 bool wsRenderer::onResetDevice() {
     std::lock_guard<pfRecursiveLock> lock(callbackLock_);
-    bool made = true;
+    wsPostFxManager* postFx = wsPostFxManager::get();
+    bool made = !postFx || postFx->onResetDevice();
     for (wsLostDeviceCallback* callback : callbacks_) {
+        if (!made) break;
         if (!callback->onResetDevice()) {
             made = false;
             break;

@@ -1,10 +1,11 @@
 // The viewport passes over one packet: the depth pass, the colour passes with the views' 2D
 // entries and fades, and the 2D pass.
 #include "engine/graphics/elViewport.h"
+#include "engine/graphics/wsDrawPrim.h"
 #include "engine/graphics/wsRenderFrame.h"
 #include "engine/graphics/wsRenderer.h"
-#include "engine/graphics/wsViewportFade.h"
 #include "engine/graphics/wsViewportRenderData.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/scene/wsVisualContext.h"
 #include "engine/shaders/wsShaderManager.h"
 
@@ -155,7 +156,8 @@ void wsRenderer::drawLayerFade(const std::vector<wsViewportRenderData*>& views, 
         if ((*view)->layer != layer || amount == 0.0f || !((*view)->flags & elViewportFlag::fades))
             continue;
         beginScreenOverlay();
-        drawViewportFade(**view, amount);
+        if (wsPostFxManager* postFx = wsPostFxManager::get())
+            postFx->drawViewportFade(**view, amount);
         return;
     }
 }
@@ -164,6 +166,8 @@ void wsRenderer::renderViewports() {
     wsShaderManager* shaders = wsShaderManager::get();
     if (!shaders || !drawnPacket_) return;
     const wsRenderFrame& packet = *drawnPacket_;
+    wsPostFxManager* postFx = wsPostFxManager::get();
+    if (postFx) postFx->processReleaseQueue();
     const std::vector<wsViewportRenderData*> everyView(packet.viewports.begin(),
                                                        packet.viewports.end());
     // Stage A: the capture views of each layer; stage B (step 12): the screens.
@@ -183,6 +187,8 @@ void wsRenderer::renderViewports() {
             shaders->selectPass((view->flags & elViewportFlag::flatShading)
                                     ? wsShaderManager::kFlatPass
                                     : wsShaderManager::kColourPass);
+            for (uint32_t counter : {1u, 2u, 3u, 4u, 6u, 7u})
+                visualCounters[counter] += view->statistics[counter];
             render2dItems(*view, true, false);
             computeViewportMatrices(*view);
             if ((view->flags & elViewportFlag::layerSettings) && view->layer >= 0 &&
@@ -192,25 +198,63 @@ void wsRenderer::renderViewports() {
             if (!view->sorted) sortDrawLists(*view);
             drawViewEntries(*view);
             render2dItems(*view, false, true);
+            if (view->flags & elViewportFlag::debugPrimitives) renderDebugPrimitives3d(*view);
             if (view->viewportFadeEnabled && (view->flags & elViewportFlag::fades)) {
                 beginScreenOverlay();
-                drawViewportFade(*view, view->viewportFade);
+                if (postFx) postFx->drawViewportFade(*view, view->viewportFade);
             }
         }
         unbindTextures();
+        if (!capture && postFx) postFx->copySceneColour();
         for (int32_t layer = capture ? step : 0; layer < (capture ? step + 1 : kLayers); ++layer)
             drawLayerFade(selectedViews_, layer, 0);
-        for (wsViewportRenderData* view : selectedViews_) render2dItems(*view, false, false);
+        for (wsViewportRenderData* view : selectedViews_) {
+            render2dItems(*view, false, false);
+            if (view->flags & elViewportFlag::debugPrimitives) renderDebugPrimitives2d(*view);
+        }
         if (!selectedViews_.empty()) {
             for (int32_t layer = 0; layer < kLayers; ++layer) drawLayerFade(everyView, layer, 1);
         }
         if (capture) {
+            if (postFx) postFx->copyToCaptureTarget(step);
             uint32_t flags = pfClearFlag::target | pfClearFlag::zBuffer;
             if (stencil) flags |= pfClearFlag::stencil;
             device->clear(0, nullptr, flags, packet.clearColour, 1.0f, 0);
         }
     }
     shaders->selectPass(wsShaderManager::kColourPass);
+}
+
+void wsRenderer::renderDebugPrimitives3d(wsViewportRenderData& view) {
+    wsDrawPrim* primitives = wsDrawPrim::get();
+    if (!primitives || !drawnPacket_) return;
+    setViewViewport(view, false);
+    computeViewportMatrices(view);
+    wsDrawEntry entry;
+    entry.key = uint64_t(wsDrawKey::blended) << 32 | uint64_t(wsShaderManager::kDebugPrimitives)
+                                                         << 16;
+    applyDrawState(entry, view);
+    // The primitives are in world space (the identity world under the view's projection) and
+    // carry their opacity in their vertex colours.
+    wsShaderManager* shaders = wsShaderManager::get();
+    if (wsShader* shader = shaders->getShader(wsShaderManager::kDebugPrimitives)) {
+        pfMatrix world;
+        pfMatrixIdentity(&world);
+        shader->setObject(world, nullptr, nullptr, 0);
+        shader->setFloat(1.0f);
+    }
+    setRenderState(pfRenderState::zWriteEnable, 1);
+    primitives->render3d(drawnPacket_->drawPrimBuffer, *this);
+}
+
+void wsRenderer::renderDebugPrimitives2d(wsViewportRenderData& view) {
+    wsDrawPrim* primitives = wsDrawPrim::get();
+    if (!primitives || !drawnPacket_) return;
+    wsDrawEntry entry;
+    entry.key = uint64_t(wsDrawKey::blended | wsDrawKey::screenSpace) << 32 |
+                uint64_t(wsShaderManager::kScreenOverlay) << 16;
+    applyDrawState(entry, view);
+    primitives->render2d(drawnPacket_->drawPrimBuffer, *this);
 }
 
 void wsRenderer::render2dItems(wsViewportRenderData& view, bool before3d, bool after3d) {

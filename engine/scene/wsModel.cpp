@@ -9,6 +9,7 @@
 #include "engine/core/elFormat.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsVertexDeclarations.h"
+#include "engine/shaders/wsShaderManager.h"
 
 namespace {
 
@@ -183,6 +184,14 @@ bool wsModel::bindMaterials() {
         }
         if (channels)
             material.animationNode = channels->findChannel(cutAtDr(field(material.name)).c_str());
+        // The material's own place in the image leads the renderer to its parameter records;
+        // their constant handles are the renderer's to fill.
+        material.ownerModel =
+            static_cast<uint32_t>(reinterpret_cast<uint8_t*>(&material) - image.data());
+        if (wsModelParameter* parameters = parametersOf(material)) {
+            for (uint32_t p = 0; p < material.parameterCount; ++p)
+                std::memset(parameters[p].handles, 0, sizeof parameters[p].handles);
+        }
     }
     for (uint32_t i = 0; i < h.meshCount; ++i) {
         wsModelMesh& mesh = meshes[i];
@@ -192,8 +201,13 @@ bool wsModel::bindMaterials() {
             primitive.declaration = vertexLayoutForFormat(primitive.key);
             if (primitive.declaration == 0)
                 materials[primitive.material()].typeCode = wsModelMaterial::kUnsupportedType;
-            // The shader manager chooses the shader; until it has, none is chosen.
-            primitive.shaderId = 0;
+            wsModelMaterial& material = materials[primitive.material()];
+            const uint32_t mask = isXModel ? wsShaderManager::kXMeshMask
+                                           : primitive.key & wsShaderManager::kFormatMask;
+            wsShaderManager* shaders = wsShaderManager::get();
+            primitive.shaderId =
+                static_cast<int32_t>(shaders ? shaders->shaderForMaterial(mask, material)
+                                             : wsShaderManager::chooseShaderId(mask, material));
         }
     }
     return h.streamSizes[0] != 0 && h.indexCount != 0;
@@ -255,4 +269,14 @@ int32_t wsModel::skinBoneMesh(int32_t group, uint32_t bone) const {
 const elMatrix34* wsModel::skinInverseBinds(int32_t group) const {
     if (group < 0 || static_cast<size_t>(group) >= skinGroups_.size()) return nullptr;
     return skinGroups_[static_cast<size_t>(group)].inverseBinds;
+}
+
+wsModelParameter* wsModel::parametersOf(const wsModelMaterial& material) {
+    if (material.parameterCount == 0) return nullptr;
+    // Materials and parameters share their model's image, whose header comes first.
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(&material) - material.ownerModel;
+    const auto* header = reinterpret_cast<const wsModelHeader*>(base);
+    auto* parameters =
+        reinterpret_cast<wsModelParameter*>(const_cast<uint8_t*>(base) + header->parameterOffset);
+    return parameters + material.firstParameter;
 }

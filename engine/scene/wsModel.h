@@ -44,6 +44,9 @@ public:
     // Render thread: the index buffer and one vertex buffer per non-empty stream; true at once
     // when they exist. A failure leaves nothing made, so the next draw tries again.
     bool createDeviceBuffers();
+    // Render thread, once the buffers exist: each primitive's colour shader stores its constant
+    // handles of the material's named parameters.
+    void bindShaderParameters();
 
     // The first mesh of that name (ignoring case): its position and its two vectors turned by
     // its transform.
@@ -57,6 +60,8 @@ public:
     const int16_t* primitiveList(const wsModelMesh& mesh) const {
         return primitiveLists + mesh.firstListEntry;
     }
+    // The run of named parameters of a material of a bound model (null when it has none).
+    static wsModelParameter* parametersOf(const wsModelMaterial& material);
     // Texture slot s of a material (null when it has no texture).
     wsTextureRecord* materialTexture(uint32_t material, uint32_t slot) const {
         return materialTextures[size_t(material) * wsModelMaterial::kTextureSlots + slot];

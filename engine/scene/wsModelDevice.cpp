@@ -3,6 +3,7 @@
 
 #include "engine/graphics/wsRenderer.h"
 #include "engine/scene/wsModel.h"
+#include "engine/shaders/wsShaderManager.h"
 #include "platform/graphics/pfDevice.h"
 
 namespace {
@@ -45,5 +46,19 @@ bool wsModel::createDeviceBuffers() {
         return false;
     }
     deviceReady = 1;
+    bindShaderParameters();
     return true;
+}
+
+void wsModel::bindShaderParameters() {
+    wsShaderManager* shaders = wsShaderManager::get();
+    if (!shaders || !header) return;
+    for (uint32_t i = 0; i < header->primitiveCount; ++i) {
+        const uint32_t id =
+            static_cast<uint32_t>(primitives[i].shaderId) & ~wsShaderManager::kWantsTextures;
+        // No shader sits at 104 to 107.
+        if (id >= 104 && id <= 107) continue;
+        if (wsShader* shader = shaders->tableEntry(wsShaderManager::kColourPass, id))
+            shader->bindMaterialParameters(materials[primitives[i].material()]);
+    }
 }

@@ -57,14 +57,14 @@ struct wsModelMaterial {
     uint32_t parameterCount;
     uint32_t firstParameter;
     uint32_t typeCode;       // 1-76 pick a shader by type; runtime 255: unsupported format
-    uint32_t ownerModel;     // unused: the material's model is the one holding it
+    uint32_t ownerModel;     // runtime: the record's offset in its model's image
     uint32_t materialFlags;  // runtime
 };
 static_assert(sizeof(wsModelMaterial) == 424);
 
 struct wsModelParameter {
     char name[28];        // a shader constant name
-    uint32_t handles[4];  // unused: the shaders keep the constant handles
+    uint32_t handles[4];  // runtime: constant handles, vertex then pixel, by handle set
     uint32_t kind;        // 2 one float, 3-5 a vector
     float value[4];
 };

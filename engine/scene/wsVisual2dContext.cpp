@@ -11,8 +11,8 @@
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/graphics/wsVertexDeclarations.h"
-#include "engine/graphics/wsViewportFade.h"
 #include "engine/graphics/wsViewportRenderData.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
@@ -260,7 +260,8 @@ void wsVisual2dContext::draw(uint32_t fb, wsViewportRenderData& view, const wsDr
     wsShaderManager* manager = wsShaderManager::get();
     wsShader* shader = manager ? manager->getShader(entry.shaderId()) : nullptr;
     if (f.fade != 0.0f) {
-        drawViewportFade(view, f.fade);
+        if (wsPostFxManager* postFx = wsPostFxManager::get())
+            postFx->drawViewportFade(view, f.fade);
         if (shader) shader->begin(view);
     }
     const float c = f.shaderRotation[0];
@@ -398,6 +399,7 @@ void wsVisual2dContext::draw(uint32_t fb, wsViewportRenderData& view, const wsDr
     renderer->setSamplerFilter(0, linear, linear, none, 0.0f, 1);
     renderer->ring.draw(*renderer, image, pfPrimitiveType::triangleList, geometry,
                         geometry.firstIndex, quads * 2);
+    renderer->countDraw(wsRenderer::kDraw2d, quads * 2);
 
     renderer->setRenderState(pfRenderState::srcBlend, pfBlend::srcAlpha);
     renderer->setRenderState(pfRenderState::destBlend, pfBlend::invSrcAlpha);
@@ -441,6 +443,7 @@ void wsVisual2dContext::drawVertices(const Frame& f, pfBaseTexture* image) {
     }
     renderer->ring.draw(*renderer, image, pfPrimitiveType::triangleList, geometry,
                         geometry.firstIndex, triangles);
+    renderer->countDraw(wsRenderer::kDraw2d, triangles);
     if (f.additive) {
         renderer->setRenderState(pfRenderState::srcBlend, pfBlend::srcAlpha);
         renderer->setRenderState(pfRenderState::destBlend, pfBlend::invSrcAlpha);

@@ -538,6 +538,8 @@ void wsVisual3dContext::drawPrimitive(uint32_t fb, wsViewportRenderData& view,
                                                : pfCull::none;
     renderer->setRenderState(pfRenderState::cullMode, cull);
 
+    drawnBlock_ = shaderCopy[fb].get();
+    drawnModel_ = m;
     if (shader) {
         shader->setObject(wsMatrix4From(world), this, &material, static_cast<int32_t>(meshIndex));
         if (!depthPass) {
@@ -565,6 +567,8 @@ void wsVisual3dContext::drawPrimitive(uint32_t fb, wsViewportRenderData& view,
     renderer->device->drawIndexedPrimitive(pfPrimitiveType::triangleList, 0, primitive.firstVertex,
                                            primitive.vertexCount, primitive.firstIndex,
                                            primitive.indexCount / 3);
+    renderer->countDraw(instances.size() > 1 ? wsRenderer::kDrawPvs : wsRenderer::kDrawModels,
+                        primitive.indexCount / 3);
     if (shader) shader->end();
 }
 

@@ -110,6 +110,10 @@ public:
     elVisual3d* visual;
     // The visual's shader block as each packet's draws see it.
     elSSP<elVisualShader> shaderCopy[2];
+    // The shader block copy of the packet being drawn, for the shaders (render thread).
+    elVisualShader* shaderBlock() const { return drawnBlock_; }
+    // The model of the primitive being drawn (render thread).
+    const wsModel* drawnModel() const { return drawnModel_; }
     wsPVSHandle modelGroup;
     elModelResource model;
     vectorfast<Instance> instances;
@@ -125,6 +129,8 @@ public:
     float clock = 0.0f;
 
 private:
+    elVisualShader* drawnBlock_ = nullptr;
+    const wsModel* drawnModel_ = nullptr;
     void copyShaderBlock(uint32_t fb);
     void advanceClock(uint32_t fb);
     // The meshes' world matrices of packet fb, with W the visual's transform.

@@ -1,6 +1,8 @@
 #include "engine/script/elScriptContext.h"
 
 #include <lua.hpp>
+
+#include <algorithm>
 #include <new>
 
 #include "engine/script/elLuaAllocator.h"
@@ -17,6 +19,9 @@ char g_ownerKey;
 // Pushes by the host stay within the slots the runtime guarantees to a native call, less the
 // few that a protected operation needs itself.
 constexpr int kHostPushRoom = LUA_MINSTACK - 4;
+
+// A script's error message is kept up to this length.
+constexpr size_t kMaxErrorLength = 255;
 
 int ignorePanic(lua_State*) { return 0; }
 
@@ -120,6 +125,29 @@ elScriptValue elScriptContext::getArg(int32_t index) {
     return elScriptValue(index, luaState_, elSSP<elScriptContext>(this));
 }
 
+float elScriptContext::getArgNumber(int32_t index) const {
+    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_)) return 0.0f;
+    return static_cast<float>(lua_tonumber(luaState_, index + 1));
+}
+
+bool elScriptContext::getArgBool(int32_t index) const {
+    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_)) return false;
+    return lua_toboolean(luaState_, index + 1) != 0;
+}
+
+bool elScriptContext::pushArgTable(int32_t index) {
+    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_) || !hasRoomToPush()) {
+        return false;
+    }
+    if (lua_type(luaState_, index + 1) != LUA_TTABLE) return false;
+    lua_pushvalue(luaState_, index + 1);
+    return true;
+}
+
+bool elScriptContext::runOnTop(int (*read)(lua_State*, void*), void* data) {
+    return elScriptProtected::run(luaState_, 1, 0, read, data);
+}
+
 const char* elScriptContext::getArgString(int32_t index) {
     if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_)) return nullptr;
     const int slot = index + 1;
@@ -173,7 +201,16 @@ bool elScriptContext::runBuffer(const char* buffer, size_t length, const char* c
 
 bool elScriptContext::finishCall(int status) {
     if (status == 0) return true;
-    // The message is dropped unread: converting it could itself raise.
+    // Only a text is kept: converting anything else could itself raise.
+    std::string& error = stateOwner()->lastError_;
+    error.clear();
+    if (lua_type(luaState_, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(luaState_, -1, &length);
+        error.assign(text, std::min<size_t>(length, kMaxErrorLength));
+    } else {
+        error = "(an error that is not a text)";
+    }
     lua_pop(luaState_, 1);
     return false;
 }

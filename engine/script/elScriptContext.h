@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/elPooled.h"
 #include "engine/core/elSSP.h"
@@ -47,6 +48,17 @@ public:
     // null otherwise. Valid while the argument is on the stack.
     const char* getArgString(int32_t index);
     int32_t getArgCount() const;
+    // The argument read straight from the stack, which raises nothing: a number (or a string Lua
+    // reads as one) else 0, and Lua's truth (false past the last argument).
+    float getArgNumber(int32_t index) const;
+    bool getArgBool(int32_t index) const;
+    // Runs read in protected mode with the argument at stack index 1 of the state it is given,
+    // for a native that reads several fields of a table argument at the price of one protected
+    // call and no references. The read keeps plain values only: texts it takes stay valid while
+    // the argument does (until the native returns). False, without running it, when the argument
+    // is not a table; false too when the read raised.
+    template <class Read>
+    bool readArgTable(int32_t index, Read& read);
     // A global's value; nil when it is missing.
     elScriptValue getGlobal(const char* name);
     // A global read as text (a number is converted), null when it is neither. A converted number
@@ -70,8 +82,13 @@ public:
     bool callForBool();
     // Performs the prepared call with no results; true when it ran without error.
     bool call();
-    // After a protected call: true for status 0, else pops and drops the error message.
+    // After a protected call: true for status 0, else pops the error message, which the owning
+    // context keeps as its last error when it is a text.
     bool finishCall(int status);
+    // The message of the last failed load or call in this context's state (a placeholder when
+    // the error was not a text); empty after clearLastError.
+    const char* lastError() { return stateOwner()->lastError_.c_str(); }
+    void clearLastError() { stateOwner()->lastError_.clear(); }
 
     bool isCallPending() const { return callPending_ != 0; }
     uint32_t pendingArgCount() const { return argCount_; }
@@ -101,6 +118,9 @@ private:
     // a native call inside a coroutine does not depend on the coroutine.
     lua_State* valueState();
     bool hasRoomToPush() const;
+    // For readArgTable: pushes the argument when it is a table, then runs the read on it.
+    bool pushArgTable(int32_t index);
+    bool runOnTop(int (*read)(lua_State*, void*), void* data);
     void collectGarbage();
 
     static void countUp();
@@ -112,9 +132,17 @@ private:
     uint8_t callPending_ = 0;
     // A wrapping context's hold on the owning context; empty for an owning context.
     elSSP<elScriptContext> owner_;
+    std::string lastError_;
     // The stack height when a wrapping context was made: pushes stay within the room the
     // runtime guarantees to a native call.
     int32_t baseTop_ = 0;
 
     static inline int32_t s_liveCount = 0;
 };
+
+template <class Read>
+bool elScriptContext::readArgTable(int32_t index, Read& read) {
+    if (!pushArgTable(index)) return false;
+    return runOnTop(
+        [](lua_State* s, void* data) { return (*static_cast<Read*>(data))(s); }, &read);
+}

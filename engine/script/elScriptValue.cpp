@@ -19,6 +19,51 @@ void referenceTop(lua_State* state, ReadResult& result) {
     result.ref = luaL_ref(state, LUA_REGISTRYINDEX);
 }
 
+// The registry's free list of references: its head is slot 0, and every freed reference's slot
+// stays a key of the registry. Taking a reference while the list holds one reuses that slot, and
+// dropping one rewrites two keys that exist: neither allocates, so neither can raise, and both
+// may skip the protected call that a native function's every argument would otherwise pay.
+constexpr int kFreeListSlot = 0;
+
+bool hasFreeReference(lua_State* state) {
+    lua_rawgeti(state, LUA_REGISTRYINDEX, kFreeListSlot);
+    const bool free = lua_type(state, -1) == LUA_TNUMBER && lua_tointeger(state, -1) > 0;
+    lua_pop(state, 1);
+    return free;
+}
+
+bool hasFreeListSlot(lua_State* state) {
+    lua_rawgeti(state, LUA_REGISTRYINDEX, kFreeListSlot);
+    const bool exists = !lua_isnil(state, -1);
+    lua_pop(state, 1);
+    return exists;
+}
+
+// Takes a reference to the value on the top of the stack, which it pops.
+bool referenceTopSafely(lua_State* state, ReadResult& result) {
+    if (hasFreeReference(state)) {
+        referenceTop(state, result);
+        return true;
+    }
+    auto take = [&result](lua_State* s) {
+        referenceTop(s, result);
+        return 0;
+    };
+    return elScriptProtected::run(state, 1, 0, take);
+}
+
+void dropReference(lua_State* state, int32_t ref) {
+    if (hasFreeListSlot(state)) {
+        luaL_unref(state, LUA_REGISTRYINDEX, ref);
+        return;
+    }
+    auto unref = [ref](lua_State* s) {
+        luaL_unref(s, LUA_REGISTRYINDEX, ref);
+        return 0;
+    };
+    elScriptProtected::run(state, 0, 0, unref);
+}
+
 }  // namespace
 
 elScriptValue::elScriptValue(int32_t stackIndex, lua_State* state,
@@ -27,12 +72,8 @@ elScriptValue::elScriptValue(int32_t stackIndex, lua_State* state,
     if (state == nullptr || luaState_ == nullptr) return;
     lua_pushvalue(state, stackIndex >= 0 ? stackIndex + 1 : stackIndex);
     ReadResult result;
-    auto take = [&result](lua_State* s) {
-        referenceTop(s, result);
-        return 0;
-    };
     // The reference is taken in the calling state: the registry is shared by all its threads.
-    if (elScriptProtected::run(state, 1, 0, take)) {
+    if (referenceTopSafely(state, result)) {
         type_ = result.type;
         ref_ = result.ref;
     }
@@ -61,13 +102,7 @@ elScriptValue& elScriptValue::operator=(const elScriptValue& other) {
     type_ = other.type_;
     luaState_ = other.luaState_;
     owner_ = other.owner_;
-    if (oldState != nullptr && oldRef != LUA_REFNIL) {
-        auto unref = [oldRef](lua_State* s) {
-            luaL_unref(s, LUA_REGISTRYINDEX, oldRef);
-            return 0;
-        };
-        elScriptProtected::run(oldState, 0, 0, unref);
-    }
+    if (oldState != nullptr && oldRef != LUA_REFNIL) dropReference(oldState, oldRef);
     return *this;
 }
 
@@ -101,14 +136,7 @@ int32_t elScriptValue::topType(lua_State* state) {
 void elScriptValue::push() const { lua_rawgeti(luaState_, LUA_REGISTRYINDEX, ref_); }
 
 void elScriptValue::dropRef() {
-    if (luaState_ != nullptr && ref_ != LUA_REFNIL) {
-        const int32_t ref = ref_;
-        auto unref = [ref](lua_State* s) {
-            luaL_unref(s, LUA_REGISTRYINDEX, ref);
-            return 0;
-        };
-        elScriptProtected::run(luaState_, 0, 0, unref);
-    }
+    if (luaState_ != nullptr && ref_ != LUA_REFNIL) dropReference(luaState_, ref_);
     ref_ = LUA_REFNIL;
 }
 
@@ -192,14 +220,12 @@ elScriptValue elScriptValue::getField(const char* name) const {
 
 elScriptValue elScriptValue::getFieldAt(int32_t index) const {
     if (!isTable()) return {};
+    // A raw read of an element raises nothing; only the reference to it may need protection.
+    push();
+    lua_rawgeti(luaState_, -1, index + 1);
+    lua_remove(luaState_, -2);
     ReadResult result;
-    auto read = [this, index, &result](lua_State* s) {
-        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
-        lua_rawgeti(s, -1, index + 1);
-        referenceTop(s, result);
-        return 0;
-    };
-    if (!elScriptProtected::run(luaState_, 0, 0, read)) return {};
+    if (!referenceTopSafely(luaState_, result)) return {};
     return elScriptValue(result.type, result.ref, luaState_, owner_);
 }
 

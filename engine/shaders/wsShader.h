@@ -1,17 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/graphics/pfConstantTable.h"
 #include "platform/graphics/pfMatrix.h"
 
 class elVisual3d;
+class elVisualShader;
+class pfBaseTexture;
 class pfPixelProgram;
 class pfVertexProgram;
 class wsAnimation;
 class wsVisualContext;
+class wsVisualShadowContext;
 struct wsModelMaterial;
+struct wsModelParameter;
 struct wsViewportRenderData;
+
+// One program slot: the programs and their constant tables, owned by the shader manager and
+// lent to the shader objects built on them.
+struct wsShaderProgramRecord {
+    pfVertexProgram* vertexProgram = nullptr;
+    pfConstantTable* vertexTable = nullptr;
+    pfPixelProgram* pixelProgram = nullptr;
+    pfConstantTable* pixelTable = nullptr;
+};
 
 // One vertex and one pixel program with the constant handles and per-draw logic that feed them.
 // The shader manager builds every object once and lists it in its tables; the passes and the
@@ -25,11 +39,14 @@ public:
     // that the group's first draw applies its material again.
     static void resetMaterialCache();
     static const wsModelMaterial* lastMaterial() { return s_lastMaterial; }
+    static int32_t lastHandleSet() { return s_lastHandleSet; }
 
     // The handle of the top-level constant of exactly that name; 0 when none (or no table).
     static pfConstantHandle findConstant(const char* name, pfConstantTable* table);
 
     virtual ~wsShader() = default;
+    wsShader(const wsShader&) = delete;
+    wsShader& operator=(const wsShader&) = delete;
 
     // For debug labels; may be null.
     virtual const char16_t* name() = 0;
@@ -42,7 +59,10 @@ public:
     virtual bool wantsMaterialTextures() { return false; }
     // The 3D context adds a depth-only draw (shader 229) before this shader's draws.
     virtual bool wantsDepthPrepass() { return false; }
-    virtual void bindMaterialParameters(wsModelMaterial& /*material*/) {}
+    // Stores this shader's handles of the material's named parameters (pixel slot of its
+    // handle set): "g_specularPower", "g_specularScale", "g_ambientColor", "g_diffuseColor",
+    // "g_specularColor", "maskColor", "shadowColor", names compared ignoring case.
+    virtual void bindMaterialParameters(wsModelMaterial& material);
     virtual void loadMaterialTextures(elVisual3d* /*visual*/) {}
     // Per state group: the programs and the per-view constants.
     virtual void begin(wsViewportRenderData& view) = 0;
@@ -66,19 +86,111 @@ public:
     virtual void onLostDevice() {}
     virtual bool onResetDevice() { return true; }
 
+    // The material's parameter values into this shader's tables; skipped (unless forced) for a
+    // material without parameters and for the material and handle set applied last.
+    void applyMaterialParameters(const wsModelMaterial* material, bool force);
+    // The fog constants of fog set 0 or 1 of the view.
+    void setFogConstants(uint32_t set, const wsViewportRenderData& view);
+    // No fog: params 0, colour 1, height params at the largest float.
+    void disableFog();
+    // "shadowMapPos" from the caster and its map (the renderer's blank texture when it has none
+    // this frame) on stage 15 with linear filtering; nothing for a shader without the constant.
+    void bindShadowMap(wsVisualShadowContext* caster);
+
+    int32_t handleSet() const { return handleSet_; }
+    pfVertexProgram* vertexProgram() const { return vertexProgram_; }
+    pfPixelProgram* pixelProgram() const { return pixelProgram_; }
+    pfConstantTable* vertexTable() const { return vertexTable_; }
+    pfConstantTable* pixelTable() const { return pixelTable_; }
+
 protected:
-    wsShader(pfVertexProgram* vertexProgram, pfConstantTable* vertexTable,
-             pfPixelProgram* pixelProgram, pfConstantTable* pixelTable, int32_t handleSet = 0);
+    // A named parameter this class binds: its constant handle and whether it is a vertex one.
+    struct Binding {
+        const char* name;
+        pfConstantHandle handle;
+        bool vertex;
+    };
+    // The constants of the common lit pattern.
+    struct LitHandles {
+        pfConstantHandle worldViewProjection = 0, world = 0, worldInverse = 0, cameraPos = 0,
+                         lightDir = 0;
+        pfConstantHandle lightAmbient = 0, lightDiffuse = 0, lightSpecular = 0;
+    };
+
+    wsShader(const wsShaderProgramRecord& program, int32_t handleSet = 0);
+
+    static pfDevice* device();
+    static pfMatrix identity();
+    static pfVector4 vector(const float* xyzw) { return {xyzw[0], xyzw[1], xyzw[2], xyzw[3]}; }
+
+    pfConstantHandle vertexConstant(const char* name) const;
+    pfConstantHandle pixelConstant(const char* name) const;
+    // The fifteen base handles.
+    void lookupBaseConstants();
+    void lookupLit(LitHandles& lit) const;
+
+    // Setters that skip a null handle.
+    static void set(pfConstantTable* table, pfConstantHandle handle, float x, float y, float z,
+                    float w);
+    static void set(pfConstantTable* table, pfConstantHandle handle, const pfVector4& v);
+    static void set(pfConstantTable* table, pfConstantHandle handle, float value);
+    static void setInt(pfConstantTable* table, pfConstantHandle handle, int32_t value);
+    static void setMatrix(pfConstantTable* table, pfConstantHandle handle, const pfMatrix& m);
+    static void setMatrixTransposed(pfConstantTable* table, pfConstantHandle handle,
+                                    const pfMatrix& m);
+    // "g_repositionParams" in both tables.
+    void setReposition(const wsViewportRenderData& view);
+
     // Both programs on the device.
     void setPrograms();
+    // The common lit pattern: begin copies the view-projection, sets the programs, camera,
+    // first light, the material defaults and fog set 0; setObject the world matrices, the
+    // caster's shadow map and the material's parameters.
+    void beginLit(const wsViewportRenderData& view, const LitHandles& lit, float specularPower);
+    // world times the view-projection begin copied.
+    void setWorldViewProjection(pfConstantHandle handle, const pfMatrix& world);
+    void setWorldMatrices(const pfMatrix& world, const LitHandles& lit);
+    // Camera position and the first light's (negated) direction and colours.
+    void setViewLight(const wsViewportRenderData& view, const LitHandles& lit);
+    // A material layer's animated texture transform: the 2x2 matrix and the offset.
+    void setTextureAnimation(const wsAnimation* animation, int32_t channel, float time,
+                             pfConstantHandle transform, pfConstantHandle translation);
+    void setObjectLit(const pfMatrix& world, wsVisualContext* context,
+                      const wsModelMaterial* material, const LitHandles& lit);
+    // The material defaults of the lit pattern (pixel).
+    void setMaterialDefaults(float specularPower);
+    // Stores the handles of the bindings whose names the material's parameters carry; then
+    // subclasses call the base operation.
+    void bindNamed(wsModelMaterial& material, std::initializer_list<Binding> bindings);
+    // A texture on a stage with linear filtering, no mips, bias 0, anisotropy 1.
+    static void bindLinear(uint32_t stage, pfBaseTexture* texture, bool mips = false);
+    // The shadow caster of a context (null for a context that casts none).
+    static wsVisualShadowContext* casterOf(wsVisualContext* context);
+    // The per-visual shader block of a 3D context, or null.
+    static elVisualShader* blockOf(wsVisualContext* context);
 
     pfVertexProgram* vertexProgram_;
     pfConstantTable* vertexTable_;
     pfPixelProgram* pixelProgram_;
     pfConstantTable* pixelTable_;
     int32_t handleSet_;
-    pfConstantHandle alphaHandle_ = 0;
-    pfConstantHandle skinMatricesHandle_ = 0;
+    pfMatrix viewProjection_{};
+
+    pfConstantHandle repositionVertex_ = 0;
+    pfConstantHandle repositionPixel_ = 0;
+    pfConstantHandle fogParams_ = 0;
+    pfConstantHandle fogColour_ = 0;
+    pfConstantHandle fogHeight_ = 0;
+    pfConstantHandle shadowMapPos_ = 0;
+    pfConstantHandle alpha_ = 0;
+    pfConstantHandle specularScale_ = 0;
+    pfConstantHandle specularPower_ = 0;
+    pfConstantHandle ambientColour_ = 0;
+    pfConstantHandle diffuseColour_ = 0;
+    pfConstantHandle specularColour_ = 0;
+    pfConstantHandle maskColour_ = 0;
+    pfConstantHandle shadowColour_ = 0;
+    pfConstantHandle skinMatrices_ = 0;
 
 private:
     static inline const wsModelMaterial* s_lastMaterial = nullptr;

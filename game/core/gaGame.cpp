@@ -1,5 +1,232 @@
 #include "game/core/gaGame.h"
 
+#include <cstdio>
 #include <new>
 
+#include "engine/core/elStringTable.h"
+#include "engine/core/elToken.h"
+#include "engine/graphics/elDrawPrim.h"
+#include "engine/graphics/elGraphicsDevice.h"
+#include "engine/graphics/elLayerFader.h"
+#include "engine/graphics/elViewport.h"
+#include "engine/input/elInputManager.h"
+#include "engine/scene/elCamera.h"
+#include "engine/script/elScript.h"
+#include "engine/tools/elDebugMenuManager.h"
+#include "engine/ui/elUIConfig.h"
+#include "game/core/gaBEManager.h"
+#include "game/core/gaInputManager.h"
+#include "game/core/gaJukebox.h"
+#include "game/core/gaLevelScriptHost.h"
+#include "game/core/gaLoadingScreen.h"
+#include "game/core/gaSoundTable.h"
+#include "game/core/gaState.h"
+#include "game/core/gaTimeScaleBlend.h"
+#include "game/frontend/gaAchievements.h"
+#include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaLevelSelection.h"
+#include "game/frontend/gaProgression.h"
+#include "game/frontend/gaSaveGameManager.h"
+#include "platform/kernel/pfClock.h"
+
 elGame* gaGame::create() { return new (std::nothrow) gaGame(); }
+
+gaGame::gaGame() {
+    int64_t ticks = 0;
+    pfQueryCounter(ticks);
+    s_randomSeed = static_cast<uint32_t>(ticks);
+}
+
+gaGame::~gaGame() { releaseViews(); }
+
+bool gaGame::init() {
+    buildDisplayModes();
+
+    elTextureResource::getTable().reserve(1024);
+    elPhysResource::getTable().reserve(256);
+    elName::getTable().reserve(640);
+    elToken::getTable().reserve(512);
+    elResource::getTable().reserve(32);
+    elInstance::getTable().reserve(32);
+    elXmlName::getTable().reserve(32);
+    elAudioName::getTable().reserve(512);
+    elModelResource::getTable().reserve(1024);
+    elAnimationResource::getTable().reserve(64);
+    elLinkName::getTable().reserve(64);
+    elPhysName::getTable().reserve(16);
+    elScriptManager::instance().reserve(32);
+
+    createViews(false, false);
+
+    if (elStringTable* strings = elStringTable::getInstance()) {
+        strings->loadIndex();
+        strings->selectLanguage();
+    }
+
+    // The fonts, before any menu is built; the record lives for the whole run.
+    static elUIConfig uiConfig;
+    uiConfig.load();
+
+    gaSoundTable::instance();
+    gaJukebox::instance();
+
+    gaStateManager::ensureFrontEnd();
+    gaBEManager::ensure();
+    gaLoadingScreen* loading = gaLoadingScreen::ensure();
+    if (loading) loading->setName("gaLoadingScreen");
+    gaStateBoot* boot = gaStateBoot::ensure();
+    if (boot) boot->setName("gaStateBoot");
+
+    gaCurrentLevel::instance();
+    gaSaveGameManager::instance();
+    gaLevelScriptHost::instance();
+    gaProgression::instance()->load();
+    gaAchievements::instance();
+    gaTimeScaleBlend::instance();
+    gaLevelSelection::instance() = gaLevelSelection();
+    gaInputManager::instance();
+    elDebugMenuManager::ensure();
+
+    if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) {
+        device->setClearColour(elVec4(0.0f, 0.0f, 0.0f, 1.0f), 0);
+    }
+    if (elLayerFader* fader = elLayerFader::getInstance()) fader->reset();
+
+    // The boot state belongs to no manager: it becomes pending for the first update.
+    gaStateManager* first = gaStateManager::frontEnd();
+    if (first == nullptr) first = gaBEManager::get();
+    gaStateManager::setActive(first);
+    if (first != nullptr && boot != nullptr) first->setState(boot);
+    return true;
+}
+
+void gaGame::update(int32_t frames, float frameTime) {
+    float dt = static_cast<float>(frames) * frameTime;
+    if (dt > 1.0f / 15.0f) dt = 1.0f / 15.0f;
+    if (!(dt > 0.0f)) return;
+    const int32_t whole = static_cast<int32_t>(dt / kStep + 0.001);
+    const float rest = dt - static_cast<float>(whole * kStep);
+    const bool hasRest = rest > 0.001f;
+    const int32_t count = whole + (hasRest ? 1 : 0);
+
+    elDrawPrim* prims = elDrawPrim::getInstance();
+    elGraphicsDevice* device = elGraphicsDevice::getInstance();
+    elInputManager* input = elInputManager::getInstance();
+    for (int32_t k = 1; k <= count; ++k) {
+        stepTime = (k == 1 && hasRest) ? rest : static_cast<float>(kStep);
+        scaledStepTime = timeScale * stepTime;
+        if (prims) prims->mergeHelperBuffer(false);
+        if (device) device->flushDebugTexts(0);
+        if (gaStateManager* manager = gaStateManager::active()) manager->update();
+        gaTimeScaleBlend::instance().step(stepTime);
+        if (k == 1) gaInputManager::instance()->updateTouches();
+        if (k < count) {
+            if (input) input->refresh();
+            if (device) device->clearDebugText();
+        }
+    }
+}
+
+elSSP<elViewport> gaGame::getView(int32_t index) const {
+    if (index < 0 || index >= kViewCount) return {};
+    return views[index];
+}
+
+void gaGame::createViews(bool warp, bool glow) {
+    glowEnabled = glow ? 1 : 0;
+    warpEnabled = warp ? 1 : 0;
+    float size[2] = {0.0f, 0.0f};
+    if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) device->getScreenSize(size, 0);
+    // The UI's axis factors scale the screen for a UI laid out at another size; 1 until the UI
+    // manager provides them.
+    const int32_t width = static_cast<int32_t>(size[0]);
+    const int32_t height = static_cast<int32_t>(size[1]);
+    for (int32_t index = 0; index < kViewCount; ++index) {
+        char name[32];
+        int32_t priority = 0;
+        if (index == 0) {
+            std::snprintf(name, sizeof(name), "MainView%d", index + 1);
+            priority = 10;
+        } else if (index == kWarpView && warp) {
+            std::snprintf(name, sizeof(name), "_warp");
+            priority = 2;
+        } else if (index == kGlowView && glow) {
+            std::snprintf(name, sizeof(name), "_glow");
+            priority = 3;
+        } else {
+            continue;
+        }
+        elSSP<elViewport> view(new (std::nothrow) elViewport(elInstance(name), priority, 2048,
+                                                             index, index == 0 ? 0 : 3));
+        if (!view) continue;
+        if (index != 0) view->flags = 63;
+        view->x0 = 0;
+        view->y0 = 0;
+        view->x1 = width - 1;
+        view->y1 = height - 1;
+        view->x = 0.0f;
+        view->y = 0.0f;
+        view->width = static_cast<float>(width);
+        view->height = static_cast<float>(height);
+        elSSP<elCamera> camera(new (std::nothrow) elCamera());
+        if (camera) {
+            camera->farDistance = 550.0f;
+            camera->aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height)
+                                        : camera->aspect;
+        }
+        view->camera = camera;
+        views[index] = view;
+    }
+    viewsCreated = 1;
+}
+
+void gaGame::releaseViews() {
+    for (elSSP<elViewport>& view : views) view.release();
+    viewsCreated = 0;
+    warpEnabled = 0;
+    glowEnabled = 0;
+}
+
+bool gaGame::getSecondViewInfo(int32_t& layer, int32_t& width, int32_t& height,
+                               uint8_t& flag) const {
+    if (!views[1]) return false;
+    layer = views[1]->layer;
+    float size[2] = {0.0f, 0.0f};
+    if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) device->getScreenSize(size, 0);
+    width = static_cast<int32_t>(size[0]);
+    height = static_cast<int32_t>(size[1]);
+    flag = 0;
+    return true;
+}
+
+void gaGame::filterDisplayModes(const gaDisplayMode* modes, int32_t count, uint32_t currentWidth,
+                                uint32_t currentHeight, std::vector<gaDisplayMode>& offered,
+                                int32_t& current) {
+    offered.clear();
+    current = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const gaDisplayMode& mode = modes[i];
+        if (mode.width < 1024 || mode.height < 720) continue;
+        if (static_cast<double>(mode.width) / mode.height > 16.0 / 9.0) continue;
+        bool seen = false;
+        for (const gaDisplayMode& kept : offered) {
+            seen = seen || (kept.width == mode.width && kept.height == mode.height);
+        }
+        if (seen) continue;
+        if (mode.width == currentWidth && mode.height == currentHeight) {
+            current = static_cast<int32_t>(offered.size());
+        }
+        offered.push_back({mode.width, mode.height, {0, 0}});
+    }
+}
+
+// The modes come from the PC device's display-settings interface. The graphics device offers
+// none here: the list stays empty, the window keeps its size and a mode change is refused.
+void gaGame::buildDisplayModes() {
+    currentDisplayMode_ = 0;
+    displayModes_.clear();
+}
+
+bool gaGame::setDisplayMode(int32_t, const bool*) { return false; }
+
+bool gaGame::isFullscreen() const { return true; }

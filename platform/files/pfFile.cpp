@@ -116,6 +116,9 @@ private:
             if (int delay = pfTestHooks::overlappedReadDelayMs.load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             }
+            if (int cap = pfTestHooks::overlappedReadCapBytes.load(); cap > 0) {
+                request.count = std::min<uint32_t>(request.count, static_cast<uint32_t>(cap));
+            }
             int64_t got = readFully(request.fd, request.buffer, request.count, &request.offset);
             lock.lock();
             for (auto it = running_.begin(); it != running_.end(); ++it) {

@@ -877,6 +877,11 @@ pfResult pfDevice::drawIndexedPrimitiveUP(pfPrimitiveType type, uint32_t minVert
 // ---------------------------------------------------------------------------------------------
 // Programs
 
+pfResult pfDevice::linkPrograms(pfVertexProgram* vertex, pfPixelProgram* pixel) {
+    if (!vertex || !pixel) return pfResults::invalidCall;
+    return backend_->linkPrograms(*vertex, *pixel) ? pfResults::ok : pfResults::invalidCall;
+}
+
 pfResult pfDevice::setVertexProgram(pfVertexProgram* program) {
     count(pfDeviceCall::setVertexProgram);
     bind(state_.vertexProgram, program);

@@ -10,10 +10,10 @@
 #include "platform/graphics/pfGraphicsTypes.h"
 #include "platform/graphics/pfProgram.h"
 #include "platform/graphics/pfQuery.h"
-#include "platform/kernel/pfResult.h"
 #include "platform/graphics/pfTexture.h"
-#include "platform/kernel/pfUnknown.h"
 #include "platform/graphics/pfVertexDeclaration.h"
+#include "platform/kernel/pfResult.h"
+#include "platform/kernel/pfUnknown.h"
 
 class pfGraphics;
 class pfGraphicsControl;
@@ -67,6 +67,9 @@ public:
     // Programs from stored programs (pfProgramBlob.h) of the matching stage.
     pfResult createVertexProgram(const void* blob, size_t size, pfVertexProgram** program);
     pfResult createPixelProgram(const void* blob, size_t size, pfPixelProgram** program);
+    // Links a pair ahead of its first draw, so that the draw does not stall on it; fails when
+    // the two do not link.
+    pfResult linkPrograms(pfVertexProgram* vertex, pfPixelProgram* pixel);
     // query null only asks whether the type is supported.
     pfResult createQuery(pfQueryType type, pfQuery** query);
 

@@ -57,6 +57,8 @@ public:
 
     virtual pfResult createProgram(pfProgram& program) = 0;
     virtual void releaseProgram(pfProgram& program) = 0;
+    // Links a vertex and a pixel program for later draws; false when they do not link.
+    virtual bool linkPrograms(pfProgram& vertex, pfProgram& pixel) = 0;
 
     virtual pfResult createQuery(pfQuery& query) = 0;
     virtual void issueQuery(pfQuery& query, uint32_t flags) = 0;

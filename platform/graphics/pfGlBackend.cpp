@@ -218,6 +218,7 @@ public:
     void releaseBuffer(pfBuffer& buffer) override;
     pfResult createProgram(pfProgram& program) override;
     void releaseProgram(pfProgram& program) override;
+    bool linkPrograms(pfProgram& vertex, pfProgram& pixel) override;
     pfResult createQuery(pfQuery& query) override;
     void issueQuery(pfQuery& query, uint32_t flags) override;
     pfResult queryData(pfQuery& query, uint64_t& value, bool flush) override;
@@ -584,6 +585,17 @@ pfResult GlBackend::createProgram(pfProgram& program) {
 }
 
 void GlBackend::releaseProgram(pfProgram& program) { programs_.release(program); }
+
+bool GlBackend::linkPrograms(pfProgram& vertex, pfProgram& pixel) {
+    bool changed = false;
+    if (!programs_.use(vertex, pixel, false, changed)) return false;
+    // The pair now current is not the one the device state names.
+    if (changed)
+        dirty_ |=
+            dirty::vertexConstants | dirty::pixelConstants | dirty::alphaTest | dirty::viewport;
+    programs_.forgetCurrent();
+    return true;
+}
 
 pfResult GlBackend::createQuery(pfQuery& query) {
     if (query.type() != pfQueryType::timestampFreq) gl_.GenQueries(1, &query.native.name);

@@ -28,7 +28,6 @@ const char* vertexPrologue = R"(#version 330 core
 #define PF_ATTR_TEXCOORD7 15
 uniform vec2 pfHalfPixel;
 #define main pfProgramMain
-#line 1
 )";
 
 // Pixel centres move from whole coordinates to half ones, rows run from the top of the target
@@ -50,7 +49,6 @@ layout(location = 1) out vec4 pfColor1;
 layout(location = 2) out vec4 pfColor2;
 layout(location = 3) out vec4 pfColor3;
 #define main pfProgramMain
-#line 1
 )";
 
 const char* pixelEpilogue = R"(
@@ -72,6 +70,12 @@ void main() {
 }
 )";
 
+// A constant's uniform carries its stage in its name, so that a vertex and a pixel constant of
+// the same name stay two values, as two constant tables make them.
+std::string uniformName(const pfProgramConstant& constant, bool vertex) {
+    return (vertex ? "pfVs_" : "pfPs_") + constant.name;
+}
+
 }  // namespace
 
 void pfGlProgramCache::clear() {
@@ -85,6 +89,9 @@ void pfGlProgramCache::clear() {
 uint32_t pfGlProgramCache::compileStage(const pfProgram& program, bool alphaTest) {
     bool vertex = program.stage() == pfProgramStage::vertex;
     std::string text = vertex ? vertexPrologue : pixelPrologue;
+    for (const pfProgramConstant& c : program.info().constants)
+        text += "#define " + c.name + " " + uniformName(c, vertex) + "\n";
+    text += "#line 1\n";
     text += program.info().source;
     text += vertex ? vertexEpilogue : alphaTest ? alphaTestedPixelEpilogue : pixelEpilogue;
     GLuint shader = gl_.CreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
@@ -151,7 +158,8 @@ pfGlProgramCache::Linked* pfGlProgramCache::link(const Key& key, uint32_t vertex
     made.alphaTest = gl_.GetUniformLocation(program, "pfAlphaTest");
     for (const pfProgram* p : {key.vertex, key.pixel}) {
         for (const pfProgramConstant& c : p->info().constants) {
-            GLint location = gl_.GetUniformLocation(program, c.name.c_str());
+            GLint location =
+                gl_.GetUniformLocation(program, uniformName(c, p == key.vertex).c_str());
             if (location < 0) continue;
             if (c.isSampler()) {
                 gl_.Uniform1i(location, c.registerIndex);

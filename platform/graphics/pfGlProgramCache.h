@@ -37,6 +37,11 @@ public:
     // false when it cannot be linked. changed tells whether another program was current
     // before.
     bool use(pfProgram& vertex, pfProgram& pixel, bool alphaTest, bool& changed);
+    // The next use makes its pair current again, whichever was current.
+    void forgetCurrent() {
+        current_ = nullptr;
+        currentKey_ = Key{nullptr, nullptr, false};
+    }
     // Uploads the constants of the current pair's stages from the registers.
     void uploadConstants(const pfDeviceState& state, bool vertexStage, bool pixelStage);
     void uploadHalfPixel(float x, float y);

@@ -38,6 +38,7 @@ public:
 
     pfResult createProgram(pfProgram&) override { return pfResults::ok; }
     void releaseProgram(pfProgram&) override {}
+    bool linkPrograms(pfProgram&, pfProgram&) override { return true; }
 
     pfResult createQuery(pfQuery&) override { return pfResults::ok; }
     void issueQuery(pfQuery& query, uint32_t flags) override {

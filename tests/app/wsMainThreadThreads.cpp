@@ -18,6 +18,7 @@
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/elCollisionDevice3d.h"
 #include "engine/tools/elNetwork.h"
+#include "engine/ui/elUIManager.h"
 #include "engine/scene/wsModel.h"
 #include "platform/kernel/pfMessageBox.h"
 #include "tests/app/gameFixture.h"
@@ -91,6 +92,7 @@ TEST_F(GameThread, TheCloseBoxEndsBothThreadsAfterTheFrameThatSawIt) {
     EXPECT_TRUE(wsAudioManager::get()->isMuted()) << "muted after the game's start";
     EXPECT_NE(wsAudioManager::get()->engine(), nullptr) << "sound started after the mount";
     EXPECT_NE(elCollisionDevice3d::getInstance(), nullptr);
+    EXPECT_NE(elUIManager::get(), nullptr);
     ASSERT_NE(elNetwork::getInstance(), nullptr);
     EXPECT_EQ(elNetwork::getInstance()->getGameService(), nullptr) << "no online service here";
     ASSERT_NE(game.proxy, nullptr);

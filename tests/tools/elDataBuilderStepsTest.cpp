@@ -97,3 +97,27 @@ TEST(elDataBuilderSteps, ModelRecipesAndTextureFoldersBecomeWhatTheEngineLoads) 
 }
 
 }  // namespace
+
+// Sound recipes become one bank per directory in the pack, music recipes loose Ogg files the
+// game streams; a malformed line names itself and stops the build.
+TEST(elDataBuilderSteps, SynthesisesSoundBanksAndMusic) {
+    TempFolder data;
+    TempFolder output;
+    writeFile(data.file("audio/sounds.txt"),
+              "# comment\nsfx/Player/Explode noise 0.1 1\nsfx/player/thrustloop loop 0.2 110\n"
+              "ui/menunav/accept tone 0.05 880\n");
+    writeFile(data.file("audio/music.txt"), "music/ingame/1_helios 1 220\n");
+    std::string error;
+    ASSERT_TRUE(elBuildDemoData(data.path(), output.path(), error)) << error;
+    const std::vector<std::string> expected = {"audio/sfx/player/audio.wavebatch",
+                                               "audio/ui/menunav/audio.wavebatch"};
+    EXPECT_EQ(packedNames(output.path()), expected);
+    EXPECT_GT(std::filesystem::file_size(output.file("audio/music/ingame/1_helios.ogg")), 0u);
+
+    for (const char* bad : {"sfx/x tone 0.1\n", "noslash tone 0.1 100\n", "a/b hum 0.1 100\n",
+                            "a/b tone -1 100\n", "a/b tone 0.1 1e9x\n"}) {
+        writeFile(data.file("audio/sounds.txt"), std::string("a/ok tone 0.1 100\n") + bad);
+        EXPECT_FALSE(elBuildDemoData(data.path(), output.path(), error)) << bad;
+        EXPECT_NE(error.find("audio/sounds.txt: line 2"), std::string::npos) << error;
+    }
+}

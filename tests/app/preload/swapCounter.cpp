@@ -1,9 +1,10 @@
 // Preloaded into the game by its smoke test: every buffer swap onto a window appends one byte
 // to the file named by KESTAVO_SWAP_COUNT_FILE, then goes on to the real swap. With
 // KESTAVO_LEAK_A_BLOCK set, the first swap loses a block of memory, which the sanitizer build's
-// leak check at the game's end must find. With KESTAVO_SCREENSHOT_FILE set to a path prefix, the
-// frame about to be shown at each swap number listed in KESTAVO_SCREENSHOT_SWAPS (counted from 1,
-// separated by spaces) is written to <prefix><number>.ppm as a binary PPM, top row first.
+// leak check at the game's end must find. With KESTAVO_FRAME_FILE set, the frame about to be
+// shown at each swap listed in KESTAVO_FRAME_AT (numbers counted from 1 and separated by spaces;
+// default 20) is written to "<KESTAVO_FRAME_FILE>.<swap>": width and height as two 32-bit words,
+// then RGBA rows from the top.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -22,59 +22,43 @@ __attribute__((noinline)) void loseABlock() {
     lastBlock = nullptr;
 }
 
-// OpenGL through the entry points SDL hands out; this library includes no GL header.
-constexpr unsigned kReadFramebuffer = 0x8CA8;
-constexpr unsigned kReadFramebufferBinding = 0x8CAA;
-constexpr unsigned kPackAlignment = 0x0D05;
-constexpr unsigned kRgba = 0x1908;
-constexpr unsigned kUnsignedByte = 0x1401;
-
-template <typename Function>
-Function glFunction(const char* name) {
-    using Lookup = void* (*)(const char*);
-    static Lookup lookup = reinterpret_cast<Lookup>(dlsym(RTLD_DEFAULT, "SDL_GL_GetProcAddress"));
-    return lookup ? reinterpret_cast<Function>(lookup(name)) : nullptr;
-}
-
-void writeScreenshot(void* window, const char* path) {
-    using DrawableSize = void (*)(void*, int*, int*);
-    using GetInteger = void (*)(unsigned, int*);
-    using BindFramebuffer = void (*)(unsigned, unsigned);
-    using PixelStore = void (*)(unsigned, int);
+// The window's frame as the game drew it, read through the GL the game itself loaded.
+void writeFrame(void* window, const char* path) {
+    using GetSize = void (*)(void*, int*, int*);
+    using GetProc = void* (*)(const char*);
     using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
-    auto size = reinterpret_cast<DrawableSize>(dlsym(RTLD_DEFAULT, "SDL_GL_GetDrawableSize"));
-    auto getInteger = glFunction<GetInteger>("glGetIntegerv");
-    auto bind = glFunction<BindFramebuffer>("glBindFramebuffer");
-    auto pixelStore = glFunction<PixelStore>("glPixelStorei");
-    auto readPixels = glFunction<ReadPixels>("glReadPixels");
-    if (!size || !getInteger || !bind || !pixelStore || !readPixels) return;
+    using BindFramebuffer = void (*)(unsigned, unsigned);
+    using GetIntegerv = void (*)(unsigned, int*);
+    auto getSize = reinterpret_cast<GetSize>(dlsym(RTLD_DEFAULT, "SDL_GL_GetDrawableSize"));
+    auto getProc = reinterpret_cast<GetProc>(dlsym(RTLD_DEFAULT, "SDL_GL_GetProcAddress"));
+    if (!getSize || !getProc) return;
+    auto readPixels = reinterpret_cast<ReadPixels>(getProc("glReadPixels"));
+    auto bindFramebuffer = reinterpret_cast<BindFramebuffer>(getProc("glBindFramebuffer"));
+    auto getIntegerv = reinterpret_cast<GetIntegerv>(getProc("glGetIntegerv"));
     int width = 0, height = 0;
-    size(window, &width, &height);
-    if (width <= 0 || height <= 0) return;
-    int bound = 0, alignment = 4;
-    getInteger(kReadFramebufferBinding, &bound);
-    getInteger(kPackAlignment, &alignment);
-    bind(kReadFramebuffer, 0);
-    pixelStore(kPackAlignment, 1);
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    readPixels(0, 0, width, height, kRgba, kUnsignedByte, rgba.data());
-    pixelStore(kPackAlignment, alignment);
-    bind(kReadFramebuffer, unsigned(bound));
-    FILE* out = fopen(path, "wb");
-    if (!out) return;
-    fprintf(out, "P6\n%d %d\n255\n", width, height);
-    // OpenGL's rows run bottom up.
-    std::vector<uint8_t> row(size_t(width) * 3);
-    for (int y = height - 1; y >= 0; --y) {
-        const uint8_t* source = &rgba[size_t(y) * size_t(width) * 4];
-        for (int x = 0; x < width; ++x) {
-            row[size_t(x) * 3] = source[x * 4];
-            row[size_t(x) * 3 + 1] = source[x * 4 + 1];
-            row[size_t(x) * 3 + 2] = source[x * 4 + 2];
-        }
-        fwrite(row.data(), 1, row.size(), out);
+    getSize(window, &width, &height);
+    if (!readPixels || !bindFramebuffer || !getIntegerv || width <= 0 || height <= 0) return;
+    const size_t row = static_cast<size_t>(width) * 4;
+    unsigned char* pixels = static_cast<unsigned char*>(malloc(row * height));
+    if (!pixels) return;
+    constexpr unsigned kRgba = 0x1908, kUnsignedByte = 0x1401;
+    constexpr unsigned kReadFramebuffer = 0x8CA8, kReadFramebufferBinding = 0x8CAA;
+    // The window's own framebuffer, whatever the game left bound for reading.
+    int bound = 0;
+    getIntegerv(kReadFramebufferBinding, &bound);
+    bindFramebuffer(kReadFramebuffer, 0);
+    readPixels(0, 0, width, height, kRgba, kUnsignedByte, pixels);
+    bindFramebuffer(kReadFramebuffer, static_cast<unsigned>(bound));
+    int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        const uint32_t size[2] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+        bool ok = write(file, size, sizeof size) == static_cast<ssize_t>(sizeof size);
+        // GL's rows run from the bottom.
+        for (int y = height - 1; ok && y >= 0; --y)
+            ok = write(file, pixels + row * y, row) == static_cast<ssize_t>(row);
+        close(file);
     }
-    fclose(out);
+    free(pixels);
 }
 
 }  // namespace
@@ -97,18 +81,19 @@ extern "C" void SDL_GL_SwapWindow(void* window) {
     }
     static long swaps = 0;
     ++swaps;
-    const char* prefix = getenv("KESTAVO_SCREENSHOT_FILE");
-    const char* list = getenv("KESTAVO_SCREENSHOT_SWAPS");
-    for (char* at = const_cast<char*>(list); prefix && at && *at;) {
-        char* end = nullptr;
-        const long wanted = strtol(at, &end, 10);
-        if (end == at) break;
-        if (wanted == swaps) {
-            char path[4096];
-            snprintf(path, sizeof path, "%s%ld.ppm", prefix, swaps);
-            writeScreenshot(window, path);
+    if (const char* path = getenv("KESTAVO_FRAME_FILE")) {
+        const char* list = getenv("KESTAVO_FRAME_AT");
+        for (const char* at = list ? list : "20"; *at;) {
+            char* end = nullptr;
+            const long wanted = strtol(at, &end, 10);
+            if (end == at) break;
+            if (wanted == swaps) {
+                char file[4096];
+                if (snprintf(file, sizeof file, "%s.%ld", path, swaps) < int(sizeof file))
+                    writeFrame(window, file);
+            }
+            at = end;
         }
-        at = end;
     }
     if (real) real(window);
 }

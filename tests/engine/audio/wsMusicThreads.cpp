@@ -174,6 +174,22 @@ TEST_P(MusicTest, SlowReadsDoNotEndTheMusicEarly) {
     pfTestHooks::overlappedReadDelayMs = 0;
 }
 
+// A read may deliver less than it was asked for: the decoder gets only the bytes that arrived,
+// the next read goes on from there, and a looping file restarts cleanly.
+TEST_P(MusicTest, ShortReadsFeedTheDecoderOnlyWhatArrived) {
+    Watchdog dog(120);
+    const size_t total = reference.size() / 2;
+    pfTestHooks::overlappedReadCapBytes = 3001;
+    elSSP<elMusic> m = music("theme");
+    m->looping.store(true);
+    m->play();
+    untilVoicePlays(m);
+    const size_t at = expectReference(m, 0, total + total / 2, true);
+    m->looping.store(false);
+    expectReference(m, at % total, total - at % total + 2 * kChunk, false);
+    pfTestHooks::overlappedReadCapBytes = 0;
+}
+
 // Slow reads too: the read that restarts the file must not cut the loop short, or the voice
 // would count as stopped and switching the loop off would end the music early.
 TEST_P(MusicTest, LoopsWithoutAGapAndPlaysTheLastPassOut) {

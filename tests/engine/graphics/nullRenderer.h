@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/graphics/wsRenderer.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/shaders/wsShaderManager.h"
 #include "platform/graphics/pfNullBackend.h"
 #include "platform/kernel/pfEvent.h"
@@ -43,8 +44,13 @@ struct NullRenderer {
             renderer.textureQueue.attach(renderer.device);
             wsShaderManager::create();
             created = wsShaderManager::get()->createPrograms();
+            wsPostFxManager::create();
         }
         renderer.pacer().setHolding(false);
+    }
+    // A level's post-processing targets go with the device they were made on.
+    ~NullRenderer() {
+        if (wsPostFxManager* postFx = wsPostFxManager::get()) postFx->release();
     }
     pfDevice& device() { return *renderer.device; }
     pfGraphicsControl& control() { return renderer.d3d->control(); }

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,18 +19,15 @@
 #include "engine/scene/wsAnimationSampling.h"
 #include "engine/scene/wsModel.h"
 #include "engine/shaders/wsShaderManager.h"
-#include "tests/engine/graphics/glFrame.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elAnimationWriter.h"
 #include "tools/elMeshGenerator.h"
 #include "tools/elModelWriter.h"
 #include "tools/elPicture.h"
 #include "tools/elTexturePackWriter.h"
+#include "tests/engine/graphics/glScene.h"
 
 namespace {
-
-constexpr uint32_t kWidth = 480;
-constexpr uint32_t kHeight = 320;
 
 elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
     elPicture picture(w, h);
@@ -44,70 +39,6 @@ elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
     }
     return picture;
 }
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb rgbOf(uint32_t argb) {
-    return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)};
-}
-
-struct GlScene : testing::Test {
-    void SetUp() override {
-        purge();
-        startGlRenderer(renderer);
-        if (HasFatalFailure()) return;
-        device = std::make_unique<wsGraphicsDevice>();
-        viewport = new elViewport(elInstance("main"), 0, 16, 0, 0);
-        viewport->camera = new elCamera();
-        viewport->camera->aspect = float(kWidth) / float(kHeight);
-        viewport->camera->transform.translation() = elVec3(0, 0, -5);
-        device->setClearColour(elVec4(0, 0, 0, 1), 0);
-    }
-    void TearDown() override {
-        viewport.release();
-        device.reset();
-        purge();
-        renderer.shutdown();
-    }
-    static void purge() {
-        wsModelCache::instance().purge();
-        wsAnimationCache::instance().purge();
-        wsTextureSetCache::instance().purge();
-    }
-
-    // Draws frames (the first creates the textures the loads queued) and reads the back buffer;
-    // row-major 0xAARRGGBB pixels, the top row first.
-    std::vector<uint32_t> draw(const char* name, int frames = 2) {
-        for (int i = 0; i < frames; ++i) {
-            device->present();
-            renderer.renderFrame();
-        }
-        return readBackBuffer(*renderer.device, kWidth, kHeight, name);
-    }
-    static Rgb at(const std::vector<uint32_t>& pixels, int x, int y) {
-        return rgbOf(pixels[size_t(y) * kWidth + size_t(x)]);
-    }
-    void addModel(const std::string& name, const elModelDesc& model) {
-        std::string error;
-        std::string bytes = elWriteModel(model, error);
-        ASSERT_FALSE(bytes.empty()) << error;
-        files.add("graphics/" + name + ".bdae", bytes);
-    }
-    elSSP<elVisual3d> addVisual(const char* model, const elVec3& at) {
-        elSSP<elVisual3d> visual(new elVisual3d());
-        visual->model = elModelResource(model);
-        visual->transform.translation() = at;
-        viewport->addVisual(visual.get());
-        return visual;
-    }
-
-    wsRenderer renderer;
-    MemoryFileManager files;
-    std::unique_ptr<wsGraphicsDevice> device;
-    elSSP<elViewport> viewport;
-};
 
 // A textured sphere of radius r with one material.
 elModelDesc sphereModel(float radius, const char* texture) {
@@ -121,11 +52,6 @@ elModelDesc sphereModel(float radius, const char* texture) {
     mesh.parts = {elSphereMesh(radius, 32, 16)};
     model.meshes = {mesh};
     return model;
-}
-
-bool near(const Rgb& c, int r, int g, int b, int tolerance) {
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
-           std::abs(c.b - b) <= tolerance;
 }
 
 }  // namespace
@@ -298,4 +224,28 @@ TEST_F(GlScene, ARotatingAnimationRunsForwards) {
         EXPECT_EQ(onStripe.g, 0) << "the stripe has turned forwards";
         if (seconds != 0.5f) EXPECT_EQ(at(pixels, int(mx), int(my)).g, 255) << "not backwards";
     }
+}
+
+TEST_F(GlScene, WithFxaaTheSilhouetteIsSmoothedAndTheInsideKept) {
+    elTexturePackWriter pack;
+    pack.addPicture("surface", flat(8, 8, 250, 250, 250), false);
+    files.add("graphics/globes/textures/batchTextures.brres", pack.write());
+    addModel("globes/near", sphereModel(1.0f, "surface"));
+    addVisual("globes/near", elVec3(0, 0, 0));
+    viewport->setLight(0, elVec3(0, 0, 1), elVec4(1, 1, 1, 1), elVec4(0, 0, 0, 1),
+                       elVec4(0, 0, 0, 1));
+    // Grey levels along the silhouette: the plain copy keeps them hard, FXAA blends them.
+    auto edgeGreys = [](const std::vector<uint32_t>& pixels) {
+        int greys = 0;
+        for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+            const int r = rgbOf(pixels[i]).r;
+            greys += r > 20 && r < 230;
+        }
+        return greys;
+    };
+    const std::vector<uint32_t> plain = draw("silhouette");
+    renderer.fxaa = true;
+    const std::vector<uint32_t> smoothed = draw("silhouette-fxaa");
+    EXPECT_GT(edgeGreys(smoothed), edgeGreys(plain) + 20);
+    EXPECT_TRUE(near(at(smoothed, 240, 160), 250, 250, 250, 2)) << "the inside stays as it was";
 }

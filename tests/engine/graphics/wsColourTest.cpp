@@ -1,9 +1,9 @@
-#include "engine/graphics/wsColour.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "engine/graphics/wsColour.h"
 
 TEST(wsColour, PackTruncatesAndWrapsEachChannel) {
     struct Case {
@@ -12,11 +12,10 @@ TEST(wsColour, PackTruncatesAndWrapsEachChannel) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFFFF7F00u},
-        {{0.0f, 0.0f, 0.0f, 0.0f}, 0x00000000u},
-        {{1.2f, 0.0f, 0.0f, 1.0f}, 0xFF330000u},    // 307 wraps to 51, no saturation
-        {{-0.5f, 0.0f, 0.0f, 1.0f}, 0xFF810000u},   // -127 keeps its low byte
-        {{nan, 0.0f, 1e30f, 1.0f}, 0xFF000000u},    // no integer: 0
+        {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFFFF7F00u},  {{0.0f, 0.0f, 0.0f, 0.0f}, 0x00000000u},
+        {{1.2f, 0.0f, 0.0f, 1.0f}, 0xFF330000u},   // 307 wraps to 51, no saturation
+        {{-0.5f, 0.0f, 0.0f, 1.0f}, 0xFF810000u},  // -127 keeps its low byte
+        {{nan, 0.0f, 1e30f, 1.0f}, 0xFF000000u},   // no integer: 0
     };
     for (const Case& c : cases) EXPECT_EQ(packColourARGB(c.rgba), c.packed);
 }

@@ -1,10 +1,9 @@
-#include "engine/graphics/wsFramePacer.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 #include "engine/core/elClock.h"
+#include "engine/graphics/wsFramePacer.h"
 
 namespace {
 
@@ -39,15 +38,15 @@ protected:
 
 TEST_F(Pacing, FramesAreHeldToWholePeriodsWithTenPercentGrace) {
     struct Case {
-        float work;       // ms the frame took before its hold
+        float work;  // ms the frame took before its hold
         uint32_t periods;
         float heldUntil;  // ms after its start the hold ended, at least
         float before;     // and less than
     };
     const Case cases[] = {
-        {10.0f, 1, kPeriod, kPeriod + 0.2f},            // waits for the period
-        {17.5f, 1, 17.5f, 17.6f},                       // late by less than 10 %: no wait
-        {18.4f, 2, 2 * kPeriod, 2 * kPeriod + 0.2f},    // waits for the second period
+        {10.0f, 1, kPeriod, kPeriod + 0.2f},          // waits for the period
+        {17.5f, 1, 17.5f, 17.6f},                     // late by less than 10 %: no wait
+        {18.4f, 2, 2 * kPeriod, 2 * kPeriod + 0.2f},  // waits for the second period
         {40.0f, 3, 3 * kPeriod, 3 * kPeriod + 0.2f},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,6 @@
-#include "engine/graphics/wsGraphicsDevice.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsRenderer.h"
 #include "tests/support/memoryFileManager.h"
 
@@ -17,10 +16,10 @@ TEST(wsGraphicsDevice, ScreensComeFromTheRenderer) {
     };
     const Case cases[] = {
         {"-1050", 0, 1680, 1050, false},  // 1.6
-        {"", 0, 1024, 768, true},          // 1.333
-        {"-iphone4", 0, 960, 640, true},   // 1.5
-        {"-wiiu", 1, 854, 480, false},     // 1.78
-        {"-720", 1, 0, 0, false},          // no second screen
+        {"", 0, 1024, 768, true},         // 1.333
+        {"-iphone4", 0, 960, 640, true},  // 1.5
+        {"-wiiu", 1, 854, 480, false},    // 1.78
+        {"-720", 1, 0, 0, false},         // no second screen
         {"-720", -1, 0, 0, false},
     };
     for (const Case& c : cases) {

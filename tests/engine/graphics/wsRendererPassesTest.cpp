@@ -192,8 +192,11 @@ TEST_F(Passes, TheDepthPassRunsWhenWantedAndDrawsOnlyWhatWritesDepth) {
     frame();
     EXPECT_EQ(depthDraws(), 0u);
     size_t colourDraws = 0;
+    // Not counting the frame's final copy onto the back buffer.
     for (const pfDrawRecord& draw : null.device().record().draws)
-        if (draw.indexed && draw.renderTarget0 != null.renderer.depthTargetSurface) ++colourDraws;
+        if (draw.indexed && draw.renderTarget0 != null.renderer.depthTargetSurface &&
+            draw.renderTarget0 != null.device().backBuffer())
+            ++colourDraws;
     EXPECT_EQ(colourDraws, 6u) << "each primitive blended and again for depth";
 
     viewport->removeVisual(ship.get());
@@ -249,7 +252,10 @@ TEST_F(Passes, TwoDEntriesDrawInTheirPassesOverTheScreenOrTheirView) {
     std::vector<uint32_t> colours;
     std::vector<pfViewport> viewports;
     for (const pfDrawRecord& draw : null.device().record().draws) {
-        if (draw.stream0 != null.renderer.ring.vertexBuffer()) continue;
+        // The frame's final copy onto the back buffer draws from the ring too.
+        if (draw.stream0 != null.renderer.ring.vertexBuffer() ||
+            draw.renderTarget0 == null.device().backBuffer())
+            continue;
         void* data = nullptr;
         ASSERT_EQ(draw.stream0->lock(draw.minVertex * 24, 24, &data, 0), pfResults::ok);
         colours.push_back(static_cast<const wsImmediateVertex*>(data)->colour);
@@ -283,7 +289,25 @@ TEST_F(Passes, CaptureViewsAreDrawnLayerByLayerAndClearedAfterwards) {
     ASSERT_EQ(record.clears.size(), 2u) << "the frame's clear, then the capture step's";
     EXPECT_EQ(record.clears[1].colour, 0xFF0000FFu);
     size_t drawsBefore = 0;
-    for (const pfDrawRecord& draw : record.draws) drawsBefore += draw.indexed ? 1 : 0;
+    for (const pfDrawRecord& draw : record.draws)
+        drawsBefore += draw.indexed && draw.renderTarget0 != null.device().backBuffer() ? 1 : 0;
     EXPECT_EQ(drawsBefore, 3u);
     capture.release();
+}
+
+TEST_F(Passes, TheFinalCopyDrawsThroughShaderOneOrFxaa) {
+    wsShaderManager* shaders = wsShaderManager::get();
+    for (const bool fxaa : {false, true}) {
+        null.renderer.fxaa = fxaa;
+        null.device().record().clear();
+        frame();
+        const std::vector<pfDrawRecord>& draws = null.device().record().draws;
+        ASSERT_FALSE(draws.empty());
+        const pfDrawRecord& last = draws.back();
+        EXPECT_EQ(last.renderTarget0, null.device().backBuffer());
+        wsShader* copy =
+            shaders->tableEntry(0, fxaa ? wsShaderManager::kFxaa : wsShaderManager::kScreenOverlay);
+        EXPECT_EQ(last.pixelProgram, copy->pixelProgram()) << fxaa;
+        EXPECT_EQ(last.vertexProgram, copy->vertexProgram()) << fxaa;
+    }
 }

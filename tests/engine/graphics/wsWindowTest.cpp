@@ -1,8 +1,7 @@
 // The game window on SDL's offscreen video driver.
-#include "engine/graphics/wsWindow.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
 #include "platform/window/pfKeyboard.h"
 
@@ -13,8 +12,8 @@ protected:
     void SetUp() override {
         wsInputManager::create();
         input = wsInputManager::get();
-        ASSERT_TRUE(createGameWindow(record, 100, 50, 320, 240, false, "Kestavo",
-                                     pfShowCommand::normal));
+        ASSERT_TRUE(
+            createGameWindow(record, 100, 50, 320, 240, false, "Kestavo", pfShowCommand::normal));
     }
     void TearDown() override {
         destroyGameWindow(record);
@@ -90,9 +89,9 @@ TEST_F(GameWindow, BackFromFullscreenTheWindowReturnsInsideTheWorkArea) {
         int32_t expectedX, expectedY;  // where the window comes back
     };
     const Case cases[] = {
-        {work.left + 10, work.top + 20, work.left + 10, work.top + 20},       // fits
+        {work.left + 10, work.top + 20, work.left + 10, work.top + 20},  // fits
         {work.right - 100, work.bottom - 50, work.right - 320, work.bottom - 240},
-        {work.right + 500, work.top, work.right - 320, work.top},           // off to the right
+        {work.right + 500, work.top, work.right - 320, work.top},  // off to the right
     };
     for (const Case& c : cases) {
         record.windowedX = c.x;

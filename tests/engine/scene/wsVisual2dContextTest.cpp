@@ -63,7 +63,10 @@ struct Sprites : DrawFixture {
     std::vector<Drawn> spriteDraws() {
         std::vector<Drawn> found;
         for (const pfDrawRecord& draw : null.device().record().draws) {
-            if (draw.stream0 == null.renderer.ring.vertexBuffer()) found.push_back(readBack(draw));
+            // Not the frame's final copy onto the back buffer.
+            if (draw.stream0 == null.renderer.ring.vertexBuffer() &&
+                draw.renderTarget0 != null.device().backBuffer())
+                found.push_back(readBack(draw));
         }
         null.device().record().clear();
         return found;

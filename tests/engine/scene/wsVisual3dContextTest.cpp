@@ -285,6 +285,8 @@ TEST_F(Models3d, TheColourPassBindsTheMaterialsAddressingAndCulling) {
     desc.meshes.resize(1);
     addModel("test/plate", desc);
     addShip("test/plate");
+    // Drawn straight into the back buffer: no final copy changes the states afterwards.
+    null.renderer.offscreenRendering = false;
     frame();
     const pfDeviceState& state = null.device().state();
     EXPECT_EQ(state.samplerState(0, pfSamplerState::addressU), pfAddress::clamp);

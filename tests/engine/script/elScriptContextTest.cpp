@@ -282,3 +282,80 @@ TEST(elScriptContextTest, PrimingThePoolTakesItsChunk) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TableRead {
+    float x = 0.0f;
+    std::string name;
+    bool ran = false;
+};
+TableRead g_tableRead;
+
+int readFast(elSSP<elScriptContext> context) {
+    g_tableRead = TableRead{};
+    g_log.number = context->getArgNumber(1);
+    g_log.flag = context->getArgBool(2);
+    auto read = [](lua_State* s) {
+        g_tableRead.ran = true;
+        lua_getfield(s, 1, "x");
+        g_tableRead.x = static_cast<float>(lua_tonumber(s, -1));
+        lua_getfield(s, 1, "name");
+        if (const char* text = lua_tostring(s, -1)) g_tableRead.name = text;
+        return 0;
+    };
+    context->pushBool(context->readArgTable(0, read));
+    return 1;
+}
+
+}  // namespace
+
+// A native reads plain arguments straight from the stack and a table argument in one protected
+// read, whose metamethods may raise without harm.
+TEST(elScriptContextTest, FastArgumentReads) {
+    auto context = contextRunning(
+        "raising = setmetatable({}, {__index = function() error('no field') end})");
+    ASSERT_TRUE(context->registerFunction("readFast", readFast));
+    ASSERT_TRUE(run(context, "ok = readFast({x = 4, name = 'gate'}, '2.5', 0)"));
+    EXPECT_TRUE(context->getGlobal("ok").toBool());
+    EXPECT_EQ(g_tableRead.x, 4.0f);
+    EXPECT_EQ(g_tableRead.name, "gate");
+    EXPECT_EQ(g_log.number, 2.5f);
+    EXPECT_TRUE(g_log.flag);  // 0 is true in Lua
+
+    ASSERT_TRUE(run(context, "ok = readFast(raising, nil, nil)"));
+    EXPECT_FALSE(context->getGlobal("ok").toBool());
+    EXPECT_TRUE(g_tableRead.ran);
+    EXPECT_EQ(g_log.number, 0.0f);
+    EXPECT_FALSE(g_log.flag);
+
+    ASSERT_TRUE(run(context, "ok = readFast('not a table')"));
+    EXPECT_FALSE(context->getGlobal("ok").toBool());
+    EXPECT_FALSE(g_tableRead.ran);
+    EXPECT_EQ(lua_gettop(context->luaState()), 0);
+    EXPECT_EQ(elScriptContext::liveCount(), 1);
+}
+
+// Values taken and dropped in a loop reuse the registry's freed slots: the registry does not
+// grow, and every value reads what it was given.
+TEST(elScriptContextTest, ReferencesAreReused) {
+    auto context = contextRunning("t = {10, 20, 30}");
+    elScriptValue table = context->getGlobal("t");
+    for (int round = 0; round < 3; ++round) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const elScriptValue element = table.getFieldAt(i);
+            EXPECT_EQ(element.toNumber(), 10.0f * static_cast<float>(i + 1));
+        }
+    }
+    lua_State* s = context->luaState();
+    size_t registry = 0;
+    for (int round = 0; round < 100; ++round) {
+        // The first round makes room for two values held at once.
+        if (round == 1) registry = lua_objlen(s, LUA_REGISTRYINDEX);
+        const elScriptValue element = table.getFieldAt(round % 3);
+        const elScriptValue copy = element;
+        EXPECT_EQ(copy.toNumber(), element.toNumber());
+    }
+    EXPECT_EQ(lua_objlen(s, LUA_REGISTRYINDEX), registry);
+    EXPECT_TRUE(table.getFieldAt(5).isNil());
+}

@@ -86,7 +86,7 @@ struct ModelViewerGl : testing::Test {
     }
 
     std::vector<uint32_t> readBack(const char* name) {
-        return readBackBuffer(*renderer.device, kWidth, kHeight, name);
+        return readBackFrame(renderer, kWidth, kHeight, name);
     }
 
     wsRenderer renderer;

@@ -490,6 +490,35 @@ void main() { pfColor0 = tint[1]; }
     }
 }
 
+TEST_F(GlPixels, AConstantNamedInBothStagesIsTwoValues) {
+    // Each stage declares its own "shade": the vertex one reaches the pixel through a varying.
+    Programs programs = makePrograms(R"(
+uniform vec4 shade;
+layout(location = PF_ATTR_POSITION) in vec4 position;
+out vec4 vShade;
+void main() {
+    gl_Position = vec4(position.x / 4.0 - 1.0, 1.0 - position.y / 4.0, 0.0, 1.0);
+    vShade = shade;
+}
+)",
+                                     R"(
+uniform vec4 shade;
+in vec4 vShade;
+void main() { pfColor0 = vec4(vShade.r, shade.g, 0.0, 1.0); }
+)");
+    use(programs);
+    const pfVector4 vertexShade{1, 0, 0, 0};
+    const pfVector4 pixelShade{0, 1, 0, 0};
+    programs.vertexTable->setVector(device, programs.vertexTable->getConstantByName(0, "shade"),
+                                    &vertexShade);
+    programs.pixelTable->setVector(device, programs.pixelTable->getConstantByName(0, "shade"),
+                                   &pixelShade);
+    device->clear(0, nullptr, pfClearFlag::target, black, 1.0f, 0);
+    drawQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0, white);
+    // Red from the vertex value and green from the pixel one: yellow, not one of them twice.
+    EXPECT_EQ(readBackBuffer()[3 * 8 + 3], 0xFFFFFF00u);
+}
+
 TEST_F(GlPixels, QueriesCountSamplesAndTakeTimes) {
     pfQuery* occlusion = nullptr;
     pfQuery* start = nullptr;

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "engine/graphics/wsTextureRecord.h"
+#include "engine/scene/wsTextureSet.h"
+#include "engine/shaders/wsShader.h"
+
+class pfTexture;
+
+// The environment cube of a shader object: the first texture of the pack named after the first
+// prepared visual's model under "graphics/misc/cubemaps/", else of the "default" pack. One cube
+// serves every visual of the object until the level's resources are released.
+class wsEnvironmentCube {
+public:
+    // Takes the model's pack (only when the file exists, with checkExists) or else the default
+    // one, and its first texture (none for an empty set); false when neither set loaded.
+    bool load(elVisual3d* visual, bool checkExists);
+    void release();
+    pfBaseTexture* texture() const { return cube_; }
+    bool held() const { return cube_ != nullptr; }
+
+private:
+    bool take(const char* path);
+
+    wsTextureSetHandle set_;
+    pfBaseTexture* cube_ = nullptr;
+};
+
+// The animated sea surface.
+class wsShaderSea : public wsShader {
+public:
+    explicit wsShaderSea(const wsShaderProgramRecord& program);
+
+    const char16_t* name() override { return u"Sea"; }
+    uint8_t flags() override { return 200; }
+    void releaseResources() override;
+    void classify(wsModelMaterial& material) override;
+    bool wantsMaterialTextures() override { return true; }
+    void bindMaterialParameters(wsModelMaterial& material) override;
+    void loadMaterialTextures(elVisual3d* visual) override;
+    void begin(wsViewportRenderData& view) override;
+    void setObject(const pfMatrix& world, wsVisualContext* context, const wsModelMaterial* material,
+                   int32_t mesh) override;
+
+    pfBaseTexture* cube() const { return cube_.texture(); }
+
+private:
+    pfConstantHandle worldViewProjection_, world_, timer_, bumpScale_, textureScale_, waveScale_,
+        bumpSpeed_, eyePosition_, sunAngle_;
+    wsEnvironmentCube cube_;
+    bool failed_ = false;
+};
+
+// Glass, particle glass and the prelit cube families: the cube on stage 13 and the
+// post-processing effect texture on stage 14.
+class wsShaderGlass : public wsShader {
+public:
+    wsShaderGlass(const wsShaderProgramRecord& program, uint32_t programIndex, const char16_t* name,
+                  int32_t handleSet);
+    ~wsShaderGlass() override;
+
+    const char16_t* name() override { return name_; }
+    void acquireResources() override;
+    void releaseResources() override;
+    void classify(wsModelMaterial& material) override;
+    bool wantsMaterialTextures() override { return true; }
+    void bindMaterialParameters(wsModelMaterial& material) override;
+    void loadMaterialTextures(elVisual3d* visual) override;
+    void begin(wsViewportRenderData& view) override;
+    void setObject(const pfMatrix& world, wsVisualContext* context, const wsModelMaterial* material,
+                   int32_t mesh) override;
+    void onLostDevice() override;
+    bool onResetDevice() override;
+
+    pfBaseTexture* cube() const { return cube_.texture(); }
+
+private:
+    void takeEffectTexture();
+    void dropEffectTexture();
+
+    const char16_t* name_;
+    pfTexture* effect_ = nullptr;
+    LitHandles lit_;
+    pfConstantHandle inverseView_, reflectionStrength_, glassColour_, cubeColour_,
+        reflectionColour_, illuminateColour_;
+    pfVector4 light_{};
+    uint32_t program_;
+    wsEnvironmentCube cube_;
+    bool failed_ = false;
+};
+
+// Shiny objects (materials whose names contain "shiny_"): the cube on stage 1; tries again at
+// every preparation while it has none.
+class wsShaderShiny : public wsShader {
+public:
+    explicit wsShaderShiny(const wsShaderProgramRecord& program);
+
+    const char16_t* name() override { return u"Shiny"; }
+    void releaseResources() override { cube_.release(); }
+    void classify(wsModelMaterial& material) override;
+    bool wantsMaterialTextures() override { return true; }
+    void loadMaterialTextures(elVisual3d* visual) override;
+    void begin(wsViewportRenderData& view) override;
+    void setObject(const pfMatrix& world, wsVisualContext* context, const wsModelMaterial* material,
+                   int32_t mesh) override;
+
+private:
+    pfConstantHandle worldViewProjection_, world_, cameraPos_;
+    wsEnvironmentCube cube_;
+};

@@ -1,0 +1,284 @@
+// Programs of shadows, depth writers, decals and the reflective and sea surfaces.
+#include "engine/shaders/wsShaderProgramText.h"
+
+namespace wsShaderProgramText {
+namespace {
+
+const char* kInputs = R"(layout(location = PF_ATTR_POSITION) in vec4 position;
+layout(location = PF_ATTR_NORMAL) in vec4 normal;
+layout(location = PF_ATTR_COLOR0) in vec4 colour;
+layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
+layout(location = PF_ATTR_TANGENT) in vec4 tangent;
+layout(location = PF_ATTR_BINORMAL) in vec4 binormal;
+layout(location = PF_ATTR_BLENDINDICES) in vec4 boneIndices;
+layout(location = PF_ATTR_BLENDWEIGHT) in vec4 boneWeights;
+)";
+
+const char* kSkinText = R"(uniform mat4 skinMatrixArray[40];
+mat4 bone(float index) { return skinMatrixArray[int(clamp(index, 0.0, 39.0))]; }
+mat4 skin() {
+    return bone(boneIndices.x) * boneWeights.x + bone(boneIndices.y) * boneWeights.y +
+           bone(boneIndices.z) * boneWeights.z + bone(boneIndices.w) * boneWeights.w;
+}
+)";
+
+// Triangles already in world space: shadow receivers (with the texel offset of the pass on their
+// map coordinates) and decals.
+std::string worldSpaceVertex(bool texelOffset) {
+    std::string s = "uniform mat4 matWorldViewProj;\n";
+    if (texelOffset) s += "uniform vec4 texelOffset;\n";
+    s += R"(layout(location = PF_ATTR_POSITION) in vec4 position;
+layout(location = PF_ATTR_COLOR0) in vec4 colour;
+layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
+out vec2 vUv;
+out vec4 vColour;
+out vec3 vWorld;
+out float vDistance;
+void main() {
+    gl_Position = vec4(position.xyz, 1.0) * matWorldViewProj;
+    vColour = colour;
+    vWorld = position.xyz;
+    vDistance = gl_Position.w;
+)";
+    s += texelOffset ? "    vUv = uv.xy + texelOffset.xy;\n" : "    vUv = uv.xy;\n";
+    return s + "}\n";
+}
+
+}  // namespace
+
+std::string shadowGenVertex(bool skinned) {
+    std::string s = "uniform mat4 matWorldViewProj;\n";
+    s += kInputs;
+    if (skinned) s += kSkinText;
+    s += "out vec2 vUv;\nvoid main() {\n    vec4 p = vec4(position.xyz, 1.0);\n";
+    if (skinned) s += "    p = skin() * p;\n";
+    return s + "    gl_Position = p * matWorldViewProj;\n    vUv = uv.xy;\n}\n";
+}
+
+// Casters darken the map, which is cleared to white: receivers read 1 where nothing is above.
+std::string shadowGenPixel(bool withAlpha) {
+    if (!withAlpha) return "in vec2 vUv;\nvoid main() { pfColor0 = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    return "uniform float alphaValue;\n" + sampler(0, "baseTexture") + R"(in vec2 vUv;
+void main() { pfColor0 = vec4(0.0, 0.0, 0.0, texture(baseTexture, vUv).a * alphaValue); }
+)";
+}
+
+std::string shadowDrawVertex() { return worldSpaceVertex(true); }
+
+std::string shadowDrawPixel(ShadowDraw kind) {
+    std::string s = kFogFunction;
+    s += "uniform vec4 shadowColor;\n" + sampler(0, "shadowTexture");
+    s += "in vec2 vUv;\nin vec4 vColour;\nin vec3 vWorld;\nin float vDistance;\nvoid main() {\n"
+         "    float cover = 1.0 - texture(shadowTexture, vUv).r;\n";
+    switch (kind) {
+        case kShadowPlain:
+            s += "    pfColor0 = vec4(applyFog(shadowColor.rgb, vDistance, vWorld.y), cover * "
+                 "vColour.a);\n";
+            break;
+        case kShadowStencil:
+            // Only where the map covers: the stencil marks what has been darkened.
+            s += "    if (cover <= 0.0) discard;\n"
+                 "    pfColor0 = vec4(shadowColor.rgb, cover * vColour.a);\n";
+            break;
+        case kShadowAmbient:
+            s += "    pfColor0 = vec4(applyFog(vColour.rgb * shadowColor.rgb, vDistance, "
+                 "vWorld.y),\n"
+                 "                    cover * vColour.a);\n";
+            break;
+    }
+    return s + "}\n";
+}
+
+std::string decalVertex() { return worldSpaceVertex(false); }
+
+std::string decalPixel() {
+    return std::string(kFogFunction) + "uniform float alphaValue;\n" + sampler(0, "baseTexture") +
+           R"(in vec2 vUv;
+in vec4 vColour;
+in vec3 vWorld;
+in float vDistance;
+void main() {
+    vec4 c = texture(baseTexture, vUv) * vColour;
+    pfColor0 = vec4(applyFog(c.rgb, vDistance, vWorld.y), c.a * alphaValue);
+}
+)";
+}
+
+std::string reflectiveVertex(bool placed) {
+    // The shiny surface's world matrix comes as it is (p * W); paint and glass draw with
+    // world-view-projection only.
+    std::string s =
+        "uniform mat4 matWorldViewProj;\nuniform mat4 matInvView;\nuniform vec4 vCameraPos;\n";
+    if (placed) s += "uniform mat4 matWorld;\n";
+    s += kInputs;
+    s += R"(out vec2 vUv;
+out vec4 vClip;
+out vec3 vNormal;
+out vec3 vEye;
+out vec3 vWorld;
+void main() {
+    vec4 p = vec4(position.xyz, 1.0);
+    gl_Position = p * matWorldViewProj;
+    vClip = gl_Position;
+    vUv = uv.xy;
+)";
+    s += placed ? "    vec4 world = p * matWorld;\n    vNormal = (vec4(normal.xyz, 0.0) * "
+                  "matWorld).xyz;\n"
+                : "    vec4 world = p;\n    vNormal = normal.xyz;\n";
+    return s + "    vWorld = world.xyz;\n    vEye = vCameraPos.xyz - world.xyz;\n}\n";
+}
+
+std::string reflectivePixel(Reflect kind) {
+    std::string s = R"(uniform float alphaValue;
+in vec2 vUv;
+in vec4 vClip;
+in vec3 vNormal;
+in vec3 vEye;
+in vec3 vWorld;
+vec3 unit(vec3 v) { return dot(v, v) > 0.0 ? normalize(v) : vec3(0.0, 0.0, 1.0); }
+)";
+    s += "void main() {\n    vec2 screen = vClip.xy / vClip.w * vec2(0.5, -0.5) + 0.5;\n"
+         "    float rim = 1.0 - abs(dot(unit(vNormal), unit(vEye)));\n";
+    switch (kind) {
+        case kReflectPaint:
+            s = sampler(0, "paintTexture") + sampler(1, "effectTexture") + s;
+            s += "    vec4 paint = texture(paintTexture, vUv);\n"
+                 "    vec3 reflected = texture(effectTexture, screen).rgb;\n"
+                 "    pfColor0 = vec4(paint.rgb + reflected * (0.1 + 0.4 * rim), paint.a * "
+                 "alphaValue);\n";
+            break;
+        case kReflectGlass:
+            s = "uniform vec4 diffuse;\nuniform float reflectiveness;\n" +
+                sampler(0, "effectTexture") + s;
+            s += "    vec3 reflected = texture(effectTexture, screen).rgb;\n"
+                 "    pfColor0 = vec4(mix(diffuse.rgb, reflected, reflectiveness + 0.5 * rim),\n"
+                 "                    diffuse.a * alphaValue);\n";
+            break;
+        case kReflectShiny:
+            s = sampler(0, "baseTexture") + sampler(1, "cubeTexture", true) + s;
+            s += "    vec4 base = texture(baseTexture, vUv);\n"
+                 "    vec3 environment = texture(cubeTexture, reflect(-unit(vEye), "
+                 "unit(vNormal))).rgb;\n"
+                 "    pfColor0 = vec4(base.rgb * 0.5 + environment * (0.5 + 0.5 * rim), base.a * "
+                 "alphaValue);\n";
+            break;
+    }
+    return s + "}\n";
+}
+
+std::string seaVertex() {
+    return std::string(R"(uniform mat4 matWorldViewProj;
+uniform mat4 matWorld;
+uniform float gTimer;
+uniform float gBumpScale;
+uniform vec4 gTextureScale;
+uniform float gWaveScale;
+uniform vec4 gBumpSpeed;
+)") + kInputs +
+           R"(out vec2 vUv;
+out vec2 vBumpUv;
+out vec3 vWorld;
+out vec3 vNormal;
+void main() {
+    vec4 p = vec4(position.xyz, 1.0);
+    // Two slow swells across the surface.
+    float swell = sin(p.x * 0.05 + gTimer) + sin(p.z * 0.07 + gTimer * 1.3);
+    p.y += swell * 0.5 * gWaveScale;
+    gl_Position = p * matWorldViewProj;
+    vWorld = (matWorld * p).xyz;
+    vNormal = normalize((matWorld * vec4(normal.xyz, 0.0)).xyz);
+    vUv = uv.xy;
+    vBumpUv = uv.xy * gTextureScale.xy + gBumpSpeed.xy * gTimer;
+}
+)";
+}
+
+std::string seaPixel() {
+    return std::string(kFogFunction) + R"(uniform float alphaValue;
+uniform vec4 eyePositionWS;
+uniform vec4 g_sunAng;
+uniform vec4 g_ambientColor;
+uniform vec4 g_specularColor;
+uniform float gBumpScale;
+)" + sampler(0, "bumpTexture") +
+           sampler(1, "cubeTexture", true) + R"(in vec2 vUv;
+in vec2 vBumpUv;
+in vec3 vWorld;
+in vec3 vNormal;
+void main() {
+    vec3 bump = texture(bumpTexture, vBumpUv).xzy * 2.0 - 1.0;
+    vec3 n = normalize(vNormal + vec3(bump.x, 0.0, bump.z) * gBumpScale * 0.3);
+    vec3 eye = eyePositionWS.xyz - vWorld;
+    vec3 towardsEye = dot(eye, eye) > 0.0 ? normalize(eye) : vec3(0.0, 1.0, 0.0);
+    vec3 sun = dot(g_sunAng.xyz, g_sunAng.xyz) > 0.0 ? normalize(g_sunAng.xyz) : vec3(0.0, 1.0, 0.0);
+    vec3 sky = texture(cubeTexture, reflect(-towardsEye, n)).rgb;
+    float fresnel = pow(1.0 - max(dot(n, towardsEye), 0.0), 4.0);
+    float glint = pow(max(dot(reflect(-sun, n), towardsEye), 0.0), 64.0);
+    vec3 rgb = g_ambientColor.rgb * 0.4 + sky * (0.2 + 0.8 * fresnel) + g_specularColor.rgb * glint;
+    pfColor0 = vec4(applyFog(rgb, length(eye), vWorld.y), alphaValue);
+}
+)";
+}
+
+std::string depthVertex(uint32_t features) {
+    const bool skinned = features & kDepthSkinned;
+    std::string s =
+        "uniform mat4 matWorldViewProj;\nuniform mat4 matWorld;\nuniform vec4 matWorldRot[3];\n";
+    s += kInputs;
+    if (skinned) s += kSkinText;
+    s += R"(out vec2 vUv;
+out vec3 vNormal;
+out vec3 vTangent;
+out vec3 vBinormal;
+vec3 rotate(vec3 v) { return v.x * matWorldRot[0].xyz + v.y * matWorldRot[1].xyz + v.z * matWorldRot[2].xyz; }
+void main() {
+    vec4 p = vec4(position.xyz, 1.0);
+    vec3 n = normal.xyz;
+)";
+    if (skinned) s += "    mat4 m = skin();\n    p = m * p;\n    n = (m * vec4(n, 0.0)).xyz;\n";
+    return s + R"(    gl_Position = p * matWorldViewProj;
+    vUv = uv.xy;
+    vNormal = rotate(n);
+    vTangent = rotate(tangent.xyz);
+    vBinormal = rotate(binormal.xyz);
+}
+)";
+}
+
+// Depth in the first target's red channel (1 where nothing was drawn), the world normal in the
+// second target as 0.5 + n / 2.
+std::string depthPixel(uint32_t features) {
+    std::string s =
+        "uniform float alphaValue;\nin vec2 vUv;\nin vec3 vNormal;\nin vec3 vTangent;\nin vec3 "
+        "vBinormal;\n";
+    const bool alphaTest = features & kDepthAlphaTest;
+    if (alphaTest) s += sampler(0, "baseTexture");
+    s += "void main() {\n";
+    s += alphaTest ? "    float a = texture(baseTexture, vUv).a * alphaValue;\n"
+                   : "    float a = 1.0;\n";
+    s += "    pfColor0 = vec4(gl_FragCoord.z, 0.0, 0.0, a);\n";
+    if (features & kDepthNormals) {
+        s +=
+            "    vec3 n = dot(vNormal, vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0, 0.0, 1.0);\n"
+            "    pfColor1 = vec4(n * 0.5 + 0.5, a);\n";
+    }
+    return s + "}\n";
+}
+
+std::string depthNormalMapPixel(uint32_t stage) {
+    std::string s =
+        "uniform float alphaValue;\nin vec2 vUv;\nin vec3 vNormal;\nin vec3 vTangent;\nin vec3 "
+        "vBinormal;\n";
+    s += "layout(binding = " + std::to_string(stage) +
+         ") uniform sampler2D textureSamplerNormalMap;\n";
+    return s + R"(vec3 unit(vec3 v) { return dot(v, v) > 0.0 ? normalize(v) : vec3(0.0, 0.0, 1.0); }
+void main() {
+    vec3 bump = texture(textureSamplerNormalMap, vUv).xyz * 2.0 - 1.0;
+    vec3 n = unit(mat3(unit(vTangent), unit(vBinormal), unit(vNormal)) * bump);
+    pfColor0 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
+    pfColor1 = vec4(n * 0.5 + 0.5, 1.0);
+}
+)";
+}
+
+}  // namespace wsShaderProgramText

@@ -1,0 +1,165 @@
+#include "game/core/gaLevelScriptHost.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+#include <new>
+
+#include "engine/script/elScriptContext.h"
+#include "engine/script/elScriptValue.h"
+#include "game/core/gaLevelServices.h"
+#include "game/core/gaScriptFunctions.h"
+
+namespace {
+
+constexpr int kHookInterval = 1000;
+// The finish reason of a level whose script failed: the attempt failed.
+constexpr int32_t kFinishFailed = 6;
+
+}  // namespace
+
+gaScriptArgs& gaScriptArgs::addInt(int32_t value) {
+    if (count < kMax) {
+        entries[count].kind = kInt;
+        entries[count++].i = value;
+    }
+    return *this;
+}
+
+gaScriptArgs& gaScriptArgs::addFloat(float value) {
+    if (count < kMax) {
+        entries[count].kind = kFloat;
+        entries[count++].f = value;
+    }
+    return *this;
+}
+
+gaScriptArgs& gaScriptArgs::addString(const char* value) {
+    if (count < kMax) {
+        entries[count].kind = kString;
+        entries[count++].s = value;
+    }
+    return *this;
+}
+
+gaScriptArgs& gaScriptArgs::addBool(bool value) {
+    if (count < kMax) {
+        entries[count].kind = kBool;
+        entries[count++].b = value ? 1 : 0;
+    }
+    return *this;
+}
+
+gaLevelScriptHost* gaLevelScriptHost::instance() {
+    static gaLevelScriptHost host;
+    return &host;
+}
+
+void gaLevelScriptHost::init() {
+    context_ = new (std::nothrow) elScriptContext();
+    initialised_ = 0;
+    if (!context_ || context_->luaState() == nullptr) return;
+    installBudget(context_->luaState());
+    registerBaseScriptFunctions(*context_);
+    registerGameScriptFunctions(*context_);
+    beginCall();
+    if (!runScriptResource(context_.get(), "defines")) reportError("defines", false);
+    initialised_ = 1;
+}
+
+void gaLevelScriptHost::release() {
+    context_.release();
+    initialised_ = 0;
+}
+
+void gaLevelScriptHost::installBudget(lua_State* state) {
+    bytes_ = 0;
+    baseAllocate_ = lua_getallocf(state, &baseAllocateData_);
+    // Blocks the state made before count only when they are freed or resized.
+    lua_setallocf(state, allocate, this);
+}
+
+void* gaLevelScriptHost::allocate(void* data, void* block, size_t oldSize, size_t newSize) {
+    auto& host = *static_cast<gaLevelScriptHost*>(data);
+    const int64_t held = block != nullptr ? static_cast<int64_t>(oldSize) : 0;
+    const int64_t wanted = static_cast<int64_t>(newSize);
+    if (wanted > held && host.bytes_ - held + wanted > kMemoryBudget) return nullptr;
+    void* result = host.baseAllocate_(host.baseAllocateData_, block, oldSize, newSize);
+    if (result != nullptr || newSize == 0) host.bytes_ += wanted - held;
+    return result;
+}
+
+void gaLevelScriptHost::beginCall() {
+    hooks_ = 0;
+    if (context_ && context_->luaState() != nullptr) {
+        lua_sethook(context_->luaState(), countInstructions, LUA_MASKCOUNT, kHookInterval);
+    }
+}
+
+void gaLevelScriptHost::countInstructions(lua_State* state, lua_Debug*) {
+    gaLevelScriptHost* host = instance();
+    if (++host->hooks_ <= kInstructionBudget / kHookInterval) return;
+    // Once spent, every instruction fails, so that a script catching the error with pcall
+    // cannot go on either.
+    lua_sethook(state, countInstructions, LUA_MASKCOUNT, 1);
+    luaL_error(state, "instruction budget spent");
+}
+
+void gaLevelScriptHost::reportError(const char* what, bool failLevel) {
+    const char* message = context_ ? context_->lastError() : "";
+    std::fprintf(stderr, "level script: %s: %s\n", what, message[0] != '\0' ? message : "error");
+    if (!failLevel) return;
+    if (gaWorld* world = gaWorld::get()) world->finishLevel(kFinishFailed);
+}
+
+bool runScriptResource(elScriptContext* context, const char* name) {
+    if (context == nullptr) context = gaLevelScriptHost::instance()->getContext();
+    if (context == nullptr) return false;
+    return elScriptContext::executeResource(elResource(name), elSSP<elScriptContext>(context));
+}
+
+bool loadLevelScript(gaLevelScriptHost& host, const char* path) {
+    if (!host.isInitialised()) host.init();
+    elScriptContext* context = host.getContext();
+    if (context == nullptr) return false;
+    context->clearLastError();
+    host.beginCall();
+    if (!runScriptResource(context, path)) {
+        host.reportError(path, false);
+        return false;
+    }
+    if (context->isCallPending() || !context->prepareCall("level_load")) return true;
+    host.beginCall();
+    if (context->call()) return true;
+    host.reportError("level_load", false);
+    return false;
+}
+
+bool callScriptFunction(gaLevelScriptHost& host, const char* name, const gaScriptArgs* args,
+                        uint8_t* result) {
+    elScriptContext* context = host.getContext();
+    if (context == nullptr || context->isCallPending()) return false;
+    if (!context->prepareCall(name)) return false;
+    const int32_t count = args != nullptr ? args->count : 0;
+    for (int32_t i = 0; i < count && i < gaScriptArgs::kMax; ++i) {
+        const gaScriptArgs::Entry& entry = args->entries[i];
+        switch (entry.kind) {
+            case gaScriptArgs::kInt: context->pushNumber(static_cast<float>(entry.i)); break;
+            case gaScriptArgs::kFloat: context->pushNumber(entry.f); break;
+            case gaScriptArgs::kString: context->pushString(entry.s); break;
+            case gaScriptArgs::kBool: context->pushBool(entry.b != 0); break;
+            default: break;
+        }
+    }
+    context->clearLastError();
+    host.beginCall();
+    bool ran = true;
+    if (result != nullptr) {
+        *result = context->callForBool() ? 1 : 0;
+        ran = context->lastError()[0] == '\0';
+    } else {
+        ran = context->call();
+    }
+    if (!ran) host.reportError(name, true);
+    return true;
+}

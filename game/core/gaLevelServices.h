@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/elMatrix34.h"
+#include "engine/core/elVec3.h"
+#include "game/core/gaService.h"
+
+class elScriptValue;
+
+// What the game core's frame, states and level scripts ask of the parts of a level that live
+// beside them: the level world and its objects, the ship, and the level's presentation (intro
+// banner, HUD, tutorials, visual effects, game camera). Each is a service (gaService) that its
+// own part of the game provides; an absent one is skipped by every caller.
+
+// A level object as the script functions and the back end reach it.
+class gaObject {
+public:
+    virtual ~gaObject() = default;
+    virtual void setActive(bool active) = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual void reset() = 0;
+    // A sun starts a wave of that kind (0 flare, 1 nova, 2 super-nova); others ignore it.
+    virtual void triggerFlare(int32_t kind) = 0;
+    virtual float getRadius() const = 0;
+    virtual elVec3 getPosition() const = 0;
+    // Active plasma that nobody holds: what "absorbAllPlasma" collects.
+    virtual bool isFreePlasma() const = 0;
+};
+
+// The one level world, filled from a level script and stepped once per substep.
+class gaWorld : public gaService<gaWorld> {
+public:
+    virtual ~gaWorld() = default;
+    // Runs the level script (loadLevelScript) and builds the objects from its globals. False
+    // when the level cannot be played: the script did not load or run, or it has no sun and
+    // is not of the scripted kind that needs none.
+    virtual bool loadLevel(const char* scriptPath) = 0;
+    virtual void createVisuals() = 0;
+    virtual void releaseVisuals() = 0;
+    virtual void update() = 0;
+    // A restart; with notify the level script hears "levelReset".
+    virtual void reset(bool notify) = 0;
+    virtual void setObjectsVisible(bool visible) = 0;
+    // The first object whose name equals the text; null for none.
+    virtual gaObject* findObjectByName(const char* name) = 0;
+    virtual int32_t getObjectCount() const = 0;
+    virtual gaObject* getObject(int32_t index) = 0;
+    virtual int32_t getSunCount() const = 0;
+    virtual gaObject* getSun(int32_t index) = 0;
+    virtual void setBackgroundAlpha(float alpha) = 0;
+    // Raises the level's finish reason to at least reason and starts the end sequence unless
+    // it runs.
+    virtual void finishLevel(int32_t reason) = 0;
+};
+
+// The ship.
+class gaPlayerLocal {
+public:
+    virtual ~gaPlayerLocal() = default;
+    virtual void createVisuals() = 0;
+    virtual void releaseVisuals() = 0;
+    virtual void update() = 0;
+    virtual void postStep() = 0;
+    virtual void resetForAttempt(bool clearStatistics) = 0;
+    virtual void allowBoosting(bool allow) = 0;
+    virtual void allowPlasmaDelivery(bool allow) = 0;
+    virtual void setInfiniteFuel(bool infinite) = 0;
+    virtual void die(bool finished, bool failed, bool sound) = 0;
+    virtual void setDelayedRespawn(bool failed, gaObject* respawnObject, float seconds) = 0;
+    virtual void collectPlasma(gaObject* plasma, bool notify) = 0;
+    virtual void selectTarget(const elVec3& direction, bool includeCurrent, bool fromTarget) = 0;
+    // The unit vector to the target sun; false without one.
+    virtual bool getTargetDirection(elVec3& direction) const = 0;
+    virtual float getRespawnTimer() const = 0;
+    virtual float getRadius() const = 0;
+    virtual const elMatrix34& getTransform() const = 0;
+    virtual void setStatisticsBase(float value) = 0;
+
+    // Makes the ship of a level; set by the part of the game that provides it.
+    using Factory = gaPlayerLocal* (*)();
+    static inline Factory factory = nullptr;
+};
+
+// The level's intro banner: state 4 means no banner runs.
+class gaLevelIntro : public gaService<gaLevelIntro> {
+public:
+    static constexpr int32_t kIdle = 4;
+    virtual ~gaLevelIntro() = default;
+    virtual int32_t getState() const = 0;
+    virtual void show() = 0;
+    virtual void update() = 0;
+    virtual void clear() = 0;
+    virtual void preloadIcon(int32_t levelType) = 0;
+    virtual void releaseIcons() = 0;
+};
+
+class gaHUDManager : public gaService<gaHUDManager> {
+public:
+    virtual ~gaHUDManager() = default;
+    virtual void buildSunIndicators() = 0;
+    virtual void reset() = 0;
+    virtual void update() = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual void setObjectDisplay(bool visible) = 0;
+    virtual void releaseHeldItem() = 0;
+};
+
+class gaTutorialManager : public gaService<gaTutorialManager> {
+public:
+    virtual ~gaTutorialManager() = default;
+    virtual void update() = 0;
+    // A message from a level script's "addTutorial" table.
+    virtual void addFromScript(const elScriptValue& table) = 0;
+    virtual void remove(const char* id) = 0;
+    virtual void clear() = 0;
+    virtual void refreshTexts(bool padMode, bool invertThrust) = 0;
+};
+
+class gaVisualEffectManager : public gaService<gaVisualEffectManager> {
+public:
+    virtual ~gaVisualEffectManager() = default;
+    virtual void update() = 0;
+    virtual void stopAll() = 0;
+};
+
+class gaGameCamera : public gaService<gaGameCamera> {
+public:
+    virtual ~gaGameCamera() = default;
+    virtual void reset() = 0;
+    virtual void update() = 0;
+};

@@ -1,0 +1,163 @@
+#include "game/core/gaStateLevel.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/graphics/elGraphicsDevice.h"
+#include "engine/graphics/elLayerFader.h"
+#include "game/core/gaGame.h"
+#include "game/core/gaJukebox.h"
+#include "game/core/gaLevelScriptHost.h"
+#include "game/core/gaLevelServices.h"
+#include "game/core/gaLevelSounds.h"
+#include "game/core/gaPlayerList.h"
+#include "game/core/gaSoundTable.h"
+#include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaProgression.h"
+#include "game/frontend/gaSaveGameManager.h"
+
+gaStateLevel* gaStateLevel::ensure() {
+    if (s_instance == nullptr) s_instance = new (std::nothrow) gaStateLevel();
+    return s_instance;
+}
+
+gaStateLevel::~gaStateLevel() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+gaStateLevel::TutorialFailedRequest& gaStateLevel::tutorialFailed() {
+    static TutorialFailedRequest request;
+    return request;
+}
+
+void gaStateLevel::levelScriptPath(char (&path)[129]) {
+    const int32_t level = gaCurrentLevel::instance()->levelIndex;
+    const gaProgression* progression = gaProgression::instance();
+    if (level == gaCurrentLevel::kFreePlay || !progression->isLevel(level)) {
+        std::snprintf(path, sizeof(path), "levels/%s/level", "cma");
+    } else {
+        std::snprintf(path, sizeof(path), "%s", progression->getLevel(level).script);
+    }
+}
+
+void gaStateLevel::loadResources() {
+    gaGameCamera::ensure();
+    char path[129];
+    levelScriptPath(path);
+    gaWorld* world = gaWorld::get();
+    loadFailed = 0;
+    if (world == nullptr || !world->loadLevel(path)) {
+        loadFailed = 1;
+        std::fprintf(stderr, "level script: %s: the level cannot be played\n", path);
+    }
+    if (world != nullptr) world->createVisuals();
+    if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) effects->stopAll();
+    if (gaLevelSounds* sounds = gaLevelSounds::create()) sounds->setup();
+    if (gaPlayerList* players = gaPlayerList::get()) {
+        players->createPlayer();
+        players->createVisuals();
+    }
+    if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) {
+        device->enableLayerDepthOfField(0, 0.0f, 0);
+    }
+    if (gaLevelIntro* intro = gaLevelIntro::get()) {
+        const int32_t level = gaCurrentLevel::instance()->levelIndex;
+        const gaProgression* progression = gaProgression::instance();
+        intro->preloadIcon(progression->isLevel(level) ? progression->getLevel(level).levelType
+                                                       : gaProgression::kTypeNone);
+    }
+}
+
+void gaStateLevel::releaseResources() {
+    if (gaWorld* world = gaWorld::get()) world->releaseVisuals();
+    if (gaLevelIntro* intro = gaLevelIntro::get()) intro->clear();
+    gaLevelScriptHost::instance()->release();
+    if (gaLevelSounds* sounds = gaLevelSounds::get()) sounds->stopAll();
+    gaLevelSounds::destroy();
+    gaGameCamera::destroy();
+    if (gaLevelIntro* intro = gaLevelIntro::get()) intro->releaseIcons();
+}
+
+void gaStateLevel::enter() {
+    const gaState* previous = gaStateManager::previousState();
+    const char* from = previous != nullptr ? previous->getName() : "";
+    const bool fromPause =
+        std::strcmp(from, "gaPauseMenu") == 0 || std::strcmp(from, "gaTutorialFailedScreen") == 0;
+    gaWorld* world = gaWorld::get();
+    if (!fromPause) {
+        if (world != nullptr) world->reset(true);
+        if (gaLevelIntro* intro = gaLevelIntro::get()) intro->show();
+        if (gaTutorialManager* tutorials = gaTutorialManager::get()) tutorials->clear();
+        tutorialFailedDelay = 0.0f;
+        startSoundDelay = 0.5f;
+        if (gaGameCamera* camera = gaGameCamera::get()) camera->reset();
+        gaPlayerList* players = gaPlayerList::get();
+        if (gaPlayerLocal* ship = players != nullptr ? players->firstPlayer() : nullptr) {
+            ship->setStatisticsBase(
+                static_cast<float>(gaSaveGameManager::instance()->getStats().shipsDestroyed));
+        }
+        return;
+    }
+    if (world != nullptr) world->setObjectsVisible(true);
+    if (gaHUDManager* hud = gaHUDManager::get()) hud->setVisible(true);
+    if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(1, 0.0f, 0.3f);
+}
+
+void gaStateLevel::exit() {
+    if (gaWorld* world = gaWorld::get()) world->setObjectsVisible(false);
+    if (gaHUDManager* hud = gaHUDManager::get()) hud->setVisible(false);
+}
+
+void gaStateLevel::update() {
+    if (tutorialFailedDelay > 0.0f) {
+        tutorialFailedDelay -= gaGame::scaledStepTime;
+        if (tutorialFailedDelay <= 0.0f) {
+            tutorialFailedDelay = 0.0f;
+            gaStateManager* active = gaStateManager::active();
+            gaStateManager* back = gaStateManager::owner(kBackEnd);
+            gaState* screen = back != nullptr ? back->findState("gaTutorialFailedScreen") : nullptr;
+            if (active != nullptr && screen != nullptr) active->setState(screen);
+            return;
+        }
+    }
+    gaLevelIntro* intro = gaLevelIntro::get();
+    if (intro != nullptr && intro->getState() != gaLevelIntro::kIdle) intro->update();
+    gaWorld* world = gaWorld::get();
+    if (loadFailed != 0 && world != nullptr) {
+        // A level that cannot be played ends at once as failed, never as won.
+        world->finishLevel(kFinishFailed);
+        loadFailed = 0;
+    }
+    gaPlayerList* players = gaPlayerList::get();
+    if (players != nullptr) players->update();
+    if (world != nullptr) world->update();
+    if (players != nullptr) players->postStep();
+    if (gaTutorialManager* tutorials = gaTutorialManager::get()) tutorials->update();
+    if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) effects->update();
+    if (gaGameCamera* camera = gaGameCamera::get()) camera->update();
+    if (gaHUDManager* hud = gaHUDManager::get()) hud->update();
+    if (gaLevelSounds* sounds = gaLevelSounds::get()) sounds->update();
+    gaJukebox::instance()->update();
+    if (startSoundDelay > 0.0f) {
+        startSoundDelay -= gaGame::scaledStepTime;
+        if (startSoundDelay <= 0.0f) {
+            playSoundAt(gaSoundTable::instance()->get(gaSoundTable::kLevelStart),
+                        gaCategory::kLevelStart, 1.0f, false, elVec3(0.0f, 0.0f, 0.0f));
+        }
+    }
+    gaLevelScriptHost* host = gaLevelScriptHost::instance();
+    if (host->getContext() != nullptr && host->isInitialised()) {
+        gaScriptArgs args;
+        args.addFloat(gaGame::scaledStepTime).addFloat(gaGame::stepTime);
+        callScriptFunction(*host, "levelTick", &args, nullptr);
+    }
+}
+
+void gaStateLevel::showTutorialFailed(float seconds) {
+    const float t = seconds < 0.0f ? 0.5f : seconds;
+    gaPlayerList* players = gaPlayerList::get();
+    gaPlayerLocal* ship = players != nullptr ? players->firstPlayer() : nullptr;
+    if ((ship != nullptr && ship->getRespawnTimer() > 0.0f) || tutorialFailedDelay > 0.0f) return;
+    tutorialFailedDelay = t;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the level presentation's services (the game camera) with the game core, which makes
+// them when a level loads. Called once by the executable before the game starts.
+void gaRegisterPresentation();

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/elVec3.h"
+#include "game/core/gaLevelServices.h"
+
+class elScriptValue;
+class gaLevelReader;
+class gaLevelWorld;
+
+// A level object: the state every simulated thing of a level shares (position, velocity, radii,
+// mass, energy, the orbit it rides and the objects riding on it) and the virtual operations
+// through which the world steps, collides and resets objects without knowing their class. A
+// plain body (planet, rock, type 1 or 10) is a gaLevelObject itself; suns and the other kinds
+// derive from it. Objects are owned by the world; links between them are plain pointers the
+// world keeps valid for the level's lifetime. Game thread only.
+class gaLevelObject : public gaObject {
+public:
+    enum Type : int32_t {
+        kSun = 0,
+        kPlain = 1,
+        kPlasma = 2,
+        kStation = 3,
+        kBelt = 4,
+        kForceFieldNode = 5,
+        kMeteor = 6,
+        kMine = 7,
+        kBlackHole = 8,
+        kTutorialMarker = 9,
+        kPlainWide = 10,
+        kMadeByCode = 11,
+    };
+
+    gaLevelObject() { attachedObjects.reserve(8); }
+    ~gaLevelObject() override;
+    gaLevelObject(const gaLevelObject&) = delete;
+    gaLevelObject& operator=(const gaLevelObject&) = delete;
+
+    // The common keys of a level-table entry. itemAngle is the AutoSet angle in radians (-1 for
+    // an entry that is not an AutoSet item), itemNumber the 0-based item within its set. Bad
+    // values are reported through the reader.
+    void readParameters(const elScriptValue& entry, gaLevelReader& reader, bool autoSetItem,
+                        float itemAngle, int32_t itemNumber, int32_t worldIndex);
+
+    // gaObject
+    void setActive(bool on) override;
+    void setVisible(bool) override {}
+    void reset() override;
+    void triggerFlare(int32_t) override {}
+    float getRadius() const override { return radius; }
+    elVec3 getPosition() const override { return position; }
+    bool isFreePlasma() const override { return false; }
+
+    // One fixed step of the object's own motion.
+    virtual void update();
+    virtual void updatePaused() {}
+    // Explodes: leaves the object inactive; with notify the script hears "objectDestroyed".
+    virtual void destroy(bool notify);
+    virtual float getTouchRadius() const { return touchRadius; }
+    virtual float getMass() const { return mass; }
+    virtual float getEnergy() const { return energy; }
+    virtual bool isSun() const { return false; }
+    virtual bool isPlasma() const { return false; }
+    virtual bool isStation() const { return false; }
+    virtual bool isPlanet() const { return planet; }
+    virtual bool isMeteor() const { return false; }
+    virtual bool isMine() const { return false; }
+    virtual bool isDestructible() const { return destructible; }
+    virtual bool isUnreachable() const { return false; }
+    virtual bool isDwarfPlanet() const { return dwarf && isPlanet(); }
+    virtual bool isFired() const { return false; }
+    virtual bool isHeld() const { return false; }
+    virtual bool hasFollowTarget() const { return false; }
+    virtual bool isActive() const { return active; }
+    virtual bool isStatic() const { return staticObject; }
+    virtual bool isAttached() const { return attachedTo != nullptr; }
+    virtual bool canBeCaptured() const { return true; }
+    virtual float getGravityFactor() const { return 1.0f; }
+    virtual void absorbPlasma(gaLevelObject*) {}
+    virtual void setOrbitParent(gaLevelObject*) {}
+
+    // Starts orbiting centre (null leaves the orbit).
+    virtual void attachTo(gaLevelObject* centre);
+    virtual void detach();
+    virtual bool overlaps(const gaLevelObject& other) const;
+    // Moves along the orbit and carries the attached objects, recursively.
+    virtual void updateAttached();
+    virtual void keepInsideField();
+
+    void moveBy(const elVec3& offset, bool recursive);
+    // Gravity of attractor on other for one step.
+    static void applyGravity(gaLevelObject& attractor, gaLevelObject& other);
+    // Orbit values for this object going round centre with its current velocity.
+    void setOrbitFromVelocity(const gaLevelObject& centre, const elVec3& relativeVelocity);
+
+    gaLevelWorld* world = nullptr;
+    int32_t type = kMadeByCode;
+    elVec3 position;
+    elVec3 startPosition;
+    elVec3 previousPosition;
+    elVec3 velocity;
+    elVec3 startVelocity;
+    float radius = 0.0f;
+    float touchRadius = 0.0f;
+    float outerRadius = 0.0f;
+    float startRadius = 0.0f;
+    float startOuterRadius = 0.0f;
+    float mass = 0.0f;
+    float startMass = 0.0f;
+    float volume = 0.0f;
+    float diffuseStrength = 1.0f;
+    float specularStrength = 1.0f;
+    float energy = 0.0f;
+    float startEnergy = 0.0f;
+    float captureRadius = 0.0f;
+    int32_t worldIndex = 0;
+    bool active = false;
+    bool inverseGravity = false;
+    bool castsShadows = false;
+    bool dwarf = false;
+    bool freezeAtStart = false;
+    bool staticObject = false;
+    bool killPlayer = false;
+    bool planet = false;
+    bool asteroid = false;
+    bool destructible = false;
+    bool forceAutoOrbit = false;
+    bool placedOnOrbit = false;
+    // Level-table markers the world turns into its launch object and blast-off camera target.
+    bool launchPosition = false;
+    bool blastOffCamTarget = false;
+    std::string model;
+    std::string name;
+    std::string parentName;
+    std::vector<gaLevelObject*> attachedObjects;
+    gaLevelObject* attachedTo = nullptr;
+    float orbitRate = 0.0f;
+    int32_t orbitDirection = 0;
+    float orbitRadius = 0.0f;
+
+protected:
+    void removeFromCentre();
+};

@@ -1,0 +1,83 @@
+#include "game/world/gaLevelReader.h"
+
+#include <cmath>
+
+void gaLevelReader::fail(const char* key, const char* what) {
+    if (error_ == nullptr || !error_->empty()) return;
+    *error_ = std::string("\"") + key + "\" " + what;
+}
+
+float gaLevelReader::number(const elScriptValue& table, const char* key, float fallback, float low,
+                            float high) {
+    return numberOf(table.getField(key), key, fallback, low, high);
+}
+
+float gaLevelReader::numberOf(const elScriptValue& value, const char* key, float fallback,
+                              float low, float high) {
+    if (value.isNil()) return fallback;
+    if (value.getType() != elScriptValue::typeNumber) {
+        fail(key, "is not a number");
+        return fallback;
+    }
+    const float number = value.toNumber();
+    if (!std::isfinite(number) || number < low || number > high) {
+        fail(key, "is out of range");
+        return fallback;
+    }
+    return number;
+}
+
+int32_t gaLevelReader::integer(const elScriptValue& table, const char* key, int32_t fallback,
+                               int32_t low, int32_t high) {
+    const float value = number(table, key, static_cast<float>(fallback), static_cast<float>(low),
+                               static_cast<float>(high));
+    return static_cast<int32_t>(value);
+}
+
+bool gaLevelReader::boolean(const elScriptValue& table, const char* key, bool fallback) {
+    const elScriptValue value = table.getField(key);
+    if (value.isNil()) return fallback;
+    if (value.getType() != elScriptValue::typeBoolean) {
+        fail(key, "is not a boolean");
+        return fallback;
+    }
+    return value.toBool();
+}
+
+elVec3 gaLevelReader::vector(const elScriptValue& table, const char* key, const elVec3& fallback,
+                             bool allowTwo) {
+    return vectorOf(table.getField(key), key, fallback, allowTwo);
+}
+
+elVec3 gaLevelReader::vectorOf(const elScriptValue& value, const char* key, const elVec3& fallback,
+                               bool allowTwo) {
+    if (value.isNil()) return fallback;
+    const int32_t length = value.getType() == elScriptValue::typeTable ? value.length() : 0;
+    if (length < (allowTwo ? 2 : 3)) {
+        fail(key, allowTwo ? "needs two numbers" : "needs three numbers");
+        return fallback;
+    }
+    elVec3 result;
+    for (int32_t i = 0; i < (length < 3 ? length : 3); ++i) {
+        const elScriptValue element = value.getFieldAt(i);
+        const float number = element.toNumber();
+        if (element.getType() != elScriptValue::typeNumber || !std::isfinite(number) ||
+            std::fabs(number) > kLimit) {
+            fail(key, "holds a value that is not a usable number");
+            return fallback;
+        }
+        result[i] = number;
+    }
+    return result;
+}
+
+std::string gaLevelReader::text(const elScriptValue& table, const char* key) {
+    const elScriptValue value = table.getField(key);
+    if (value.isNil()) return {};
+    if (value.getType() != elScriptValue::typeString) {
+        fail(key, "is not a text");
+        return {};
+    }
+    const char* text = value.toString();
+    return text != nullptr ? text : "";
+}

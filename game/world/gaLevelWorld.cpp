@@ -1,0 +1,502 @@
+#include "game/world/gaLevelWorld.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/script/elScriptContext.h"
+#include "engine/script/elScriptValue.h"
+#include "game/core/gaGame.h"
+#include "game/core/gaLevelScriptHost.h"
+#include "game/core/gaTimeScaleBlend.h"
+#include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaProgression.h"
+#include "game/world/gaLevelObject.h"
+#include "game/world/gaLevelReader.h"
+#include "game/world/gaObjectSun.h"
+
+namespace {
+
+constexpr int32_t kMakerCount = gaLevelObject::kMadeByCode + 1;
+gaLevelWorld::Maker s_makers[kMakerCount] = {};
+
+// The campaign type of the level being played; -1 when it is not a campaign level.
+int32_t currentLevelType() {
+    const int32_t index = gaCurrentLevel::instance()->levelIndex;
+    const gaProgression* progression = gaProgression::instance();
+    return progression->isLevel(index) ? progression->getLevel(index).levelType : -1;
+}
+
+bool sameName(const std::string& a, const char* b) {
+    return !a.empty() && b != nullptr && strcasecmp(a.c_str(), b) == 0;
+}
+
+// 1 / mass, or 0 for a body without mass, which nothing can move.
+float inverseMass(const gaLevelObject& object) {
+    const float mass = object.getMass();
+    return mass > 0.0f ? 1.0f / mass : 0.0f;
+}
+
+}  // namespace
+
+void gaLevelWorld::setMaker(int32_t type, Maker maker) {
+    if (type >= 0 && type < kMakerCount) s_makers[type] = maker;
+}
+
+void gaLevelWorld::registerService() {
+    gaWorld::setFactory([]() -> gaWorld* { return new gaLevelWorld; });
+}
+
+gaLevelWorld::gaLevelWorld() = default;
+
+gaLevelWorld::~gaLevelWorld() { clear(); }
+
+void gaLevelWorld::clear() {
+    for (gaObjectSun* sun : suns) sun->detach();
+    objects.clear();
+    destructibles.clear();
+    bodies.clear();
+    suns.clear();
+    stations.clear();
+    launchObject = startLaunchObject = blastOffCamTarget = nullptr;
+    finishReason = 0;
+}
+
+bool gaLevelWorld::loadLevel(const char* scriptPath) {
+    clear();
+    loadError_.clear();
+    gaLevelScriptHost& host = *gaLevelScriptHost::instance();
+    if (scriptPath == nullptr || !loadLevelScript(host, scriptPath)) {
+        loadError_ = "the level script did not run";
+        return false;
+    }
+    gaCurrentLevel& current = *gaCurrentLevel::instance();
+    if (current.levelIndex == gaCurrentLevel::kFreePlay) {
+        const int32_t found = gaProgression::instance()->findLevelByScript(scriptPath);
+        if (found >= 0) current.levelIndex = found;
+    }
+    gaLevelReader reader(&loadError_);
+    if (!readGlobals(reader) && loadError_.empty()) loadError_ = "the level has bad globals";
+    if (loadError_.empty() && suns.empty() && currentLevelType() != gaProgression::kTypeScripted) {
+        loadError_ = "the level has no sun";
+    }
+    if (!loadError_.empty()) {
+        std::fprintf(stderr, "level %s: %s\n", scriptPath, loadError_.c_str());
+        clear();
+        return false;
+    }
+    return true;
+}
+
+bool gaLevelWorld::readGlobals(gaLevelReader& reader) {
+    elScriptContext* context = gaLevelScriptHost::instance()->getContext();
+    if (context == nullptr) return false;
+    const elScriptValue respawn = context->getGlobal("RespawnPlasma");
+    respawnPlasma = respawn.getType() == elScriptValue::typeBoolean && respawn.toBool();
+    const elScriptValue single = context->getGlobal("SingleScreen");
+    singleScreen =
+        !single.isNil() && !(single.getType() == elScriptValue::typeBoolean && !single.toBool());
+
+    fieldOffsetX = fieldOffsetY = 0.0f;
+    fieldMinX = fieldMinY = fieldMaxX = fieldMaxY = 0.0f;
+    const elScriptValue fieldSize = context->getGlobal("FieldSize");
+    if (!fieldSize.isNil()) {
+        const elVec3 size = reader.vectorOf(fieldSize, "FieldSize", {}, true);
+        if (size.x < 0.0f || size.y < 0.0f) reader.fail("FieldSize", "is negative");
+        fieldMinX = -size.x;
+        fieldMinY = -size.y;
+        fieldMaxX = size.x;
+        fieldMaxY = size.y;
+    }
+    const elScriptValue fieldOffset = context->getGlobal("FieldOffset");
+    if (!fieldOffset.isNil()) {
+        const elVec3 offset = reader.vectorOf(fieldOffset, "FieldOffset", {}, true);
+        fieldOffsetX = offset.x;
+        fieldOffsetY = offset.y;
+        fieldMinX += offset.x;
+        fieldMaxX += offset.x;
+        fieldMinY += offset.y;
+        fieldMaxY += offset.y;
+    }
+    const elScriptValue overview = context->getGlobal("OverviewCamPos");
+    hasOverviewCamPos = !overview.isNil();
+    overviewCamPos = reader.vectorOf(overview, "OverviewCamPos", {});
+    shieldRestoreRate =
+        reader.numberOf(context->getGlobal("ShieldRestoreRate"), "ShieldRestoreRate", 30.0f);
+    shieldMaxDecrement =
+        reader.numberOf(context->getGlobal("ShieldMaxDecrement"), "ShieldMaxDecrement", 20.0f);
+    shieldMinDecrement =
+        reader.numberOf(context->getGlobal("ShieldMinDecrement"), "ShieldMinDecrement", 10.0f);
+
+    const elScriptValue list = context->getGlobal("objects");
+    if (!list.isNil() && list.getType() != elScriptValue::typeTable) {
+        reader.fail("objects", "is not a table");
+    }
+    const int32_t count = list.getType() == elScriptValue::typeTable ? list.length() : 0;
+    objects.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count && !reader.failed(); ++i) {
+        const elScriptValue entry = list.getFieldAt(i);
+        if (entry.getType() != elScriptValue::typeTable) {
+            reader.fail("objects", "holds an entry that is not a table");
+            break;
+        }
+        expandEntry(entry, reader);
+    }
+    if (launchObject == nullptr) {
+        spawnLocation =
+            reader.vectorOf(context->getGlobal("SpawnLocation"), "SpawnLocation", {}, true);
+    }
+    spawnLocation.z = 0.0f;
+    startLaunchObject = launchObject;
+    return !reader.failed();
+}
+
+void gaLevelWorld::expandEntry(const elScriptValue& entry, gaLevelReader& reader) {
+    const bool autoSet = entry.hasField("AutoSet");
+    const int32_t type = autoSet ? reader.integer(entry, "AutoSet", 0, -1000000, 1000000)
+                                 : reader.integer(entry, "Type", 0, -1000000, 1000000);
+    const int32_t itemCount =
+        autoSet ? reader.integer(entry, "NumItems", 0, 0, kMaxAutoSetItems) : 1;
+    const elScriptValue exclude = entry.getField("Exclude");
+    for (int32_t item = 0; item < itemCount && !reader.failed(); ++item) {
+        if (autoSet && exclude.getType() == elScriptValue::typeTable) {
+            bool skipped = false;
+            for (int32_t i = 0; i < exclude.length(); ++i) {
+                skipped = skipped || static_cast<int32_t>(exclude.getNumberAt(i)) == item + 1;
+            }
+            if (skipped) continue;
+        }
+        const float angle =
+            autoSet ? static_cast<float>(item) / static_cast<float>(itemCount) * 6.2831855f : -1.0f;
+        const int32_t index = static_cast<int32_t>(objects.size());
+        if (type == gaLevelObject::kSun) {
+            auto* sun = new gaObjectSun;
+            sun->world = this;
+            sun->readSun(entry, reader, index, shieldMinDecrement, shieldMaxDecrement);
+            suns.push_back(sun);
+            addObject(sun, true);
+            continue;
+        }
+        const bool ownClass = type >= gaLevelObject::kPlasma && type <= gaLevelObject::kBlackHole;
+        if (ownClass) {
+            Maker maker = s_makers[type];
+            if (maker == nullptr) {
+                // A kind whose class this build does not have: the entry is left out.
+                std::fprintf(stderr, "level: objects of type %d are not built; entry skipped\n",
+                             static_cast<int>(type));
+                return;
+            }
+            gaLevelObject* made = maker(entry, reader, angle, item, index);
+            if (made == nullptr) return;
+            made->world = this;
+            if (made->isStation()) stations.push_back(made);
+            const bool common = type == gaLevelObject::kStation || type == gaLevelObject::kMine;
+            addObject(made, common);
+            if (!common && made->isDestructible()) destructibles.push_back(made);
+            continue;
+        }
+        auto* object = new gaLevelObject;
+        object->world = this;
+        object->type = type;
+        object->readParameters(entry, reader, autoSet, angle, item, index);
+        addObject(object, true);
+    }
+}
+
+void gaLevelWorld::addObject(gaLevelObject* object, bool commonStep) {
+    objects.emplace_back(object);
+    if (object->launchPosition) launchObject = object;
+    if (object->blastOffCamTarget) blastOffCamTarget = object;
+    if (!commonStep) return;
+    if (object->isDestructible()) destructibles.push_back(object);
+    if (!object->isMeteor()) bodies.push_back(object);
+}
+
+gaObject* gaLevelWorld::findObjectByName(const char* name) {
+    for (const auto& object : objects) {
+        if (sameName(object->name, name)) return object.get();
+    }
+    return nullptr;
+}
+
+gaObject* gaLevelWorld::getObject(int32_t index) {
+    return index >= 0 && index < getObjectCount() ? objects[index].get() : nullptr;
+}
+
+gaObject* gaLevelWorld::getSun(int32_t index) {
+    return index >= 0 && index < getSunCount() ? suns[index] : nullptr;
+}
+
+void gaLevelWorld::setObjectsVisible(bool visible) {
+    for (const auto& object : objects) object->setVisible(visible);
+}
+
+void gaLevelWorld::setBackgroundAlpha(float alpha) {
+    if (std::isfinite(alpha)) backgroundAlphaTarget = std::clamp(alpha, 0.0f, 1.0f);
+}
+
+void gaLevelWorld::finishLevel(int32_t reason) {
+    finishReason = std::max(finishReason, reason);
+    beginEnd();
+}
+
+void gaLevelWorld::beginEnd() {
+    if (endState == 1) return;
+    endState = 1;
+    endTime = 0.0f;
+}
+
+bool gaLevelWorld::isEndOver() const { return endState == 1 && endTime >= 1.5f; }
+
+void gaLevelWorld::update() {
+    const float dt = gaGame::scaledStepTime;
+    const float udt = gaGame::stepTime;
+    for (const auto& object : objects) object->update();
+
+    if (backgroundAlpha < backgroundAlphaTarget) {
+        backgroundAlpha = std::min(backgroundAlpha + udt, backgroundAlphaTarget);
+    } else {
+        backgroundAlpha = std::max(backgroundAlpha - udt, backgroundAlphaTarget);
+    }
+
+    for (const auto& object : objects) {
+        if (object->isActive()) interact(*object);
+    }
+    for (const auto& object : objects) {
+        if (object->isActive() && object->attachedTo == nullptr) object->updateAttached();
+    }
+    if (dt != 0.0f) {
+        for (const auto& object : objects) {
+            if (object->isActive() && object->isAttached()) {
+                object->velocity = (object->position - object->previousPosition) * (1.0f / dt);
+            }
+        }
+    }
+
+    if (endState == 0) {
+        if (!timerStopped) levelTime = std::clamp(levelTime + dt, 0.0f, kMaxLevelTime);
+        checkLevelEnd();
+        collide();
+    } else if (endState == 1) {
+        collide();
+        endTime += udt;
+    }
+}
+
+void gaLevelWorld::interact(gaLevelObject& object) {
+    if (object.isSun() || object.isMeteor()) return;
+    if (object.attachedTo != nullptr && !object.isPlasma()) return;
+    for (const auto& other : objects) {
+        if (other.get() != &object && other->isActive())
+            gaLevelObject::applyGravity(*other, object);
+    }
+}
+
+void gaLevelWorld::checkLevelEnd() {
+    if (currentLevelType() == gaProgression::kTypeScripted) return;
+    float over = 0.0f, under = 0.0f;
+    for (const gaObjectSun* sun : suns) {
+        if (!sun->hasUpperEnergyLimit) return;
+        if (!sun->isActive()) continue;
+        if (sun->energyState == gaObjectSun::kAbove)
+            over += sun->energy - gaObjectSun::kTargetEnergy;
+        if (sun->energyState == gaObjectSun::kBelow)
+            under += gaObjectSun::kTargetEnergy - sun->energy;
+    }
+    bool reachable = false;
+    for (const auto& object : objects) {
+        reachable =
+            reachable || (object->isPlasma() && object->isActive() && !object->isUnreachable());
+    }
+    float positive = 0.0f, negative = 0.0f;
+    for (const auto& object : objects) {
+        if (!object->isPlasma() || !object->isActive()) continue;
+        if (!reachable && object->isUnreachable()) continue;
+        const float e = object->getEnergy();
+        if (e <= 0.0f) {
+            negative += std::fabs(e);
+        } else {
+            positive += e;
+        }
+    }
+    int32_t reason = 0;
+    if (under <= 0.0f && over <= 0.0f) {
+        reason = kReasonWon;
+    } else if (!(negative >= over && positive >= under)) {
+        reason = kReasonOutOfEnergy;
+    }
+    if (reason != 0) finishLevel(reason);
+}
+
+void gaLevelWorld::collide() {
+    struct Pair {
+        gaLevelObject* first;
+        gaLevelObject* second;
+    };
+    std::vector<Pair> pairs;
+    for (const auto& x : objects) {
+        if (!x->isActive() || x->type == gaLevelObject::kTutorialMarker) continue;
+        for (const auto& o : objects) {
+            if (o == x || !o->isActive() || o->type == gaLevelObject::kTutorialMarker) continue;
+            if (x->isStatic() && o->isStatic()) continue;
+            if (!x->overlaps(*o)) continue;
+            Pair pair =
+                x->worldIndex <= o->worldIndex ? Pair{x.get(), o.get()} : Pair{o.get(), x.get()};
+            const bool known = std::any_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
+                return p.first->worldIndex == pair.first->worldIndex &&
+                       p.second->worldIndex == pair.second->worldIndex;
+            });
+            if (!known) pairs.push_back(pair);
+        }
+    }
+    for (const Pair& pair : pairs) resolvePair(*pair.first, *pair.second);
+}
+
+void gaLevelWorld::resolvePair(gaLevelObject& a, gaLevelObject& b) {
+    if (!a.isActive() || !b.isActive() || a.isHeld() || b.isHeld()) return;
+    if (a.isMeteor() || b.isMeteor()) {
+        if (a.isMeteor() && b.isMeteor()) return;
+        gaLevelObject& meteor = a.isMeteor() ? a : b;
+        gaLevelObject& other = a.isMeteor() ? b : a;
+        if (meteor.getMass() < other.getMass()) {
+            meteor.destroy(true);
+        } else if (other.isSun()) {
+            other.absorbPlasma(&meteor);
+            meteor.destroy(true);
+        } else {
+            other.destroy(true);
+        }
+        return;
+    }
+    if (a.isSun() || b.isSun()) {
+        gaLevelObject& sun = a.isSun() ? a : b;
+        gaLevelObject& other = a.isSun() ? b : a;
+        other.setActive(false);
+        sun.absorbPlasma(&other);
+        return;
+    }
+    if (a.isPlasma() && b.isPlasma()) {
+        if (!a.isFired() && !b.isFired()) return;
+        gaLevelObject& absorber = b.isFired() ? b : a;
+        gaLevelObject& absorbed = b.isFired() ? a : b;
+        absorbed.setActive(false);
+        absorber.absorbPlasma(&absorbed);
+        return;
+    }
+    if (a.isPlasma() || b.isPlasma()) {
+        gaLevelObject& plasma = a.isPlasma() ? a : b;
+        gaLevelObject& other = a.isPlasma() ? b : a;
+        if (other.type != gaLevelObject::kPlainWide) {
+            plasma.destroy(true);
+        } else {
+            bounce(plasma, other);
+        }
+        return;
+    }
+    bounce(a, b);
+}
+
+void gaLevelWorld::bounce(gaLevelObject& x, gaLevelObject& y) {
+    const bool oneSided = x.isStatic() || y.isStatic() || x.isPlasma() || y.isPlasma();
+    const bool yMoves = oneSided && (x.isStatic() || y.isPlasma());
+    gaLevelObject& m = yMoves ? y : x;
+    gaLevelObject& s = yMoves ? x : y;
+    const elVec3 d = m.position - s.position;
+    const float l = d.length();
+    const float reach = m.getRadius() + s.getRadius();
+    // Coincident centres have no direction between them: they separate along x.
+    const elVec3 c = l > 0.0f ? d * ((reach - l) / l) : elVec3(reach, 0.0f, 0.0f);
+    const float wm = inverseMass(m);
+    const float ws = inverseMass(s);
+    const float weights = wm + ws;
+    if (oneSided) {
+        m.position += c;
+    } else if (weights > 0.0f) {
+        m.position += c * (wm / weights);
+        s.position -= c * (ws / weights);
+    }
+    const elVec3 n = c.normalisedSafe();
+    const float vn = elVec3::dot(n, m.velocity - s.velocity);
+    if (vn > 0.0f || weights <= 0.0f) return;
+    const elVec3 impulse = n * (-2.0f * vn / weights);
+    if (m.isPlasma()) m.detach();
+    if (s.isPlasma()) s.detach();
+    if (!oneSided) {
+        m.velocity += impulse * wm;
+        s.velocity -= impulse * ws;
+        return;
+    }
+    const elVec3 before = m.velocity;
+    const float speed = before.length();
+    if (!impulse.isZero()) m.velocity += impulse.normalisedSafe() * speed;
+    if (s.type == gaLevelObject::kPlainWide) {
+        elVec3 r = before.normalisedSafe();
+        elVec3::reflect(r, (m.position - s.position).normalisedSafe());
+        m.velocity = r * (speed + 2.0f);
+    }
+}
+
+bool gaLevelWorld::captureIntoOrbit(gaLevelObject& x) {
+    if (!x.canBeCaptured()) return false;
+    gaLevelObject* best = nullptr;
+    float bestDistance = 0.0f;
+    const elVec3 v = x.velocity.normalisedSafe();
+    for (gaLevelObject* o : bodies) {
+        if (o == &x || !o->isActive() || o->isMeteor() || o->asteroid) continue;
+        const float distance = elVec3::distanceSquared(x.position, o->position);
+        if (distance > o->outerRadius * o->outerRadius) continue;
+        if (best != nullptr && distance >= bestDistance) continue;
+        const elVec3 r = (x.position - o->position).normalisedSafe();
+        elVec3 along;
+        elVec3::crossTo(elVec3(0.0f, 0.0f, 1.0f), r, along);
+        if (std::fabs(elVec3::dot(v, along)) < 0.999f) continue;
+        best = o;
+        bestDistance = distance;
+    }
+    x.attachTo(best);
+    return best != nullptr;
+}
+
+void gaLevelWorld::resolveParents() {
+    for (const auto& a : objects) {
+        if (a->parentName.empty()) continue;
+        for (const auto& b : objects) {
+            if (b == a || !sameName(b->name, a->parentName.c_str())) continue;
+            a->attachTo(b.get());
+            a->setOrbitParent(b.get());
+            a->setOrbitFromVelocity(*b, a->velocity);
+            break;
+        }
+    }
+}
+
+void gaLevelWorld::resetObjects(bool full) {
+    for (const auto& object : objects) {
+        const bool keep = object->isSun() || (object->isPlasma() && !object->isActive()) ||
+                          (object->asteroid && object->isDestructible());
+        if (full || !keep) object->reset();
+    }
+}
+
+void gaLevelWorld::reset(bool notify) {
+    backgroundAlpha = backgroundAlphaTarget = 1.0f;
+    resetObjects(true);
+    levelTime = 0.0f;
+    gaTimeScaleBlend& blend = gaTimeScaleBlend::instance();
+    if (gaGame* game = gaGame::instance();
+        game != nullptr && (game->timeScale != 1.0f || blend.active)) {
+        blend.stop();
+        game->timeScale = 1.0f;
+    }
+    endTime = 0.0f;
+    launchObject = startLaunchObject;
+    endState = 0;
+    finishReason = 0;
+    timerStopped = true;
+    resolveParents();
+    if (notify && gaLevelScriptHost::instance()->getContext() != nullptr) {
+        callScriptFunction(*gaLevelScriptHost::instance(), "levelReset", nullptr, nullptr);
+    }
+}

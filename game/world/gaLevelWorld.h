@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/elVec3.h"
+#include "game/core/gaLevelServices.h"
+
+class elScriptValue;
+class gaLevelObject;
+class gaLevelReader;
+class gaObjectSun;
+
+// The level world: built from a level script's globals, it owns every object of the level being
+// played, steps them once per fixed step, resolves their touches and decides when the level is
+// won or lost. One world is reused for every level. Game thread only.
+class gaLevelWorld : public gaWorld {
+public:
+    // Finish reasons, raised only upward.
+    static constexpr int32_t kReasonOutOfEnergy = 4;
+    static constexpr int32_t kReasonWon = 7;
+    static constexpr float kMaxLevelTime = 5999.99f;
+    static constexpr int32_t kMaxAutoSetItems = 256;
+
+    // Makes the object of a level-table entry for a kind whose class lives with another part of
+    // the game (plasma, stations, ...); null when the entry's values are bad (reported through
+    // the reader).
+    using Maker = gaLevelObject* (*)(const elScriptValue& entry, gaLevelReader& reader,
+                                     float itemAngle, int32_t itemNumber, int32_t worldIndex);
+    static void setMaker(int32_t type, Maker maker);
+    // Makes the world the game's level world.
+    static void registerService();
+
+    gaLevelWorld();
+    ~gaLevelWorld() override;
+
+    // gaWorld
+    bool loadLevel(const char* scriptPath) override;
+    void createVisuals() override {}
+    void releaseVisuals() override {}
+    void update() override;
+    void reset(bool notify) override;
+    void setObjectsVisible(bool visible) override;
+    gaObject* findObjectByName(const char* name) override;
+    int32_t getObjectCount() const override { return static_cast<int32_t>(objects.size()); }
+    gaObject* getObject(int32_t index) override;
+    int32_t getSunCount() const override { return static_cast<int32_t>(suns.size()); }
+    gaObject* getSun(int32_t index) override;
+    void setBackgroundAlpha(float alpha) override;
+    void finishLevel(int32_t reason) override;
+
+    // Empties the world between levels.
+    void clear();
+    // A partial reset (the ship died and the level goes on) keeps the suns' energy and spent
+    // plasma as they are.
+    void resetObjects(bool full);
+    void resolveParents();
+    void checkLevelEnd();
+    void collide();
+    void beginEnd();
+    // Puts object on the orbit of the nearest body whose ring it runs along; false for none.
+    bool captureIntoOrbit(gaLevelObject& object);
+    // The end sequence has played out: the level can go to its results.
+    bool isEndOver() const;
+
+    const std::string& getLoadError() const { return loadError_; }
+    int32_t getFinishReason() const { return finishReason; }
+    gaLevelObject* levelObject(int32_t index) { return objects[index].get(); }
+
+    std::vector<std::unique_ptr<gaLevelObject>> objects;
+    std::vector<gaLevelObject*> destructibles;
+    std::vector<gaLevelObject*> bodies;
+    std::vector<gaObjectSun*> suns;
+    std::vector<gaLevelObject*> stations;
+    float fieldMinX = 0.0f, fieldMinY = 0.0f, fieldMaxX = 0.0f, fieldMaxY = 0.0f;
+    float fieldOffsetX = 0.0f, fieldOffsetY = 0.0f;
+    gaLevelObject* launchObject = nullptr;
+    gaLevelObject* startLaunchObject = nullptr;
+    gaLevelObject* blastOffCamTarget = nullptr;
+    float levelTime = 0.0f;
+    elVec3 spawnLocation;
+    float shieldRestoreRate = 0.0f;
+    float shieldMinDecrement = 0.0f;
+    float shieldMaxDecrement = 0.0f;
+    bool singleScreen = false;
+    bool respawnPlasma = false;
+    bool hasOverviewCamPos = false;
+    elVec3 overviewCamPos;
+    int32_t endState = 0;
+    float endTime = 0.0f;
+    bool timerStopped = false;
+    float backgroundAlpha = 1.0f;
+    float backgroundAlphaTarget = 1.0f;
+    int32_t finishReason = 0;
+
+private:
+    bool readGlobals(gaLevelReader& reader);
+    void expandEntry(const elScriptValue& entry, gaLevelReader& reader);
+    void addObject(gaLevelObject* object, bool commonStep);
+    void interact(gaLevelObject& object);
+    void resolvePair(gaLevelObject& a, gaLevelObject& b);
+    static void bounce(gaLevelObject& x, gaLevelObject& y);
+
+    std::string loadError_;
+};

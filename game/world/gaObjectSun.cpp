@@ -1,0 +1,186 @@
+#include "game/world/gaObjectSun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/script/elScriptValue.h"
+#include "game/core/gaGame.h"
+#include "game/core/gaLevelScriptHost.h"
+#include "game/world/gaLevelReader.h"
+#include "game/world/gaLevelWorld.h"
+
+namespace {
+constexpr float kLimit = gaLevelReader::kLimit;
+constexpr int32_t kReasonSunDied = 1;
+constexpr int32_t kReasonSunExploded = 2;
+}  // namespace
+
+void gaObjectSun::readSun(const elScriptValue& entry, gaLevelReader& reader, int32_t index,
+                          float worldShieldMin, float worldShieldMax) {
+    readParameters(entry, reader, false, -1.0f, 0, index);
+    colour = reader.integer(entry, "SunColour", 0, 0, 3);
+    heatRadius = baseHeatRadius = reader.number(entry, "HeatRadius", 0.0f, 0.0f, kLimit);
+    expendRate = reader.number(entry, "ExpendRate", 0.0f, 0.0f, kLimit);
+    lightRadius = baseLightRadius = reader.number(entry, "LightRadius", heatRadius, 0.0f, kLimit);
+    backlightRadius = baseBacklightRadius =
+        reader.number(entry, "BacklightRadius", lightRadius, 0.0f, kLimit);
+    shieldMinDecrement = reader.number(entry, "ShieldMinDecrement", worldShieldMin);
+    shieldMaxDecrement = reader.number(entry, "ShieldMaxDecrement", worldShieldMax);
+    staticObject = true;
+    killPlayer = true;
+    planet = false;
+    energyState = energy < kTargetEnergy ? kBelow : (energy > kTargetEnergy ? kAbove : kBalanced);
+    miniSun = reader.boolean(entry, "MiniSun", false);
+    if (miniSun) {
+        energyState = kMini;
+        energy = startEnergy = kTargetEnergy;
+    }
+    if (entry.hasField("HasUpperEnergyLimit")) {
+        hasUpperEnergyLimit = reader.boolean(entry, "HasUpperEnergyLimit", true);
+        energyState = kBelow;
+    }
+    startEnergyState = energyState;
+    events[kFlare] = gaSunEventSettings{20.0f, 4.0f, 50.0f, 50.0f};
+    readEvent(entry, reader, "Flare", events[kFlare]);
+    events[kNova] = events[kFlare];
+    readEvent(entry, reader, "Nova", events[kNova]);
+    events[kSuperNova] = events[kNova];
+    readEvent(entry, reader, "SuperNova", events[kSuperNova]);
+    const gaSunEventSettings& flare = events[kFlare];
+    events[kFlare].autoFlareTimer =
+        flare.initialDelay >= 0.0f ? flare.initialDelay : flare.autoFlareDelay;
+}
+
+void gaObjectSun::readEvent(const elScriptValue& entry, gaLevelReader& reader, const char* key,
+                            gaSunEventSettings& settings) {
+    const elScriptValue table = entry.getField(key);
+    if (table.isNil()) return;
+    if (table.getType() != elScriptValue::typeTable) {
+        reader.fail(key, "is not a table");
+        return;
+    }
+    settings.maxDistance = reader.number(table, "MaxDistance", 0.0f, 0.0f, kLimit);
+    settings.duration = reader.number(table, "Duration", 0.0f, 0.0f, kLimit);
+    settings.minForce = reader.number(table, "MinForce", 0.0f);
+    settings.maxForce = reader.number(table, "MaxForce", 0.0f);
+    settings.bandWidth = reader.number(table, "BandWidth", 3.0f, 0.0f, kLimit);
+    settings.autoFlareDelay = reader.number(table, "AutoFlareDelay", -1.0f);
+    settings.initialDelay = reader.number(table, "InitialDelay", -1.0f);
+}
+
+void gaObjectSun::startEvent(int32_t kind) {
+    if (kind < kFlare || kind > kSuperNova) return;
+    ++eventCounts[kind];
+    lastEvent = kind;
+}
+
+void gaObjectSun::updateRadii() {
+    const float dt = gaGame::scaledStepTime;
+    displayedEnergy += std::clamp(5.0f * dt, 0.0f, 1.0f) * (energy - displayedEnergy);
+    const float t = displayedEnergy / 200.0f;
+    heatRadius = baseHeatRadius + t * (baseHeatRadius - radius) * 1.5f;
+    lightRadius = baseLightRadius + t * (baseLightRadius - radius) * 1.5f;
+    backlightRadius = baseBacklightRadius + t * (baseBacklightRadius - radius) * 1.5f;
+}
+
+void gaObjectSun::update() {
+    if (!active) return;
+    const float dt = gaGame::scaledStepTime;
+    previousPosition = position;
+    position += velocity * dt;
+    updateRadii();
+    if (energyState == kEnded) return;
+    const bool drifting = (energyState == kBelow || energyState == kAbove) && world != nullptr &&
+                          !world->timerStopped;
+    if (drifting) {
+        const float f = energyState == kBelow ? 1.0f - energy / kTargetEnergy
+                                              : (energy - kTargetEnergy) / kTargetEnergy;
+        energy -= f * expendRate * dt;
+        if (energy <= 0.0f || (hasUpperEnergyLimit && energy >= 200.0f)) {
+            energyState = kEnded;
+            if (energy < 200.0f) {
+                end(kReasonSunDied);
+            } else {
+                gaLevelObject::setActive(false);
+                startEvent(kSuperNova);
+                end(kReasonSunExploded);
+            }
+            return;
+        }
+    }
+    gaSunEventSettings& flare = events[kFlare];
+    const bool quietBalanced = startEnergy > kTargetEnergy && energyState == kBalanced;
+    if (!quietBalanced && flare.autoFlareDelay >= 0.0f) {
+        flare.autoFlareTimer -= dt;
+        if (flare.autoFlareTimer <= 0.0f) {
+            startEvent(kFlare);
+            flare.autoFlareTimer = flare.autoFlareDelay;
+        }
+    }
+}
+
+void gaObjectSun::end(int32_t reason) {
+    if (world != nullptr) world->finishLevel(reason);
+}
+
+void gaObjectSun::explode() {
+    if (energy == 0.0f) energy = 200.0f;
+    startEvent(kSuperNova);
+    end(kReasonSunExploded);
+    destroy(false);
+    energyState = kEnded;
+}
+
+void gaObjectSun::absorbPlasma(gaLevelObject* object) {
+    if (object == nullptr) return;
+    const float incoming = object->getEnergy();
+    float next = energyState == kMini ? kTargetEnergy : energy + incoming;
+    bool flare = object->isMeteor() || incoming > 0.0f;
+    if (object->isPlasma()) {
+        callScriptFunction(*gaLevelScriptHost::instance(), "plasmaAbsorbed", nullptr, nullptr);
+    }
+    if (!object->isMeteor()) {
+        const bool balanced = (energyState == kBelow && std::ceil(next) >= kTargetEnergy) ||
+                              (energyState == kAbove && std::ceil(next) <= kTargetEnergy);
+        if (balanced && hasUpperEnergyLimit) {
+            next = kTargetEnergy;
+            if (energyState != kMini) energyState = kBalanced;
+            uint8_t answer = 0;
+            if (callScriptFunction(*gaLevelScriptHost::instance(), "sunStabilised", nullptr,
+                                   &answer)) {
+                flare = answer != 0;
+            }
+        }
+        if (balanced) {
+            energy = next;
+            if (flare) startEvent(energyState == kBalanced ? kNova : kFlare);
+            return;
+        }
+    }
+    if (next <= 0.0f) {
+        energy = 0.0f;
+        energyState = kEnded;
+        end(kReasonSunDied);
+    } else if (object->isMeteor() || next >= 200.0f) {
+        explode();
+    } else {
+        energy = next;
+        if (flare) startEvent(energyState == kBalanced ? kNova : kFlare);
+    }
+}
+
+void gaObjectSun::setActive(bool on) {
+    if (!on && active) energyState = kEnded;
+    gaLevelObject::setActive(on);
+}
+
+void gaObjectSun::reset() {
+    gaLevelObject::reset();
+    energyState = startEnergyState;
+    velocity.setZero();
+    if (miniSun) energy = kTargetEnergy;
+    gaSunEventSettings& flare = events[kFlare];
+    flare.autoFlareTimer = flare.initialDelay >= 0.0f ? flare.initialDelay : flare.autoFlareDelay;
+    eventCounts[0] = eventCounts[1] = eventCounts[2] = 0;
+    lastEvent = -1;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/gaLevelObject.h"
+
+// The settings of one of a sun's three events: flare, nova and super-nova.
+struct gaSunEventSettings {
+    float maxDistance = 0.0f;
+    float duration = 0.0f;
+    float minForce = 0.0f;
+    float maxForce = 0.0f;
+    float bandWidth = 3.0f;
+    float autoFlareTimer = 0.0f;
+    float autoFlareDelay = -1.0f;
+    float initialDelay = -1.0f;
+};
+
+// A sun: it must be brought to its target energy, 100, by the plasma fired into it. Below the
+// target it burns down, above it it cools back toward it; at 0 it dies and at 200 (with an upper
+// limit) it explodes, and either ends the level.
+class gaObjectSun : public gaLevelObject {
+public:
+    static constexpr float kTargetEnergy = 100.0f;
+    enum EnergyState : int32_t { kBelow = 0, kAbove = 1, kBalanced = 2, kMini = 3, kEnded = 4 };
+    enum Event : int32_t { kFlare = 0, kNova = 1, kSuperNova = 2 };
+
+    gaObjectSun() { type = kSun; }
+    // The common keys and the sun's own; bad values are reported through the reader.
+    void readSun(const elScriptValue& entry, gaLevelReader& reader, int32_t worldIndex,
+                 float worldShieldMin, float worldShieldMax);
+
+    void update() override;
+    void reset() override;
+    void setActive(bool on) override;
+    void triggerFlare(int32_t kind) override { startEvent(kind); }
+    void absorbPlasma(gaLevelObject* object) override;
+    bool isSun() const override { return true; }
+    bool isStatic() const override { return true; }
+    bool isAttached() const override { return false; }
+
+    // Starts an event of the kind (flare, nova or super-nova); its shock wave is the waves'.
+    void startEvent(int32_t kind);
+
+    float expendRate = 0.0f;
+    float shieldMinDecrement = 0.0f;
+    float shieldMaxDecrement = 0.0f;
+    float heatRadius = 0.0f;
+    float lightRadius = 0.0f;
+    float backlightRadius = 0.0f;
+    float baseHeatRadius = 0.0f;
+    float baseLightRadius = 0.0f;
+    float baseBacklightRadius = 0.0f;
+    gaSunEventSettings events[3];
+    int32_t energyState = kBelow;
+    int32_t startEnergyState = kBelow;
+    int32_t colour = 0;
+    float displayedEnergy = kTargetEnergy;
+    bool hasUpperEnergyLimit = true;
+    bool miniSun = false;
+    // The events started since the level began, by kind, and the last kind (-1 for none).
+    int32_t eventCounts[3] = {0, 0, 0};
+    int32_t lastEvent = -1;
+
+private:
+    void readEvent(const elScriptValue& entry, gaLevelReader& reader, const char* key,
+                   gaSunEventSettings& settings);
+    // The sun has died (reason 1) or exploded (reason 2): the level ends.
+    void end(int32_t reason);
+    void explode();
+    void updateRadii();
+};

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/script/elScriptContext.h"
+#include "engine/script/elScriptValue.h"
+#include "tests/game/world/worldFixture.h"
+
+namespace {
+
+class LevelWorldTest : public WorldTest {
+protected:
+    // What the level's hooks wrote to their "trace" global.
+    std::string trace() {
+        const char* text = gaLevelScriptHost::instance()->getContext()->getGlobalString("trace");
+        return text != nullptr ? text : "";
+    }
+};
+
+constexpr const char* kHooks = R"(
+    trace = ""
+    function objectDestroyed(name) trace = trace .. "destroyed:" .. name .. ";" end
+    function plasmaAbsorbed() trace = trace .. "absorbed;" end
+    function sunStabilised() trace = trace .. "stabilised;" return true end
+    function levelReset() trace = trace .. "reset;" end
+)";
+
+}  // namespace
+
+TEST_F(LevelWorldTest, TheFieldAndTheGlobalsAreRead) {
+    ASSERT_TRUE(load(R"(
+        FieldSize = {20, 12}
+        FieldOffset = {5, -2}
+        SpawnLocation = {3, 4}
+        RespawnPlasma = 1
+        objects = {{Type = 0, Radius = 2, Energy = 100}}
+    )"));
+    EXPECT_FLOAT_EQ(world.fieldMinX, -15.0f);
+    EXPECT_FLOAT_EQ(world.fieldMaxX, 25.0f);
+    EXPECT_FLOAT_EQ(world.fieldMinY, -14.0f);
+    EXPECT_FLOAT_EQ(world.fieldMaxY, 10.0f);
+    EXPECT_EQ(world.spawnLocation, elVec3(3, 4, 0));
+    EXPECT_FALSE(world.respawnPlasma);
+    EXPECT_FLOAT_EQ(world.shieldRestoreRate, 30.0f);
+    EXPECT_EQ(world.launchObject, nullptr);
+}
+
+// A level that cannot be played fails its load with a message instead of playing wrong.
+TEST_F(LevelWorldTest, BadLevelsFailTheirLoad) {
+    const char* const cases[] = {
+        "objects = {}",                                           // no sun
+        "objects = {{Type = 1, Radius = 2}}",                     // no sun
+        "objects = 5",                                            // not a table
+        "objects = {7}",                                          // entry not a table
+        "objects = {{Type = 0, Radius = 'big'}}",                 // wrong kind
+        "objects = {{Type = 0, Radius = -1}}",                    // out of range
+        "objects = {{Type = 0, Pos = {1, 2}}}",                   // short vector
+        "objects = {{Type = 0, Pos = {0/0, 0, 0}}}",              // not a number
+        "objects = {{Type = 0, Energy = 1/0}}",                   // infinite
+        "objects = {{Type = 0, SunColour = 9}}",                  // out of range
+        "objects = {{Type = 0, Flare = 3}}",                      // not a table
+        "objects = {{Type = 0, HasUpperEnergyLimit = 'no'}}",     // not a boolean
+        "objects = {{Type = 0}, {AutoSet = 1, NumItems = 1e9}}",  // too many items
+        "FieldSize = {-3, 4} objects = {{Type = 0}}",             // negative field
+        "objects = {{Type = 0}} error('broken')",                 // script error
+    };
+    for (const char* script : cases) {
+        world.clear();
+        EXPECT_FALSE(load(script)) << script;
+        EXPECT_FALSE(world.getLoadError().empty()) << script;
+        EXPECT_EQ(world.getObjectCount(), 0) << script;
+    }
+    EXPECT_FALSE(world.loadLevel("levels/missing/level"));
+}
+
+// The balance check, with two suns needing 30 more and 10 less energy.
+TEST_F(LevelWorldTest, TheLevelIsLostWhenThePlasmaLeftCannotBalanceTheSuns) {
+    ASSERT_TRUE(load(R"(
+        objects = {
+            {Type = 0, Pos = {-20, 0, 0}, Radius = 2, Energy = 70},
+            {Type = 0, Pos = {20, 0, 0}, Radius = 2, Energy = 110},
+            {Type = 2, Name = "P20", Pos = {0, 5, 0}, Radius = 0.5, Energy = 20},
+            {Type = 2, Pos = {0, 10, 0}, Radius = 0.5, Energy = 15},
+            {Type = 2, Pos = {0, 15, 0}, Radius = 0.5, Energy = -12},
+        })"));
+    world.timerStopped = true;  // no drift: the energies stay as given
+    step();
+    EXPECT_EQ(world.endState, 0);
+    object("P20").setActive(false);
+    step();
+    EXPECT_EQ(world.endState, 1);
+    EXPECT_EQ(world.getFinishReason(), gaLevelWorld::kReasonOutOfEnergy);
+    // The end plays for a second and a half of unscaled time.
+    step(44);
+    EXPECT_FALSE(world.isEndOver());
+    step(2);
+    EXPECT_TRUE(world.isEndOver());
+    // A full reset plays the level again.
+    world.reset(true);
+    EXPECT_EQ(world.endState, 0);
+    EXPECT_EQ(world.getFinishReason(), 0);
+    EXPECT_TRUE(object("P20").isActive());
+}
+
+TEST_F(LevelWorldTest, TheBalanceCheckDecidesOnlyWhatItCan) {
+    struct Case {
+        const char* objects;
+        int32_t reason;
+    };
+    const Case cases[] = {
+        // At their targets: won at once, even with plasma left.
+        {"{Type = 0, Radius = 2, Energy = 100}, {Type = 2, Pos = {0, 9, 0}, Energy = 10}", 7},
+        // Without an upper limit nothing is ever decided.
+        {"{Type = 0, Radius = 2, Energy = 10, HasUpperEnergyLimit = false}", 0},
+        // Only unreachable plasma left: none counts.
+        {"{Type = 0, Radius = 2, Energy = 90}, {Type = 2, Name = 'U', Pos = {0, 9, 0}, Energy = "
+         "50}",
+         4},
+    };
+    for (const Case& c : cases) {
+        world.clear();
+        ASSERT_TRUE(load(std::string("objects = {") + c.objects + "}")) << c.objects;
+        if (gaObject* u = world.findObjectByName("U"))
+            static_cast<TestPlasma*>(u)->unreachable = true;
+        world.timerStopped = true;
+        step();
+        EXPECT_EQ(world.getFinishReason(), c.reason) << c.objects;
+    }
+}
+
+// The won scenario: a plasma drifts into the sun, which takes its energy, is stabilised and
+// ends the level as won; the hooks run in that order.
+TEST_F(LevelWorldTest, PlasmaIntoTheSunWinsTheLevel) {
+    ASSERT_TRUE(load(std::string(kHooks) + R"(
+        objects = {
+            {Type = 0, Name = "Sun", Pos = {0, 0, 0}, Radius = 2, Energy = 85.2},
+            {Type = 2, Name = "P", Pos = {0, 6, 0}, Velocity = {0, -6, 0}, Radius = 0.5,
+             Energy = 15},
+        })"));
+    world.timerStopped = true;
+    step(30);
+    EXPECT_FALSE(object("P").isActive());
+    EXPECT_FLOAT_EQ(sun(0).energy, 100.0f);
+    EXPECT_EQ(sun(0).energyState, gaObjectSun::kBalanced);
+    EXPECT_EQ(sun(0).lastEvent, gaObjectSun::kNova);
+    EXPECT_EQ(world.getFinishReason(), gaLevelWorld::kReasonWon);
+    EXPECT_EQ(trace(), "reset;absorbed;stabilised;");
+}
+
+// Touches: plasma breaks on a plain body, bounces off a wide one with its speed plus 2, and two
+// bodies on the same spot separate without a NaN.
+TEST_F(LevelWorldTest, TouchesBreakBounceAndSeparate) {
+    ASSERT_TRUE(load(std::string(kHooks) + R"(
+        objects = {
+            {Type = 0, Pos = {100, 100, 0}, Radius = 2, Energy = 100, HasUpperEnergyLimit = false},
+            {Type = 1, Name = "Rock", Pos = {0, 0, 0}, Radius = 1},
+            {Type = 2, Name = "Breaks", Pos = {1.2, 0, 0}, Radius = 0.5},
+            {Type = 10, Name = "Wide", Pos = {20, 0, 0}, Radius = 1},
+            {Type = 2, Name = "Bounces", Pos = {18.6, 0, 0}, Velocity = {1, 0, 0}, Radius = 0.5},
+            {Type = 1, Name = "One", Pos = {40, 0, 0}, Velocity = {1, 0, 0}, Radius = 1},
+            {Type = 1, Name = "Two", Pos = {40, 0, 0}, Velocity = {-1, 0, 0}, Radius = 1},
+        })"));
+    world.collide();
+    EXPECT_FALSE(object("Breaks").isActive());
+    EXPECT_EQ(trace(), "reset;destroyed:Breaks;");
+    const gaLevelObject& bounced = object("Bounces");
+    EXPECT_TRUE(bounced.isActive());
+    EXPECT_NEAR(bounced.velocity.x, -3.0f, 1e-4f);
+    for (const char* name : {"One", "Two"}) {
+        const gaLevelObject& body = object(name);
+        EXPECT_TRUE(std::isfinite(body.position.x) && std::isfinite(body.velocity.x)) << name;
+    }
+    EXPECT_NEAR(object("One").position.x - object("Two").position.x, 2.0f, 1e-4f);
+}
+
+// Suns: drift only while the level timer runs, balance, death and explosion.
+TEST_F(LevelWorldTest, SunsDriftBalanceDieAndExplode) {
+    ASSERT_TRUE(load(R"(
+        objects = {
+            {Type = 0, Name = "Low", Pos = {-30, 0, 0}, Radius = 2, Energy = 60, ExpendRate = 10},
+            {Type = 0, Name = "High", Pos = {30, 0, 0}, Radius = 2, Energy = 130, ExpendRate = 10,
+             Flare = {MaxDistance = 5, Duration = 2, AutoFlareDelay = 1}},
+        })"));
+    world.timerStopped = true;
+    step();
+    EXPECT_FLOAT_EQ(sun(0).energy, 60.0f);
+    world.timerStopped = false;
+    step();
+    EXPECT_NEAR(sun(0).energy, 60.0f - 4.0f / 30.0f, 1e-4f);
+    EXPECT_NEAR(sun(1).energy, 130.0f - 3.0f / 30.0f, 1e-4f);
+    EXPECT_EQ(sun(1).energyState, gaObjectSun::kAbove);
+    // The nova copies the flare, the super-nova the nova; default band width 3.
+    EXPECT_FLOAT_EQ(sun(1).events[gaObjectSun::kNova].maxDistance, 5.0f);
+    EXPECT_FLOAT_EQ(sun(1).events[gaObjectSun::kSuperNova].duration, 2.0f);
+    EXPECT_FLOAT_EQ(sun(0).events[gaObjectSun::kFlare].maxDistance, 20.0f);
+    EXPECT_FLOAT_EQ(sun(0).events[gaObjectSun::kFlare].bandWidth, 3.0f);
+    step(30);
+    EXPECT_EQ(sun(1).eventCounts[gaObjectSun::kFlare], 1);
+
+    TestPlasma cold;
+    cold.energy = -30.0f;
+    sun(0).energy = 20.0f;
+    world.finishReason = 0;  // the missing plasma has already lost the level
+    sun(0).absorbPlasma(&cold);
+    EXPECT_EQ(sun(0).energyState, gaObjectSun::kEnded);
+    EXPECT_EQ(world.getFinishReason(), 1);
+
+    TestPlasma hot;
+    hot.energy = 15.0f;
+    sun(1).energy = 190.0f;
+    sun(1).absorbPlasma(&hot);
+    EXPECT_EQ(world.getFinishReason(), 2);
+    EXPECT_FALSE(sun(1).isActive());
+    EXPECT_EQ(sun(1).lastEvent, gaObjectSun::kSuperNova);
+}
+
+TEST_F(LevelWorldTest, ASunWithoutUpperLimitKeepsWhatItAbsorbs) {
+    ASSERT_TRUE(load(R"(
+        objects = {{Type = 0, Radius = 2, Energy = 85.2, HasUpperEnergyLimit = false}})"));
+    TestPlasma hot;
+    hot.energy = 15.0f;
+    sun(0).absorbPlasma(&hot);
+    EXPECT_NEAR(sun(0).energy, 100.2f, 1e-4f);
+    EXPECT_EQ(sun(0).energyState, gaObjectSun::kBelow);
+}
+
+// A level without a field size does not fling its objects.
+TEST_F(LevelWorldTest, NoFieldSizeFlingsNothing) {
+    ASSERT_TRUE(load(R"(
+        objects = {
+            {Type = 0, Pos = {100, 0, 0}, Radius = 2, Energy = 100, HasUpperEnergyLimit = false},
+            {Type = 1, Name = "Drifter", Pos = {0, 0, 0}, Velocity = {1, 0.5, 0}, Radius = 0.5},
+        })"));
+    step(30);
+    EXPECT_NEAR(object("Drifter").velocity.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(object("Drifter").position.x, 1.0f, 1e-4f);
+}
+
+// The free-play level loads and plays a minute headless without a NaN anywhere.
+TEST_F(LevelWorldTest, TheDemoLevelPlaysAMinute) {
+    ASSERT_TRUE(load(source("scripts/levels/cma/level.luac")));
+    EXPECT_EQ(world.getSunCount(), 1);
+    EXPECT_FLOAT_EQ(world.fieldMaxX, 30.0f);
+    for (int i = 0; i < 60 * 30; ++i) {
+        step();
+        for (int32_t o = 0; o < world.getObjectCount(); ++o) {
+            const gaLevelObject& object = *world.levelObject(o);
+            ASSERT_TRUE(std::isfinite(object.position.x) && std::isfinite(object.position.y) &&
+                        std::isfinite(object.velocity.x) && std::isfinite(object.velocity.y));
+        }
+    }
+}
