@@ -332,7 +332,9 @@ void wsPostFxManager::drawLightVolumes(wsViewportRenderData& view, uint32_t fb,
     wsModel* models[2] = {sphere_.get(), halfSphere_.get()};
     if (!renderer || !renderer->device || fb > 1) return;
     for (wsModel* m : models)
-        if (!m || !m->loaded || !m->deviceReady || !m->header || m->header->primitiveCount == 0)
+        // The render thread's preparation of a loaded model: its device buffers.
+        if (!m || !m->loaded || !m->header || m->header->primitiveCount == 0 ||
+            !m->createDeviceBuffers())
             return;
     const uint32_t point = filter(pfTextureFilter::point);
     const uint32_t linear = filter(pfTextureFilter::linear);

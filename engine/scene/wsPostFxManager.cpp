@@ -126,8 +126,8 @@ void wsPostFxManager::init(uint32_t width, uint32_t height, uint32_t kind, bool 
     }
     createToneTargets();
     flagByte_ = flagByte;
-    sphere_ = wsModelHandle(elModelResource("misc/sphere/sphere"), true);
-    halfSphere_ = wsModelHandle(elModelResource("misc/halfsphere/halfsphere"), true);
+    sphere_ = wsModelHandle(elModelResource("misc/sphere/sphere"), false);
+    halfSphere_ = wsModelHandle(elModelResource("misc/halfsphere/halfsphere"), false);
     levelSetUp_ = true;
 }
 

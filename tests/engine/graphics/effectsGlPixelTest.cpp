@@ -10,6 +10,7 @@
 #include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
 #include "engine/scene/elVisualDecal.h"
+#include "engine/scene/elVisualLight.h"
 #include "engine/scene/elVisualParticles.h"
 #include "engine/scene/wsDecalLists.h"
 #include "engine/scene/wsEffectShaderSources.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/wsShadowManager.h"
 #include "tests/engine/graphics/glScene.h"
 #include "tools/elCollisionModelWriter.h"
+#include "tools/elMeshGenerator.h"
 #include "tools/elPicture.h"
 #include "tools/elTexturePackWriter.h"
 
@@ -30,6 +32,20 @@ elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t 
             p[0] = r, p[1] = g, p[2] = b, p[3] = a;
         }
     return picture;
+}
+
+// A sphere of radius r with one textured material.
+elModelDesc sphereModel(float radius, const char* texture) {
+    elModelDesc model;
+    elModelMaterialDesc material;
+    material.name = "sphere";
+    material.textures = {texture};
+    model.materials = {material};
+    elModelMeshDesc mesh;
+    mesh.name = "sphere";
+    mesh.parts = {elSphereMesh(radius, 32, 16)};
+    model.meshes = {mesh};
+    return model;
 }
 
 // The scene fixture with the effect managers the renderer's start-up makes, and the shader
@@ -170,4 +186,39 @@ TEST_F(EffectsGl, GlowHaloesTheSceneFromTheFrameAfterItIsAskedFor) {
     EXPECT_TRUE(near(at(after, 240 + 16, 160), 0, 0, 0, 0));
     EXPECT_TRUE(near(at(after, 240, 160), 255, 128, 0, 3));
     viewport->removeVisual(visual.get());
+}
+
+TEST_F(EffectsGl, APointLightVolumeLightsTheSurfaceItReaches) {
+    // The level's volume model and a grey globe lit dimly from the front.
+    elTexturePackWriter grey;
+    grey.addPicture("grey", flat(8, 8, 128, 128, 128), false);
+    files.add("graphics/misc/sphere/textures/batchTextures.brres", grey.write());
+    files.add("graphics/globe/textures/batchTextures.brres", grey.write());
+    addModel("misc/sphere/sphere", sphereModel(1.0f, "grey"));
+    addModel("misc/halfsphere/halfsphere", sphereModel(1.0f, "grey"));
+    addModel("globe/globe", sphereModel(1.0f, "grey"));
+    addVisual("globe/globe", elVec3(0, 0, 0));
+    viewport->setLight(0, elVec3(0, 0, 1), elVec4(0.2f, 0.2f, 0.2f, 1), elVec4(0.2f, 0.2f, 0.2f, 1),
+                       elVec4(0, 0, 0, 1));
+    setUpLevelTargets();
+    renderer.depthNormalPass = true;
+    const Rgb before = at(draw("unlit", 3), 240, 160);
+    EXPECT_TRUE(near(before, 51, 51, 51, 3)) << before.r << " " << before.g << " " << before.b;
+
+    // A red point light half a unit in front of the globe's nearest point.
+    elSSP<elVisualLight> light(new elVisualLight());
+    light->kind = elVisualLight::kPoint;
+    light->position = elVec3(0, 0, -1.5f);
+    light->radius = 2.0f;
+    light->colour[0] = 1.0f, light->colour[1] = 0.0f, light->colour[2] = 0.0f;
+    viewport->addVisual(light.get());
+    const std::vector<uint32_t> lit = draw("lightvolume", 2);
+    const Rgb centre = at(lit, 240, 160);
+    EXPECT_EQ(renderer.drawCounters[wsRenderer::kDrawPostFx].calls, 1u);
+    EXPECT_GT(centre.r, before.r + 100) << centre.r << " " << centre.g << " " << centre.b;
+    EXPECT_NEAR(centre.g, before.g, 3);
+    EXPECT_NEAR(centre.b, before.b, 3);
+    // Outside the globe the light meets only the far background: no surface, no light.
+    EXPECT_TRUE(near(at(lit, 20, 20), 0, 0, 0, 0));
+    viewport->removeVisual(light.get());
 }
