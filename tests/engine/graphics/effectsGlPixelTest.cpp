@@ -10,6 +10,7 @@
 #include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
 #include "engine/scene/elVisualDecal.h"
+#include "engine/scene/elVisualFlare.h"
 #include "engine/scene/elVisualLight.h"
 #include "engine/scene/elVisualParticles.h"
 #include "engine/scene/wsDecalLists.h"
@@ -221,4 +222,28 @@ TEST_F(EffectsGl, APointLightVolumeLightsTheSurfaceItReaches) {
     // Outside the globe the light meets only the far background: no surface, no light.
     EXPECT_TRUE(near(at(lit, 20, 20), 0, 0, 0, 0));
     viewport->removeVisual(light.get());
+}
+
+TEST_F(EffectsGl, ALensFlareIsAScreenSpriteOverItsProjectedPosition) {
+    addPack("flares", "flare", flat(16, 16, 255, 255, 255));
+    setUpLevelTargets();
+    elSSP<elVisualFlare> flare(new elVisualFlare());
+    flare->textureSet = elModelResource("flares");
+    // One unit above the origin: 160 / (5 tan 30) = 55.4 pixels above the centre.
+    flare->position = elVec3(0, 1, 0);
+    flare->colour[0] = 1.0f, flare->colour[1] = 0.75f, flare->colour[2] = 0.25f;
+    flare->colour[3] = 0.5f;
+    viewport->addVisual(flare.get());
+    const std::vector<uint32_t> pixels = draw("flare", 3);
+    // Additive, its colour scaled by its alpha, the texture's 16 pixels wide.
+    for (const int d : {-6, 0, 6}) {
+        const Rgb c = at(pixels, 240 + d, 105 + d);
+        EXPECT_TRUE(near(c, 128, 96, 32, 3)) << d << ": " << c.r << " " << c.g << " " << c.b;
+    }
+    for (const int d : {-11, 11}) {
+        EXPECT_TRUE(near(at(pixels, 240 + d, 105), 0, 0, 0, 0)) << d;
+        EXPECT_TRUE(near(at(pixels, 240, 105 + d), 0, 0, 0, 0)) << d;
+    }
+    EXPECT_TRUE(near(at(pixels, 240, 160), 0, 0, 0, 0));
+    viewport->removeVisual(flare.get());
 }
