@@ -46,6 +46,7 @@ public:
     bool canBeCaptured() const override { return plasmaState == kFree; }
     bool isFreePlasma() const override { return active && plasmaState == kFree; }
     bool isQueued() const;
+    bool isQueuedForRespawn() const override { return isQueued(); }
 
     void setFollowTarget(gaLevelObject* target) { followTarget = target; }
     // This plasma and, recursively, its chain take the state.

@@ -29,6 +29,14 @@ gaLevelCamera* levelCamera() { return dynamic_cast<gaLevelCamera*>(gaGameCamera:
 
 }  // namespace
 
+bool gaShip::segmentPasses(const elVec3& a, const elVec3& b, const elVec3& centre, float reach) {
+    const elVec3 segment = b - a;
+    const float length = segment.lengthSquared();
+    const float t =
+        length > 0.0f ? std::clamp(elVec3::dot(centre - a, segment) / length, 0.0f, 1.0f) : 0.0f;
+    return elVec3::distanceSquared(a + segment * t, centre) <= reach * reach;
+}
+
 gaShip* gaShip::first() {
     gaPlayerList* players = gaPlayerList::get();
     return players != nullptr ? dynamic_cast<gaShip*>(players->firstPlayer()) : nullptr;
@@ -69,6 +77,7 @@ bool gaShip::isLevelEnding() const {
 
 void gaShip::createVisuals() {
     gaLevelWorld* w = levelWorld();
+    if (w != nullptr) models.build(*w);
     gaLevelCamera* camera = levelCamera();
     if (w == nullptr || camera == nullptr) return;
     // The camera learns the level's places once the level script has run.
@@ -429,6 +438,7 @@ void gaShip::postStep() {
     previousPosition = position;
     transform.translation() = position;
     if (heldPlasma != nullptr) heldPlasma->moveBy(position - heldPlasma->position, true);
+    if (world != nullptr) models.update(*world, *this);
 }
 
 void gaShip::gravityAndTouches() {

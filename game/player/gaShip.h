@@ -7,6 +7,7 @@
 #include "engine/core/elVec2.h"
 #include "engine/core/elVec3.h"
 #include "game/core/gaLevelServices.h"
+#include "game/player/gaLevelModels.h"
 #include "game/world/gaLevelObject.h"
 
 class gaLevelWorld;
@@ -62,6 +63,8 @@ public:
 
     // The first player when it is this kind of ship; null otherwise.
     static gaShip* first();
+    // True when the segment from a to b passes within reach of centre.
+    static bool segmentPasses(const elVec3& a, const elVec3& b, const elVec3& centre, float reach);
     // Registers the ship as the player list's ship.
     static void registerFactory();
 
@@ -70,7 +73,7 @@ public:
 
     // gaPlayerLocal
     void createVisuals() override;
-    void releaseVisuals() override {}
+    void releaseVisuals() override { models.release(); }
     void update() override;
     void postStep() override;
     void resetForAttempt(bool clearStatistics) override;
@@ -197,6 +200,9 @@ public:
     float shipScale = 1.0f;
     // Which suns see the ship this step, by index in the world's sun list.
     std::vector<uint8_t> sunExposed;
+
+    // The level's models in the main view, the ship's among them.
+    gaLevelModels models;
 
     // Input values kept between steps (one ship exists).
     elVec2 dragStart{-1.0f, -1.0f};

@@ -138,29 +138,19 @@ void gaShip::pointerStationControl() {
         gaLevelObject* launchObject = world != nullptr ? world->launchObject : nullptr;
         if (launchObject != nullptr) {
             // Over the station itself the drag aims nothing.
-            const elVec3 segment = end - start;
-            const float length = segment.lengthSquared();
-            const float t =
-                length > 0.0f
-                    ? std::clamp(elVec3::dot(launchObject->position - start, segment) / length,
-                                 0.0f, 1.0f)
-                    : 0.0f;
-            const float r = launchObject->getRadius();
-            if (elVec3::distanceSquared(start + segment * t, launchObject->position) > r * r) {
+            if (!segmentPasses(start, end, launchObject->position, launchObject->getRadius())) {
                 // Like a sling: the ship leaves from the far side, away from the point.
                 elVec3 aim = (launchObject->position - p).normalisedSafe();
                 if (input.invertThrust != 0) aim = -aim;
                 turnStation(std::atan2(aim.x, aim.y), kStationTurnRate);
             }
         }
-    } else if (input.touches.empty()) {
-        if (dragStart.x >= 0.0f && dragStart.y >= 0.0f) {
-            dragStart = elVec2{-1.0f, -1.0f};
-            placeOnRim();
-            launch();
-            return;
-        }
-        stationTurning = false;
+    } else if (input.touches.empty() && dragStart.x >= 0.0f && dragStart.y >= 0.0f) {
+        // The touch was released: the ship launches.
+        dragStart = elVec2{-1.0f, -1.0f};
+        placeOnRim();
+        launch();
+        return;
     }
     placeOnRim();
 }

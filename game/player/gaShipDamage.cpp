@@ -36,15 +36,6 @@ float hundredths(float value) { return std::trunc(value * 100.0f) / 100.0f; }
 // To the nearest hundredth, halves upward.
 float nearestHundredth(float value) { return std::trunc((value + 0.005f) * 100.0f) / 100.0f; }
 
-// True when the segment from a to b passes within reach of centre.
-bool segmentPasses(const elVec3& a, const elVec3& b, const elVec3& centre, float reach) {
-    const elVec3 segment = b - a;
-    const float length = segment.lengthSquared();
-    const float t =
-        length > 0.0f ? std::clamp(elVec3::dot(centre - a, segment) / length, 0.0f, 1.0f) : 0.0f;
-    return elVec3::distanceSquared(a + segment * t, centre) <= reach * reach;
-}
-
 void fade(float target, float seconds) {
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(1, target, seconds);
 }

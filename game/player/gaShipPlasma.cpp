@@ -19,14 +19,6 @@ namespace {
 
 constexpr int32_t kFireSound = 21;
 
-bool segmentPasses(const elVec3& a, const elVec3& b, const elVec3& centre, float reach) {
-    const elVec3 segment = b - a;
-    const float length = segment.lengthSquared();
-    const float t =
-        length > 0.0f ? std::clamp(elVec3::dot(centre - a, segment) / length, 0.0f, 1.0f) : 0.0f;
-    return elVec3::distanceSquared(a + segment * t, centre) <= reach * reach;
-}
-
 // A sun that still takes plasma: neither balanced nor ended.
 bool isTargetable(const gaLevelObject& object) {
     const auto* sun = dynamic_cast<const gaObjectSun*>(&object);

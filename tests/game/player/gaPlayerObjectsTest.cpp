@@ -49,6 +49,8 @@ TEST_F(ShipTest, LostRespawnablePlasmaComesBackFromTheQueue) {
     EXPECT_TRUE(s.isQueued());
     EXPECT_TRUE(r.chain.empty());
     step(31);
+    // Queued plasma still counts toward the balance: the level goes on.
+    EXPECT_EQ(world().endState, 0);
     EXPECT_TRUE(r.isActive());
     EXPECT_FALSE(s.isActive());
     step(30);

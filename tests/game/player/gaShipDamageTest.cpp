@@ -62,6 +62,11 @@ TEST_F(ShipHazardTest, OrbitingAStationRefuels) {
     EXPECT_NEAR(ship().fuelRefilled, 0.1f, 1e-4f);
     EXPECT_FALSE(ship().refuelSoundOn);
     EXPECT_LT(ship().orbitRadius, 3.0f);
+    // The world emptied for another level leaves the ship no pointer to the station it orbited.
+    world().clear();
+    EXPECT_EQ(ship().attachedTo, nullptr);
+    ship().resetForAttempt(true);
+    EXPECT_EQ(ship().state, gaShip::kFlying);
 }
 
 TEST_F(ShipHazardTest, TheHeatOfAVisibleSunDrainsTheShieldAndItRecoversOutside) {
