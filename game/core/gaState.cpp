@@ -91,12 +91,7 @@ gaStateBoot::~gaStateBoot() {
 void gaStateBoot::update() {
     if (elLayerFader* fader = elLayerFader::getInstance(); fader && fader->isFading()) return;
     gaStateManager* front = gaStateManager::frontEnd();
-    gaState* first = front != nullptr ? front->findState("gaLogos") : nullptr;
-    if (first == nullptr) {
-        // A build without the menus' front end goes straight into the free-play level.
-        gaStateManager* back = gaStateManager::owner(kBackEnd);
-        first = back != nullptr ? back->findState("gaStateLevel") : nullptr;
-    }
+    gaState* logos = front != nullptr ? front->findState("gaLogos") : nullptr;
     gaLoadingScreen* loading = gaLoadingScreen::get();
-    if (first != nullptr && loading != nullptr) loading->gotoState(first);
+    if (logos != nullptr && loading != nullptr) loading->gotoState(logos);
 }
