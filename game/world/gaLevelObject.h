@@ -74,6 +74,8 @@ public:
     virtual bool isFired() const { return false; }
     virtual bool isHeld() const { return false; }
     virtual bool hasFollowTarget() const { return false; }
+    // Lost plasma waiting to come back still counts toward the level's balance.
+    virtual bool isQueuedForRespawn() const { return false; }
     virtual bool isActive() const { return active; }
     virtual bool isStatic() const { return staticObject; }
     virtual bool isAttached() const { return attachedTo != nullptr; }

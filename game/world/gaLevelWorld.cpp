@@ -312,7 +312,7 @@ void gaLevelWorld::checkLevelEnd() {
     }
     float positive = 0.0f, negative = 0.0f;
     for (const auto& object : objects) {
-        if (!object->isPlasma() || !object->isActive()) continue;
+        if (!object->isPlasma() || !(object->isActive() || object->isQueuedForRespawn())) continue;
         if (!reachable && object->isUnreachable()) continue;
         const float e = object->getEnergy();
         if (e <= 0.0f) {
