@@ -17,15 +17,6 @@ uint32_t filter(pfTextureFilter f) { return static_cast<uint32_t>(f); }
 
 }  // namespace
 
-bool wsEnvironmentCube::take(const char* path) {
-    wsTextureSetHandle set(elTextureResource(path), false);
-    if (!set.isLoaded()) return false;
-    wsTextureRecord* first = set->getTexture(0);
-    cube_ = first ? first->texture.load() : nullptr;
-    set_ = std::move(set);
-    return true;
-}
-
 bool wsEnvironmentCube::load(elVisual3d* visual, bool checkExists) {
     if (visual) {
         const std::string model = visual->model.getString();
@@ -35,14 +26,9 @@ bool wsEnvironmentCube::load(elVisual3d* visual, bool checkExists) {
         formatString(path, sizeof path, "graphics/misc/cubemaps/%s/batchTextures.brres",
                      leaf.c_str());
         elFileManager* files = elFileManager::getInstance();
-        if ((!checkExists || (files && files->fileExists(path))) && take(path)) return true;
+        if ((!checkExists || (files && files->fileExists(path))) && cube_.load(path)) return true;
     }
-    return take(kDefaultCubes);
-}
-
-void wsEnvironmentCube::release() {
-    cube_ = nullptr;
-    set_.release();
+    return cube_.load(kDefaultCubes);
 }
 
 wsShaderSea::wsShaderSea(const wsShaderProgramRecord& program)
