@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/graphics/wsTextureRecord.h"
+#include "engine/shaders/wsShaderSources.h"
+#include "platform/graphics/pfTexture.h"
 
 void wsHeldTexture::take(wsTextureSetHandle set, wsTextureRecord* record) {
     if (!record || !set.isLoaded()) {
@@ -29,3 +31,12 @@ void wsHeldTexture::release() {
 pfBaseTexture* wsHeldTexture::texture() const {
     return record_ ? record_->texture.load() : nullptr;
 }
+
+void wsEffectTextureReference::take() {
+    drop();
+    wsShaderSources* sources = wsShaderSources::get();
+    texture_ = sources ? sources->effectTexture(0) : nullptr;
+    if (texture_) texture_->addRef();
+}
+
+void wsEffectTextureReference::drop() { pfSafeRelease(texture_); }

@@ -3,6 +3,7 @@
 #include "engine/scene/wsTextureSet.h"
 
 class pfBaseTexture;
+class pfTexture;
 struct wsTextureRecord;
 
 // One texture of a texture set, held together with its set (the set owns the record). The
@@ -25,4 +26,17 @@ public:
 private:
     wsTextureSetHandle set_;
     wsTextureRecord* record_ = nullptr;
+};
+
+// The post-processing effect texture 0, referenced while a level runs and across device loss;
+// the glass, vehicle body, paint and vehicle glass shaders show it.
+class wsEffectTextureReference {
+public:
+    ~wsEffectTextureReference() { drop(); }
+    void take();
+    void drop();
+    pfTexture* get() const { return texture_; }
+
+private:
+    pfTexture* texture_ = nullptr;
 };

@@ -110,22 +110,11 @@ wsShaderGlass::wsShaderGlass(const wsShaderProgramRecord& program, uint32_t prog
     lookupBaseConstants();
 }
 
-wsShaderGlass::~wsShaderGlass() { dropEffectTexture(); }
-
-void wsShaderGlass::takeEffectTexture() {
-    dropEffectTexture();
-    wsShaderSources* sources = wsShaderSources::get();
-    effect_ = sources ? sources->effectTexture(0) : nullptr;
-    if (effect_) effect_->addRef();
-}
-
-void wsShaderGlass::dropEffectTexture() { pfSafeRelease(effect_); }
-
-void wsShaderGlass::acquireResources() { takeEffectTexture(); }
+void wsShaderGlass::acquireResources() { effect_.take(); }
 
 void wsShaderGlass::releaseResources() {
     cube_.release();
-    dropEffectTexture();
+    effect_.drop();
     failed_ = false;
 }
 
@@ -172,7 +161,7 @@ void wsShaderGlass::begin(wsViewportRenderData& view) {
         renderer->setSamplerFilter(stage, linear, linear, linear, 0.0f, 1);
     }
     renderer->setTexture(13, cube_.texture());
-    renderer->setTexture(14, effect_);
+    renderer->setTexture(14, effect_.get());
     setFogConstants(0, view);
 }
 
@@ -190,10 +179,10 @@ void wsShaderGlass::setObject(const pfMatrix& world, wsVisualContext* context,
     applyMaterialParameters(material, false);
 }
 
-void wsShaderGlass::onLostDevice() { dropEffectTexture(); }
+void wsShaderGlass::onLostDevice() { effect_.drop(); }
 
 bool wsShaderGlass::onResetDevice() {
-    takeEffectTexture();
+    effect_.take();
     return true;
 }
 

@@ -52,7 +52,6 @@ class wsShaderGlass : public wsShader {
 public:
     wsShaderGlass(const wsShaderProgramRecord& program, uint32_t programIndex, const char16_t* name,
                   int32_t handleSet);
-    ~wsShaderGlass() override;
 
     const char16_t* name() override { return name_; }
     void acquireResources() override;
@@ -70,11 +69,8 @@ public:
     pfBaseTexture* cube() const { return cube_.texture(); }
 
 private:
-    void takeEffectTexture();
-    void dropEffectTexture();
-
     const char16_t* name_;
-    pfTexture* effect_ = nullptr;
+    wsEffectTextureReference effect_;
     LitHandles lit_;
     pfConstantHandle inverseView_, reflectionStrength_, glassColour_, cubeColour_,
         reflectionColour_, illuminateColour_;

@@ -64,15 +64,6 @@ void bindClampedLinear(uint32_t stage, pfBaseTexture* texture) {
 
 }  // namespace
 
-void wsEffectTextureReference::take() {
-    drop();
-    wsShaderSources* sources = wsShaderSources::get();
-    texture_ = sources ? sources->effectTexture(0) : nullptr;
-    if (texture_) texture_->addRef();
-}
-
-void wsEffectTextureReference::drop() { pfSafeRelease(texture_); }
-
 wsShaderCarLivery::wsShaderCarLivery(const wsShaderProgramRecord& program, int32_t handleSet,
                                      uint32_t programIndex)
     : wsShader(program, handleSet),

@@ -1,22 +1,7 @@
 #pragma once
 
-#include "engine/scene/wsTextureSet.h"
+#include "engine/shaders/wsHeldTexture.h"
 #include "engine/shaders/wsShader.h"
-
-class pfTexture;
-
-// The post-processing effect texture 0, referenced while a level runs and across device loss;
-// the vehicle body, paint and glass shaders reflect it.
-class wsEffectTextureReference {
-public:
-    ~wsEffectTextureReference() { drop(); }
-    void take();
-    void drop();
-    pfTexture* get() const { return texture_; }
-
-private:
-    pfTexture* texture_ = nullptr;
-};
 
 // Painted, damaged and metal body parts (programs 109 to 117): three view lights, mud and
 // scratches per mesh or per bone, the reflection on stage 7.
