@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/files/wsFileManager.h"
+#include "engine/graphics/wsTextureRecord.h"
 #include "engine/scene/wsAnimation.h"
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsTextureSet.h"

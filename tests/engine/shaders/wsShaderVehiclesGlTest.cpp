@@ -56,7 +56,9 @@ TEST_F(GlScene, EachVehicleDrawsTheLiveryAndLampColourOfItsOwnBlock) {
     files.add("graphics/cars/racer/textures/livery2/batchTextures.brres", blue.write());
     files.add("graphics/cars/racer/textures/livery3/batchTextures.brres", clear.write());
     addModel("cars/racer/body", sphereOfType(16));  // CarLivery
-    addModel("cars/racer/lamp", sphereOfType(23));  // CarLights, lamp 0
+    elModelDesc lampModel = sphereOfType(23);  // CarLights, lamp 0: prelit, white vertex colours
+    lampModel.format |= wsShaderManager::kVertexColour;
+    addModel("cars/racer/lamp", lampModel);
 
     auto withBlock = [&](const char* model, const elVec3& at) {
         elSSP<elVisual3d> visual = addVisual(model, at);
