@@ -1,7 +1,14 @@
 #include "game/presentation/gaPresentation.h"
 
+#include "game/presentation/gaLevelBanner.h"
 #include "game/presentation/gaLevelCamera.h"
+#include "game/presentation/gaLevelEffects.h"
+#include "game/presentation/gaLevelTutorials.h"
 
 void gaRegisterPresentation() {
     gaGameCamera::setFactory([]() -> gaGameCamera* { return new gaLevelCamera(); });
+    gaLevelIntro::setFactory([]() -> gaLevelIntro* { return new gaLevelBanner(); });
+    gaTutorialManager::setFactory([]() -> gaTutorialManager* { return new gaLevelTutorials(); });
+    gaVisualEffectManager::setFactory(
+        []() -> gaVisualEffectManager* { return new gaLevelEffects(); });
 }
