@@ -141,7 +141,6 @@ elSSP<elVisual3d> gaLevelEffects::spawn(const gaEffectSpawn& request) {
     if (!instance) return {};
 
     std::fill(std::begin(instance->animationTime), std::end(instance->animationTime), 0.0f);
-    instance->changed &= static_cast<uint8_t>(~elVisual3d::kOwnTimes);
     const elMatrix34& t = request.transform;
     instance->transform = t;
     instance->transform.rows[3] += turnOffset(request.offset, t.rows[0], t.rows[1], t.rows[2]);
@@ -175,7 +174,6 @@ void gaLevelEffects::end(size_t index) {
     gaVisualEffectRecord& record = active_[index];
     record.follow = nullptr;
     record.targetLink = nullptr;
-    record.instance->changed |= elVisual3d::kOwnTimes;
     release(record.kind, record.instanceIndex);
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(index));
 }
