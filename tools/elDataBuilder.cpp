@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/elFontRecipe.h"
+#include "tools/elHudArt.h"
 #include "tools/elModelRecipe.h"
 #include "tools/elScriptSyntaxCheck.h"
 #include "tools/elSoundRecipe.h"
@@ -224,15 +225,28 @@ bool buildFonts(elDataBuild& build, std::string& error) {
     return true;
 }
 
+// The HUD art recipe "hud/art.txt" becomes the texture packs of its pictures.
+bool buildHudArt(elDataBuild& build, std::string& error) {
+    const std::string recipe = "hud/art.txt";
+    if (!std::filesystem::is_regular_file(build.source + "/" + recipe)) return true;
+    std::map<std::string, std::string> files;
+    if (!elBuildHudArt(readSource(build, recipe), files, error)) {
+        error = recipe + ": " + error;
+        return false;
+    }
+    for (const auto& [relative, bytes] : files) {
+        if (!build.pack.add(relative, bytes, elPackMethod::smallest, error)) return false;
+    }
+    build.claimed.insert("hud");
+    return true;
+}
+
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
-    {"scripts", checkScripts},
-    {"strings", packStrings},
-    {"models", buildModels},
-    {"textures", buildTexturePacks},
-    {"sounds", buildSounds},
-    {"fonts", buildFonts},
-    {"files", packRemainingFiles},
+    {"scripts", checkScripts}, {"strings", packStrings},
+    {"models", buildModels},   {"textures", buildTexturePacks},
+    {"sounds", buildSounds},   {"fonts", buildFonts},
+    {"hud", buildHudArt},      {"files", packRemainingFiles},
 };
 
 }  // namespace
