@@ -13,7 +13,7 @@ const char* const kArrowSet = "be/hud/tutorialArrow";
 gaLevelTutorials::gaLevelTutorials() {
     messages.reserve(6);
     if (wsGraphicsDevice* device = wsGraphicsDevice::get())
-        device->loadTextureSet(elTextureResource(kArrowSet), 1);
+        device->loadTextureSet(elTextureResource(kArrowSet), 0);
 }
 
 gaLevelTutorials::~gaLevelTutorials() {

@@ -67,9 +67,8 @@ struct HudFixture : UiFixture {
         files.add("scripts/config/ui.luac", elWriteFontScript(tables));
         config.load();
 
-        static bool made = false;
-        if (!made) elGame::setFactory(gaGame::create);
-        made = true;
+        // One game object for the whole run.
+        if (gaGame::instance() == nullptr) elGame::setFactory(gaGame::create);
         gaGame* game = gaGame::instance();
         gaGame::stepTime = gaGame::scaledStepTime = 1.0f / 30.0f;
         elSSP<elViewport> view(new elViewport(elInstance("MainView1"), 10, 2048, 0, 0));
