@@ -10,6 +10,7 @@
 
 #include "tools/elDdsWriter.h"
 #include "tools/elFontRecipe.h"
+#include "tools/elHudArt.h"
 #include "tools/elMenuArt.h"
 #include "tools/elModelRecipe.h"
 #include "tools/elScriptSyntaxCheck.h"
@@ -238,27 +239,40 @@ bool buildFonts(elDataBuild& build, std::string& error) {
     return true;
 }
 
-// The menu art recipe "graphics/menus.art" becomes the menus' texture packs, drawn by code.
-bool buildMenuArt(elDataBuild& build, std::string& error) {
-    const std::string recipe = "graphics/menus.art";
+// An art recipe drawn by code becomes texture packs; claimed is the source left out of the
+// plain files that follow.
+using elArtDrawer = bool (*)(const std::string&, std::map<std::string, std::string>&,
+                             std::string&);
+bool packDrawnArt(elDataBuild& build, const std::string& recipe, const std::string& claimed,
+                  elArtDrawer draw, std::string& error) {
     if (!std::filesystem::is_regular_file(build.source + "/" + recipe)) return true;
     std::map<std::string, std::string> packs;
-    if (!elBuildMenuArt(readSource(build, recipe), packs, error)) {
+    if (!draw(readSource(build, recipe), packs, error)) {
         error = recipe + ": " + error;
         return false;
     }
     for (const auto& [relative, bytes] : packs) {
         if (!build.pack.add(relative, bytes, elPackMethod::smallest, error)) return false;
     }
-    build.claimed.insert(recipe);
+    build.claimed.insert(claimed);
     return true;
+}
+
+// The menu art recipe "graphics/menus.art" becomes the menus' texture packs.
+bool buildMenuArt(elDataBuild& build, std::string& error) {
+    return packDrawnArt(build, "graphics/menus.art", "graphics/menus.art", elBuildMenuArt, error);
+}
+
+// The HUD art recipe "hud/art.txt" becomes the texture packs of its pictures.
+bool buildHudArt(elDataBuild& build, std::string& error) {
+    return packDrawnArt(build, "hud/art.txt", "hud", elBuildHudArt, error);
 }
 
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
     {"scripts", checkScripts},       {"strings", packStrings},      {"models", buildModels},
     {"textures", buildTexturePacks}, {"sounds", buildSounds},       {"fonts", buildFonts},
-    {"menu art", buildMenuArt},      {"files", packRemainingFiles},
+    {"menu art", buildMenuArt},      {"hud", buildHudArt},          {"files", packRemainingFiles},
 };
 
 }  // namespace
