@@ -38,6 +38,11 @@ gaLevelObject::~gaLevelObject() {
     for (gaLevelObject* attached : attachedObjects) attached->attachedTo = nullptr;
 }
 
+bool gaLevelObject::segmentPassesObject(const elVec3& a, const elVec3& b,
+                                        const gaLevelObject& object) {
+    return segmentPasses(a, object.position, b, object.getRadius());
+}
+
 void gaLevelObject::readParameters(const elScriptValue& entry, gaLevelReader& reader,
                                    bool autoSetItem, float itemAngle, int32_t itemNumber,
                                    int32_t index) {

@@ -60,6 +60,8 @@ public:
     // Explodes: leaves the object inactive; with notify the script hears "objectDestroyed".
     virtual void destroy(bool notify);
     virtual float getTouchRadius() const { return touchRadius; }
+    // The radius of the world's on-screen test.
+    virtual float getCullRadius() const { return radius; }
     virtual float getMass() const { return mass; }
     virtual float getEnergy() const { return energy; }
     virtual bool isSun() const { return false; }
@@ -93,6 +95,8 @@ public:
     virtual void keepInsideField();
 
     void moveBy(const elVec3& offset, bool recursive);
+    // The segment from b to a passes within the object's radius of its centre.
+    static bool segmentPassesObject(const elVec3& a, const elVec3& b, const gaLevelObject& object);
     // Gravity of attractor on other for one step.
     static void applyGravity(gaLevelObject& attractor, gaLevelObject& other);
     // Orbit values for this object going round centre with its current velocity.
