@@ -52,11 +52,12 @@ L10 = {ID = 11, name = "LevelK", script = "levels/l10/level", levelType = TIME,
 
 inline const char* const kFixtureDefines = "TIME = 0\nFUEL = 1\nDAMAGE = 2\nSCRIPTED = 4\n";
 
-// The campaign with its scripts and texts in memory, and the records it works with: the save
-// file's chunks, the current level and the achievements.
-class CampaignTest : public testing::Test {
-protected:
-    void SetUp() override {
+// The campaign with its scripts and texts in a memory file store, and the records it works
+// with: the save file's chunks, the current level and the achievements. Test fixtures that have
+// a file store of their own add these records beside it.
+struct CampaignRecords {
+    explicit CampaignRecords(MemoryFileManager& store) : files(store) {}
+    void addFixtureTexts() {
         addTexts({{"GalaxyA", u"Helios"},
                   {"GalaxyB", u"Oceanus"},
                   {"PlaylistTraining", u"Training"},
@@ -102,10 +103,20 @@ protected:
     }
     std::u16string text(const char16_t* wide) { return wide; }
 
-    MemoryFileManager files;
+    MemoryFileManager& files;
     elStringTable strings;
     gaSaveGameManager save;
     gaCurrentLevel current;
     gaProgression campaign;
     gaAchievements achievements;
+};
+
+struct MemoryFileStore {
+    MemoryFileManager fileStore;
+};
+
+class CampaignTest : public testing::Test, public MemoryFileStore, public CampaignRecords {
+protected:
+    CampaignTest() : CampaignRecords(fileStore) {}
+    void SetUp() override { addFixtureTexts(); }
 };
