@@ -11,6 +11,10 @@ struct gaLevelSelection {
     int32_t attempts = 0;
     int32_t changeCount = -1;
 
+    // Records the level with its playlist and galaxy (-1 for none); a level other than the
+    // recorded one counts a change and starts its attempts from 0.
+    static void setLevel(gaLevelSelection& selection, int32_t level);
+
     // The shared record.
     static gaLevelSelection& instance() {
         static gaLevelSelection selection;
