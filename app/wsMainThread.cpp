@@ -18,7 +18,9 @@
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/wsCollisionDevice3d.h"
+#include "engine/tools/elModelViewer.h"
 #include "engine/tools/wsNetwork.h"
+#include "engine/tools/wsSceneLink.h"
 #include "engine/ui/elUIManager.h"
 
 void wsMainThread::create() {
@@ -48,6 +50,7 @@ bool wsMainThread::startServices() {
         audio->setForegroundTest([] { return wsGraphicsDevice::get()->isWindowForeground(); });
     wsCollisionDevice3d::create();
     wsNetwork::create();
+    createSceneLink();
     elLayerFader::ensure();
     elStringTable::create();
     getDebugTextQueues();
@@ -71,7 +74,9 @@ bool wsMainThread::startServices() {
     if (audio) audio->init();
     wsSaveDevice::get()->buildSavePath();
 
-    game->init();
+    // The model viewer, when asked for, takes the game's place.
+    if (elModelViewer::isRequested(commandLine_)) elModelViewer::create(commandLine_);
+    if (!elModelViewer::get()) game->init();
     for (const char* mute : kMuteSwitches) {
         if (audio && strstr(commandLine_, mute)) audio->setMute(true);
     }
@@ -96,7 +101,10 @@ void wsMainThread::runFrames() {
         input->updatePads(static_cast<float>(frames) * period);
         // The rest of the frame still runs after a quit request; the loop ends at its test.
         if (window && window->takeCloseRequest() && !game->onCloseRequest()) system->requestQuit();
-        game->update(static_cast<int32_t>(frames), period);
+        if (elModelViewer* viewer = elModelViewer::get())
+            viewer->update(static_cast<int32_t>(frames), period);
+        else
+            game->update(static_cast<int32_t>(frames), period);
         if (fader) fader->update(frames, period);
         if (audio) audio->update(static_cast<int32_t>(frames), period);
         frames = device->present();
@@ -107,6 +115,10 @@ void wsMainThread::runFrames() {
 
 void wsMainThread::stopServices() {
     if (proxy_) proxy_->quit();
+    if (elSceneLink* link = elSceneLink::getInstance()) link->shutdown();
     wsGraphicsDevice::get()->shutdown();
+    // With the renderer drained the viewer's scene can go; its animation layers would otherwise
+    // end the process held only from block-pool memory, where the leak check cannot see them.
+    delete elModelViewer::get();
     wsFileManager::get()->shutdownFiles();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/elFontRecipe.h"
+#include "tools/elMenuArt.h"
 #include "tools/elModelRecipe.h"
 #include "tools/elScriptSyntaxCheck.h"
 #include "tools/elSoundRecipe.h"
@@ -224,15 +225,27 @@ bool buildFonts(elDataBuild& build, std::string& error) {
     return true;
 }
 
+// The menu art recipe "graphics/menus.art" becomes the menus' texture packs, drawn by code.
+bool buildMenuArt(elDataBuild& build, std::string& error) {
+    const std::string recipe = "graphics/menus.art";
+    if (!std::filesystem::is_regular_file(build.source + "/" + recipe)) return true;
+    std::map<std::string, std::string> packs;
+    if (!elBuildMenuArt(readSource(build, recipe), packs, error)) {
+        error = recipe + ": " + error;
+        return false;
+    }
+    for (const auto& [relative, bytes] : packs) {
+        if (!build.pack.add(relative, bytes, elPackMethod::smallest, error)) return false;
+    }
+    build.claimed.insert(recipe);
+    return true;
+}
+
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
-    {"scripts", checkScripts},
-    {"strings", packStrings},
-    {"models", buildModels},
-    {"textures", buildTexturePacks},
-    {"sounds", buildSounds},
-    {"fonts", buildFonts},
-    {"files", packRemainingFiles},
+    {"scripts", checkScripts},       {"strings", packStrings},      {"models", buildModels},
+    {"textures", buildTexturePacks}, {"sounds", buildSounds},       {"fonts", buildFonts},
+    {"menu art", buildMenuArt},      {"files", packRemainingFiles},
 };
 
 }  // namespace

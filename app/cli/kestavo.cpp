@@ -11,6 +11,7 @@
 #include "app/WinMain.h"
 #include "engine/core/elGame.h"
 #include "game/core/gaGame.h"
+#include "game/frontend/gaFEManager.h"
 #include "game/presentation/gaPresentation.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     }
     elGame::setFactory(gaGame::create);
     gaRegisterPresentation();
+    gaRegisterFrontEnd();
     int result = WinMain(commandLine.c_str(), pfShowCommand::normal);
     // Like the end of a Windows process: threads that are never stopped (the proxy and the
     // audio threads) must not see the static objects torn down under them.

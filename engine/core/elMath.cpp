@@ -42,6 +42,18 @@ bool approach(float& value, float target, float step) {
     return false;
 }
 
+float applyDeadZone(float x, float lower, float upper) {
+    const float m = std::fabs(x);
+    float f;
+    if (m <= lower)
+        f = 0.0f;
+    else if (m >= upper)
+        f = 1.0f;
+    else
+        f = (m - lower) / (upper - lower);
+    return x < 0.0f ? -f : f;
+}
+
 }  // namespace elMath
 
 float positiveFmod(float a, float b) {

@@ -28,6 +28,10 @@ float sign(float x);
 // step reaches or passes the target (at once when they are already equal); false otherwise.
 bool approach(float& value, float target, float step);
 
+// A stick or trigger reading through a dead zone: 0 up to lower in magnitude, 1 from upper,
+// linear between, with the sign of x.
+float applyDeadZone(float x, float lower, float upper);
+
 }  // namespace elMath
 
 // A remainder that never goes negative: fmod(a, b) for a >= 0; for a < 0, |b| - fmod(-a, b),

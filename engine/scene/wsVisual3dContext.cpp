@@ -138,7 +138,9 @@ void wsVisual3dContext::setupInstance(uint32_t index) {
     pfMatrixIdentity(&identity);
     for (int fb = 0; fb < 2; ++fb) instance.bonePalettes[fb].resize(size_t(bones), identity);
 
-    if (skins > 0) {
+    // A blender for a skinned model, and for one whose visual carries animation layers (the
+    // model viewer's), which pose its meshes in place of the model's own animation.
+    if (skins > 0 || (visual && visual->skeletal)) {
         instance.blender = new wsAnimationBlender(&m);
         if (instance.blender) {
             instance.blender->blend(visual, nullptr, 0.0f);

@@ -27,11 +27,35 @@ namespace {
 // parallel sanitizer tests, where starting the game and its software GL can take tens of seconds.
 constexpr int kPatience = 120;
 
+// A frame the preloaded library wrote: width and height, then RGBA rows from the top. An empty
+// frame when the file is missing or cut short.
+struct Frame {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    uint32_t pixel(uint32_t x, uint32_t y) const {
+        const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+Frame readFrame(const std::string& path) {
+    const std::string bytes = readFile(path);
+    Frame frame;
+    uint32_t size[2] = {};
+    if (bytes.size() < sizeof size) return frame;
+    std::memcpy(size, bytes.data(), sizeof size);
+    if (bytes.size() != sizeof size + size_t(size[0]) * size[1] * 4) return frame;
+    frame.width = size[0];
+    frame.height = size[1];
+    frame.rgba.assign(bytes.begin() + sizeof size, bytes.end());
+    return frame;
+}
+
 class RealGame : public testing::Test {
 protected:
     // Starts the game in folder with its output in a file; false when it cannot start.
     bool start(const std::string& folder, std::vector<std::string> variables = {},
-               const char* argument = nullptr) {
+               std::vector<std::string> switches = {}) {
         variables.insert(variables.end(), {
             "SDL_VIDEODRIVER=offscreen",
             "SDL_AUDIODRIVER=dummy",
@@ -62,10 +86,11 @@ protected:
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        char* arguments[] = {const_cast<char*>(KESTAVO_EXECUTABLE), const_cast<char*>(argument),
-                             nullptr};
-        int failed =
-            posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments, environment.data());
+        std::vector<char*> arguments = {const_cast<char*>(KESTAVO_EXECUTABLE)};
+        for (std::string& word : switches) arguments.push_back(word.data());
+        arguments.push_back(nullptr);
+        int failed = posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments.data(),
+                                 environment.data());
         posix_spawn_file_actions_destroy(&actions);
         return failed == 0;
     }
@@ -135,6 +160,34 @@ TEST_F(RealGame, ALeakDuringTheRunFailsTheSanitizerBuild) {
     EXPECT_NE(errors().find("loseABlock"), std::string::npos) << output();
 }
 
+// The model viewer in the real window: the demo sphere turns under the default animation. Two
+// frames are read back from the window as they are shown (the preloaded library writes them).
+TEST_F(RealGame, TheModelViewerShowsTheDemoSphereTurning) {
+    const std::string frameFile = temp.file("frame.rgba");
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR,
+                      {"KESTAVO_FRAME_FILE=" + frameFile, "KESTAVO_FRAME_AT=40 100"},
+                      {"-modelviewer"}));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
+    while (swaps() < 101 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(swaps(), 101u) << output();
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
+
+    const Frame first = readFrame(frameFile + ".40"), second = readFrame(frameFile + ".100");
+    ASSERT_GT(first.width, 0u);
+    ASSERT_EQ(first.rgba.size(), second.rgba.size());
+    // The middle of the window shows the lit sphere, the corner the viewer's clear colour.
+    const uint32_t corner = first.pixel(1, 1);
+    const uint32_t red = corner >> 16, green = corner >> 8 & 0xFF, blue = corner & 0xFF;
+    EXPECT_TRUE(red < green && green < blue) << "dark blue";
+    EXPECT_NE(first.pixel(first.width / 2, first.height / 2), corner);
+    size_t changed = 0;
+    for (uint32_t y = 0; y < first.height; ++y)
+        for (uint32_t x = 0; x < first.width; ++x) changed += first.pixel(x, y) != second.pixel(x, y);
+    EXPECT_GT(changed, size_t(first.width) * first.height / 100) << "the sphere turned";
+}
+
 TEST_F(RealGame, ASecondInstanceReturnsAtOnce) {
     ASSERT_TRUE(start(KESTAVO_DATA_DIR));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
@@ -162,25 +215,18 @@ TEST_F(RealGame, WithoutTheDataPackItSaysWhyAndFails) {
 // its memory bar, and the panels and text of the tables.
 TEST_F(RealGame, TheStatisticsOverlayDrawsOverARealFrame) {
     const std::string frameFile = temp.file("frame.rgba");
-    ASSERT_TRUE(start(KESTAVO_DATA_DIR, {"KESTAVO_FRAME_FILE=" + frameFile}, "-stats"));
+    ASSERT_TRUE(start(KESTAVO_DATA_DIR, {"KESTAVO_FRAME_FILE=" + frameFile}, {"-stats"}));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (swaps() < 22 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(waitForEnd(kPatience), 0) << output();
-    const std::string frame = readFile(frameFile);
-    ASSERT_GT(frame.size(), 8u) << output();
-    uint32_t size[2];
-    std::memcpy(size, frame.data(), sizeof size);
-    ASSERT_EQ(frame.size(), 8u + size_t(size[0]) * size[1] * 4);
-    const auto pixel = [&](uint32_t x, uint32_t y) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(frame.data()) + 8 +
-                                 (size_t(y) * size[0] + x) * 4;
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    };
+    const Frame frame = readFrame(frameFile + ".20");
+    ASSERT_GT(frame.width, 0u) << output();
+    const auto pixel = [&](uint32_t x, uint32_t y) { return frame.pixel(x, y); };
     if (const char* folder = std::getenv("KESTAVO_SCREENSHOTS")) {
-        elPicture picture(size[0], size[1]);
-        std::memcpy(picture.rgba.data(), frame.data() + 8, picture.rgba.size());
+        elPicture picture(frame.width, frame.height);
+        picture.rgba = frame.rgba;
         writeFile(std::string(folder) + "/statisticsOverlay.png", elWritePng(picture));
     }
     // The markers of the bar graph: four bars, so from y 8 to 51 at x 66-68.

@@ -2,13 +2,15 @@
 // to the file named by KESTAVO_SWAP_COUNT_FILE, then goes on to the real swap. With
 // KESTAVO_LEAK_A_BLOCK set, the first swap loses a block of memory, which the sanitizer build's
 // leak check at the game's end must find. With KESTAVO_FRAME_FILE set, the frame about to be
-// shown at swap KESTAVO_FRAME_AT (default 20) is written there: width and height as two 32-bit
-// words, then RGBA rows from the top.
+// shown at each swap listed in KESTAVO_FRAME_AT (numbers counted from 1 and separated by spaces;
+// default 20) is written to "<KESTAVO_FRAME_FILE>.<swap>": width and height as two 32-bit words,
+// then RGBA rows from the top.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -77,10 +79,21 @@ extern "C" void SDL_GL_SwapWindow(void* window) {
             close(file);
         }
     }
-    static int swaps = 0;
+    static long swaps = 0;
+    ++swaps;
     if (const char* path = getenv("KESTAVO_FRAME_FILE")) {
-        const char* at = getenv("KESTAVO_FRAME_AT");
-        if (++swaps == (at ? atoi(at) : 20)) writeFrame(window, path);
+        const char* list = getenv("KESTAVO_FRAME_AT");
+        for (const char* at = list ? list : "20"; *at;) {
+            char* end = nullptr;
+            const long wanted = strtol(at, &end, 10);
+            if (end == at) break;
+            if (wanted == swaps) {
+                char file[4096];
+                if (snprintf(file, sizeof file, "%s.%ld", path, swaps) < int(sizeof file))
+                    writeFrame(window, file);
+            }
+            at = end;
+        }
     }
     if (real) real(window);
 }

@@ -11,7 +11,22 @@
 #include <vector>
 
 #include "engine/graphics/wsRenderer.h"
+#include "engine/shaders/wsShaderManager.h"
 #include "tools/elPicture.h"
+
+// Starts the renderer on the GL device (Mesa's software rasteriser under SDL's offscreen driver)
+// with one 480 x 320 screen, its shader programs made and its frames not held to the display.
+inline void startGlRenderer(wsRenderer& renderer) {
+    renderer.backend = pfGraphicsBackend::gl;
+    ASSERT_TRUE(renderer.createFrameEvents());
+    renderer.parseCommandLine("-iphone");
+    renderer.layoutScreens();
+    ASSERT_TRUE(renderer.createDevice()) << renderer.lastError;
+    renderer.textureQueue.attach(renderer.device);
+    wsShaderManager::create();
+    ASSERT_TRUE(wsShaderManager::get()->createPrograms());
+    renderer.pacer().setHolding(false);
+}
 
 // The renderer's back buffer read back: row-major 0xAARRGGBB pixels, the top row first. With
 // KESTAVO_SCREENSHOTS naming a folder, the frame is also written there as "<name>.png".

@@ -20,7 +20,6 @@
 #include "engine/scene/elVisual3d.h"
 #include "engine/scene/wsAnimation.h"
 #include "engine/scene/wsModel.h"
-#include "engine/shaders/wsShaderManager.h"
 #include "tests/engine/graphics/glFrame.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elModelWriter.h"
@@ -41,15 +40,8 @@ Rgb rgbOf(uint32_t argb) {
 struct GlScene : testing::Test {
     void SetUp() override {
         purge();
-        renderer.backend = pfGraphicsBackend::gl;
-        ASSERT_TRUE(renderer.createFrameEvents());
-        renderer.parseCommandLine("-iphone");  // one 480 x 320 screen
-        renderer.layoutScreens();
-        ASSERT_TRUE(renderer.createDevice()) << renderer.lastError;
-        renderer.textureQueue.attach(renderer.device);
-        wsShaderManager::create();
-        ASSERT_TRUE(wsShaderManager::get()->createPrograms());
-        renderer.pacer().setHolding(false);
+        startGlRenderer(renderer);
+        if (HasFatalFailure()) return;
         device = std::make_unique<wsGraphicsDevice>();
         viewport = new elViewport(elInstance("main"), 0, 16, 0, 0);
         viewport->camera = new elCamera();

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/elStringTable.h"
+#include "engine/files/wsSaveDevice.h"
+#include "game/core/gaBEManager.h"
+#include "game/core/gaStateLevel.h"
+#include "game/frontend/gaAchievements.h"
+#include "game/frontend/gaBootScreens.h"
+#include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaFEManager.h"
+#include "game/frontend/gaGalaxySelectSwipe.h"
+#include "game/frontend/gaLevelSelection.h"
+#include "game/frontend/gaMainMenu.h"
+#include "game/frontend/gaPlaylistLevelSelect.h"
+#include "game/frontend/gaProgression.h"
+#include "game/frontend/gaSaveGameManager.h"
+#include "game/frontend/gaSaveGameScreen.h"
+#include "tests/game/frontend/campaignFixture.h"
+#include "tests/game/frontend/menuFixture.h"
+#include "tests/support/tempFolder.h"
+
+namespace {
+
+// The real save device over a save folder of the test's own, named after the game.
+struct GameSaveFolder {
+    GameSaveFolder() {
+        setenv("XDG_DATA_HOME", temp.file("share").c_str(), 1);
+        device.buildSavePath();
+    }
+    std::string bytes() const { return readFile(temp.file("share/Varnel/Kestavo/save.bin")); }
+    TempFolder temp;
+    wsSaveDevice device;
+};
+
+// The front end's manager with its states over the fixture campaign, a save folder of the
+// test's own and the texts the screens show.
+struct FrontEndTest : MenuFixture {
+    void SetUp() override {
+        MenuFixture::SetUp();
+        elStringTableWriter writer;
+        writer.addGroup("game");
+        for (const char* key :
+             {"GalaxyA", "GalaxyB", "GalaxyC", "PlaylistA", "PlaylistB", "PlaylistC",
+              "PlaylistTraining", "PlaylistSecretA", "PlaylistSecretB", "QuitConfirm",
+              "GalaxySelectTitle", "LockedGeneral", "ComingSoon"}) {
+            writer.addText("game", "us", key, u"Text");
+        }
+        writer.addText("game", "us", "LockedItem", u"Complete %s");
+        writer.addText("game", "us", "LockedSecret", u"Collect %i");
+        writer.addText("game", "us", "PlaylistsComplete", u"%i/%i");
+        writer.addText("game", "us", "GalaxyStarsCollected", u"%i/%i");
+        for (const auto& [path, bytes] : writer.build()) files.add("strings/" + path, bytes);
+        ASSERT_TRUE(strings.loadIndex());
+        strings.selectLanguage();
+        files.add("scripts/defines.luac", kFixtureDefines);
+        files.add("scripts/progression.luac", kFixtureCampaign);
+        ASSERT_TRUE(campaign.load());
+        gaStateManager::resetSwitching();
+        gaStateManager::setFrontEnd(&manager);
+        gaStateManager::setActive(&manager);
+        gaLevelSelection::instance() = gaLevelSelection();
+        loading = gaLoadingScreen::ensure();
+        screen = gaSaveGameScreen::ensure();
+    }
+    void TearDown() override {
+        if (gaState* current = gaStateManager::currentState()) current->exit();
+        gaStateManager::resetSwitching();
+        MenuFixture::TearDown();
+    }
+    template <typename T>
+    T* state(const char* name) {
+        return dynamic_cast<T*>(manager.findState(name));
+    }
+    // Steps until the named state is current; the names of the states passed on the way.
+    std::vector<std::string> runUntil(const char* name, int limit = 600) {
+        std::vector<std::string> path;
+        for (int i = 0; i < limit; ++i) {
+            gaState* current = gaStateManager::currentState();
+            if (current != nullptr && (path.empty() || path.back() != current->getName()))
+                path.push_back(current->getName());
+            if (current != nullptr && std::string(current->getName()) == name) break;
+            step();
+        }
+        return path;
+    }
+    void enter(const char* name) {
+        manager.setState(manager.findState(name));
+        step();
+    }
+
+    // Gives the frame packets back, as the window thread does: unloading a texture set drains
+    // the renderer first.
+    WindowThread window{null.renderer};
+    GameSaveFolder folder;
+    elStringTable strings;
+    gaSaveGameManager save;
+    gaCurrentLevel current;
+    gaProgression campaign;
+    gaAchievements achievements;
+    gaFEManager manager;
+    gaLoadingScreen* loading = nullptr;
+    gaSaveGameScreen* screen = nullptr;
+};
+
+TEST_F(FrontEndTest, BootGoesFromTheLogosThroughTheSaveScreenToTheMainMenu) {
+    // A saved invert-thrust setting reaches the controls before the main menu.
+    save.resetAll();
+    save.getSettings().invertThrust = true;
+    ASSERT_TRUE(folder.device.create(gaSaveGameManager::kSaveFileName, 2848));
+    ASSERT_TRUE(save.save());
+    save.getSettings().invertThrust = false;
+    touch().invertThrust = 0;
+
+    manager.setState(manager.findState("gaLogos"));
+    // Pad A during the fade-in does nothing; the logo then shows for its full 3.5 s.
+    pad().press(elInputButton::a);
+    step(2);
+    pad().held = 0;
+    const auto path = runUntil("gaMainMenu");
+    // The first-boot prompt passes on within the switch that enters it.
+    EXPECT_EQ(path, (std::vector<std::string>{"gaLogos", "gaSaveGameScreen", "gaMainMenu"}));
+    ASSERT_NE(gaStateManager::previousState(), nullptr);
+    EXPECT_EQ(std::string(gaStateManager::previousState()->getName()), "gaDRFirstBootPrompt");
+    EXPECT_TRUE(touch().invertThrust);
+    EXPECT_TRUE(save.getSettings().invertThrust) << "the save was loaded";
+}
+
+TEST_F(FrontEndTest, AFirstStartMakesTheSaveFileAndATapSkipsTheLogo) {
+    manager.setState(manager.findState("gaLogos"));
+    step(20);  // past the fade-in
+    tapAt(500.0f, 500.0f);
+    step();
+    auto* logos = state<gaLogos>("gaLogos");
+    EXPECT_EQ(logos->step, gaLogos::kFadingOut);
+    runUntil("gaMainMenu", 60);
+    EXPECT_EQ(std::string(gaStateManager::currentState()->getName()), "gaMainMenu");
+    EXPECT_EQ(folder.bytes().size(), 2848u);
+}
+
+TEST_F(FrontEndTest, MainMenuRowNavigationAndTheQuitQuestion) {
+    touch().padMode = 1;
+    enter("gaMainMenu");
+    auto* menu = state<gaMainMenu>("gaMainMenu");
+    ASSERT_EQ(menu->items.size(), 6u);
+    std::vector<int32_t> row;
+    for (size_t i = 1; i < menu->items.size(); ++i) row.push_back(menu->items[i]->id);
+    EXPECT_EQ(row, (std::vector<int32_t>{3, 4, 6, 7, 8}));
+    EXPECT_LT(menu->buttons[3]->position.x, menu->buttons[8]->position.x);
+    EXPECT_EQ(menu->focused.get(), menu->buttons[0].get());
+    EXPECT_TRUE(menu->selector->getInnerRing()->highlighted) << "Play has the focus";
+    struct Move {
+        int32_t from;
+        gaMenu::Direction direction;
+        int32_t to;
+    };
+    for (const Move& m :
+         {Move{3, gaMenu::kLeft, 8}, Move{8, gaMenu::kRight, 3}, Move{6, gaMenu::kUp, 0},
+          Move{7, gaMenu::kDown, 0}, Move{0, gaMenu::kLeft, 8}, Move{0, gaMenu::kRight, 3}}) {
+        EXPECT_EQ(menu->navigation(m.from).to[m.direction]->id, m.to) << m.from;
+    }
+    // Back asks whether to quit, with No focused; No comes back to the row.
+    pad().press(elInputButton::b);
+    step();
+    pad().held = 0;
+    step(15);
+    EXPECT_TRUE(menu->quitLayoutShown);
+    ASSERT_TRUE(menu->noItem);
+    EXPECT_EQ(menu->focused.get(), menu->noItem.get());
+    pad().press(elInputButton::b);
+    step();
+    pad().held = 0;
+    step(15);
+    EXPECT_FALSE(menu->quitLayoutShown);
+    EXPECT_EQ(menu->focused.get(), menu->buttons[0].get());
+    // Yes fades out and ignores taps from then on.
+    menu->onButton(gaMainMenu::kYes);
+    EXPECT_TRUE(menu->isLeaving());
+    tapAt(menu->buttons[0]->position.x, menu->buttons[0]->position.y);
+    step();
+    EXPECT_EQ(menu->pendingTarget, nullptr);
+}
+
+TEST_F(FrontEndTest, GalaxySelectionShowsTheLastUnlockedGalaxyAndItsLock) {
+    // A level of the second galaxy was unlocked last, but that galaxy is still locked.
+    save.getProgression().lastUnlockedLevel = 7;
+    campaign.applySaveData();
+    enter("gaMainMenu");
+    enter("gaGalaxySelectSwipe");
+    auto* galaxies = state<gaGalaxySelectSwipe>("gaGalaxySelectSwipe");
+    ASSERT_TRUE(galaxies->reel);
+    EXPECT_EQ(galaxies->reel->currentPage, 1);
+    EXPECT_EQ(gaLevelSelection::instance().galaxy, 1);
+    ASSERT_FALSE(campaign.isGalaxyPlayable(1));
+    step(10);
+    EXPECT_TRUE(galaxies->lockIcon->shown);
+    EXPECT_EQ(galaxies->selector->targetAlpha, 0.0f) << "a locked galaxy cannot be opened";
+    EXPECT_TRUE(galaxies->lockReasons[1]);
+    EXPECT_FALSE(galaxies->completions[1]);
+    // The left arrow pages to the playable first galaxy; A opens its playlists.
+    pad().press(elInputButton::left);
+    step();
+    pad().held = 0;
+    step(15);
+    EXPECT_EQ(galaxies->reel->currentPage, 0);
+    EXPECT_FALSE(galaxies->lockIcon->shown);
+    EXPECT_FALSE(galaxies->leftArrow->shown) << "no page to the left";
+    pad().press(elInputButton::a);
+    step();
+    pad().held = 0;
+    EXPECT_EQ(gaLevelSelection::instance().galaxy, 0);
+    runUntil("gaPlaylistLevelSelect", 30);
+    EXPECT_EQ(std::string(gaStateManager::currentState()->getName()), "gaPlaylistLevelSelect");
+}
+
+TEST_F(FrontEndTest, PlaylistRowsExplainOnlyTheFirstLockAndLinkWithinTheGalaxy) {
+    campaign.applySaveData();
+    touch().padMode = 1;
+    enter("gaPlaylistLevelSelect");
+    auto* select = state<gaPlaylistLevelSelect>("gaPlaylistLevelSelect");
+    // Galaxy 0: training (2 levels), the first playlist (3), the secret one (2).
+    ASSERT_GE(select->fadeRows.size(), 3u);
+    EXPECT_EQ(select->fadeRows[0].items.size(), 2u);
+    EXPECT_EQ(select->fadeRows[1].items.size(), 3u);
+    EXPECT_EQ(select->fadeRows[1].dimSprites.size(), 4u) << "locked title and three padlocks";
+    EXPECT_EQ(select->fadeRows[2].dimSprites.size(), 3u) << "locked title and two padlocks";
+    // Down from the last row's first button wraps to the first row; up from the long row's
+    // last button lands on the short row's last.
+    EXPECT_EQ(select->navigation(1005).to[gaMenu::kDown]->id, 1000);
+    EXPECT_EQ(select->navigation(1004).to[gaMenu::kUp]->id, 1001);
+    EXPECT_EQ(select->navigation(1002).to[gaMenu::kLeft]->id, 1004);
+    // The default focus is the level unlocked last (level 0 on a new save).
+    EXPECT_EQ(select->focused->id, 1000);
+    // Scroll bars never share the arrows' ids.
+    for (const auto& bar : select->scrollBars) {
+        if (bar)
+            EXPECT_GE(bar->id == -1 ? gaPlaylistLevelSelect::kScrollBarBase : bar->id,
+                      gaPlaylistLevelSelect::kScrollBarBase);
+    }
+}
+
+TEST_F(FrontEndTest, APressedMissionStartsItsLevelThroughTheLoadingScreen) {
+    gaBEManager::ensure();
+    campaign.applySaveData();
+    // The first level won opens the second.
+    save.getProgression().bestResult[0] = 1.0f;
+    save.getProgression().bestScore[0] = 500;
+    campaign.updateLevel(0, true);
+    campaign.updatePlaylists();
+    campaign.updateGalaxies();
+    gaLevelSelection::instance().galaxy = 0;
+    enter("gaPlaylistLevelSelect");
+    auto* select = state<gaPlaylistLevelSelect>("gaPlaylistLevelSelect");
+    audio.played.clear();
+    // A locked mission only sounds the error.
+    select->onButton(gaPlaylistLevelSelect::kMissionBase + 2);
+    EXPECT_EQ(audio.played, std::vector<std::string>{"ui/menunav/error"});
+    EXPECT_EQ(select->focused ? select->focused->id : -1, -1) << "focus only in pad mode";
+    EXPECT_FALSE(select->isLeaving());
+    // A mission of another galaxy is ignored.
+    select->onButton(gaPlaylistLevelSelect::kMissionBase + 7);
+    EXPECT_FALSE(select->isLeaving());
+
+    save.getProgression().dirty = false;
+    select->onButton(gaPlaylistLevelSelect::kMissionBase + 1);
+    EXPECT_TRUE(select->isLeaving());
+    EXPECT_EQ(gaLevelSelection::instance().level, 1);
+    EXPECT_EQ(gaLevelSelection::instance().playlist, 0);
+    EXPECT_EQ(save.getProgression().lastUnlockedLevel, 1);
+    EXPECT_TRUE(save.getProgression().dirty);
+    EXPECT_EQ(current.levelIndex, 1);
+    // Further presses wait for the switch; after the fade the loading screen takes the level.
+    tapAt(100.0f, 100.0f);
+    for (int i = 0; i < 30 && gaStateManager::pendingState() != loading; ++i) step();
+    EXPECT_EQ(gaStateManager::pendingState(), loading);
+    EXPECT_EQ(loading->target, gaStateLevel::ensure());
+}
+
+}  // namespace

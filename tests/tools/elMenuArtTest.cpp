@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/scene/wsTexturePack.h"
+#include "tools/elDdsWriter.h"
+#include "tools/elMenuArt.h"
+
+namespace {
+
+struct Drawn {
+    uint32_t width, height, kind;
+    uint32_t ddsWidth, ddsHeight;
+};
+
+std::map<std::string, Drawn> readPack(const std::string& bytes) {
+    wsTexturePack pack;
+    std::map<std::string, Drawn> out;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!pack.parse(data, bytes.size())) return out;
+    for (uint32_t i = 0; i < pack.entryCount(); ++i) {
+        const wsTexturePackEntry entry = pack.entry(i);
+        const std::string dds(bytes, pack.dataOffset() + entry.dataOffset, entry.dataLength);
+        Drawn drawn{entry.width, entry.height, entry.kind, 0, 0};
+        elReadDdsSize(dds, drawn.ddsWidth, drawn.ddsHeight);
+        out[pack.name(entry)] = drawn;
+    }
+    return out;
+}
+
+TEST(elMenuArt, TexturesAreDrawnAtTheirReferenceSizeInOnePackPerSet) {
+    std::map<std::string, std::string> packs;
+    std::string error;
+    ASSERT_TRUE(
+        elBuildMenuArt("# the title scene\n"
+                       "FE/MainMenu/MainMenuBG MainMenuBG 2048 1536 nebula 30 40 110 3\n"
+                       "FE/MainMenu/MainMenuBG StarFieldB 2048 1536 stars 11 50\n"
+                       "Common/YesIcon YesIcon 200 200 strip icon check 120 240 140\n"
+                       "BE/HUD/TargetStars TargetStars 96 96 targetstars 255 215 80\n"
+                       "FE/Logos LogoText 1024 256 title 230 235 255 VARNEL 2\n",
+                       packs, error))
+        << error;
+    ASSERT_EQ(packs.size(), 4u);
+    const auto background =
+        readPack(packs.at("graphics/fe/mainmenu/mainmenubg/batchtextures.brres"));
+    ASSERT_EQ(background.size(), 2u);
+    // Painted at most 512 texels across, drawn at the reference size.
+    const Drawn& sky = background.at("MainMenuBG");
+    EXPECT_EQ(sky.width, 2048u);
+    EXPECT_EQ(sky.height, 1536u);
+    EXPECT_EQ(sky.ddsWidth, 512u);
+    EXPECT_EQ(sky.ddsHeight, 384u);
+    EXPECT_EQ(sky.kind, 0u) << "the sky is opaque";
+    EXPECT_EQ(background.at("StarFieldB").kind, 2u) << "stars on clear are blended";
+    // Strips hold four frames of the given size side by side.
+    const Drawn yes =
+        readPack(packs.at("graphics/common/yesicon/batchtextures.brres")).at("YesIcon");
+    EXPECT_EQ(yes.width, 800u);
+    EXPECT_EQ(yes.height, 200u);
+    const Drawn stars =
+        readPack(packs.at("graphics/be/hud/targetstars/batchtextures.brres")).at("TargetStars");
+    EXPECT_EQ(stars.width, 384u);
+    EXPECT_TRUE(packs.count("graphics/fe/logos/batchtextures.brres"));
+}
+
+TEST(elMenuArt, MistakesAreReportedWithTheirLine) {
+    struct Case {
+        const char* recipe;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"Set Texture 64 64 sparkle 1 2 3\n", "line 1: unknown painter sparkle"},
+        {"\nSet Texture 64\n", "line 2"},
+        {"Set Texture 0 64 disc 1 2 3 4\n", "line 1"},
+        {"Set Texture 99999 64 disc 1 2 3 4\n", "line 1"},
+        {"Set Texture 64 64 strip\n", "strip without a painter"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> packs;
+        std::string error;
+        EXPECT_FALSE(elBuildMenuArt(c.recipe, packs, error)) << c.recipe;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
+}  // namespace
