@@ -63,10 +63,11 @@ public:
     // Puts object on the orbit of the nearest body whose ring it runs along; false for none.
     bool captureIntoOrbit(gaLevelObject& object);
     // The end sequence has played out: the level can go to its results.
-    bool isEndOver() const;
+    bool isEndOver() const override;
 
     const std::string& getLoadError() const { return loadError_; }
-    int32_t getFinishReason() const { return finishReason; }
+    int32_t getFinishReason() const override { return finishReason; }
+    float getLevelTime() const override { return levelTime; }
     gaLevelObject* levelObject(int32_t index) { return objects[index].get(); }
 
     std::vector<std::unique_ptr<gaLevelObject>> objects;

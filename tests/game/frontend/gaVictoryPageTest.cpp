@@ -7,27 +7,6 @@
 
 namespace {
 
-// One level per galaxy, each naming a victory image, and one level without.
-const char* const kVictoryCampaign = R"(
-galaxyList = {"G0", "G1", "G2", "G3", "G4"}
-G0 = {name = "A", playlists = {"P0"}}
-G1 = {name = "B", playlists = {"P1"}}
-G2 = {name = "C", playlists = {"P2"}}
-G3 = {name = "D", playlists = {"P3"}}
-G4 = {name = "E", playlists = {"P4"}}
-P0 = {name = "PA", levels = {"L0", "L5"}}
-P1 = {name = "PB", levels = {"L1"}}
-P2 = {name = "PC", levels = {"L2"}}
-P3 = {name = "PD", levels = {"L3"}}
-P4 = {name = "PE", levels = {"L4"}}
-L0 = {ID = 1, script = "levels/a/level", levelType = TIME, victoryImage = "HeliosWin"}
-L1 = {ID = 2, script = "levels/b/level", levelType = TIME, victoryImage = "OceanusWin"}
-L2 = {ID = 3, script = "levels/c/level", levelType = TIME, victoryImage = "HyperionWin"}
-L3 = {ID = 4, script = "levels/d/level", levelType = TIME, victoryImage = "PersesWin"}
-L4 = {ID = 5, script = "levels/e/level", levelType = TIME, victoryImage = "BeyondWin"}
-L5 = {ID = 6, script = "levels/f/level", levelType = TIME}
-)";
-
 class VictoryPage : public CampaignTest {};
 
 TEST_F(VictoryPage, EachGalaxyHasItsFolderAndLaterOnesNone) {
