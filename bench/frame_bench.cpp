@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/benchRenderer.h"
 #include "engine/graphics/wsGraphicsDevice.h"
-#include "engine/graphics/wsRenderer.h"
 #include "platform/kernel/pfEvent.h"
 
 namespace {
@@ -43,14 +43,7 @@ double roundMicroseconds(wsRenderer& renderer) {
 
 int main() {
     wsRenderer renderer;
-    renderer.backend = pfGraphicsBackend::null;
-    renderer.createFrameEvents();
-    renderer.parseCommandLine("");
-    renderer.layoutScreens();
-    if (!renderer.createDevice()) {
-        fprintf(stderr, "frame_bench: %s\n", renderer.lastError.c_str());
-        return 1;
-    }
+    if (!benchStartNullRenderer(renderer, "", "frame_bench")) return 1;
     renderer.pacer().setHolding(false);
 
     std::vector<double> rounds;

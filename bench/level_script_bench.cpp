@@ -5,52 +5,13 @@
 #include <lua.hpp>
 
 #include <cstring>
-#include <map>
-#include <string>
 
 #include "engine/script/elScriptContext.h"
-#include "game/core/gaGame.h"
-#include "game/core/gaLevelServices.h"
 #include "game/core/gaScriptFunctions.h"
 #include "game/core/gaTimeScaleBlend.h"
+#include "tests/game/core/fakeGameWorld.h"
 
 namespace {
-
-class Object : public gaObject {
-public:
-    void setActive(bool a) override { active = a; }
-    void setVisible(bool v) override { visible = v; }
-    void reset() override {}
-    void triggerFlare(int32_t kind) override { flare = kind; }
-    float getRadius() const override { return 1.0f; }
-    elVec3 getPosition() const override { return {}; }
-    bool isFreePlasma() const override { return false; }
-    bool active = true;
-    bool visible = true;
-    int32_t flare = 0;
-};
-
-class World : public gaWorld {
-public:
-    bool loadLevel(const char*) override { return true; }
-    void createVisuals() override {}
-    void releaseVisuals() override {}
-    void update() override {}
-    void reset(bool) override {}
-    void setObjectsVisible(bool) override {}
-    gaObject* findObjectByName(const char* name) override {
-        auto found = objects.find(name);
-        return found == objects.end() ? nullptr : &found->second;
-    }
-    int32_t getObjectCount() const override { return 0; }
-    gaObject* getObject(int32_t) override { return nullptr; }
-    int32_t getSunCount() const override { return 0; }
-    gaObject* getSun(int32_t) override { return nullptr; }
-    void setBackgroundAlpha(float alpha) override { background = alpha; }
-    void finishLevel(int32_t) override {}
-    std::map<std::string, Object, std::less<>> objects{{"gate", {}}, {"sun", {}}, {"rock", {}}};
-    float background = 1.0f;
-};
 
 // What a level's levelTick typically does each step: switch objects, change the time scale and
 // the background, set a permission, start a flare. The argument tables are the script's own,
@@ -70,7 +31,7 @@ const char* const kHook =
 
 // The plain versions: the same reads through the raw Lua API.
 int plainSetObjectActive(lua_State* s) {
-    World& world = *static_cast<World*>(gaWorld::get());
+    FakeWorld& world = *static_cast<FakeWorld*>(gaWorld::get());
     lua_getfield(s, 1, "active");
     const bool active = lua_toboolean(s, -1) != 0;
     lua_getfield(s, 1, "objects");
@@ -121,14 +82,12 @@ int plainTriggerFlare(lua_State* s) {
 
 struct Fixture {
     Fixture() {
-        static bool made = false;
-        if (!made) elGame::setFactory(gaGame::create);
-        made = true;
-        gaGame::instance();
+        makeTestGame();
+        for (const char* name : {"gate", "sun", "rock"}) world.objects[name];
         gaWorld::set(&world);
     }
     ~Fixture() { gaWorld::set(nullptr); }
-    World world;
+    FakeWorld world;
 };
 
 void runHook(benchmark::State& state, elScriptContext& context) {

@@ -4,29 +4,23 @@
 // render pass, with no display pacing), so the queued figure is the work, not the frames a
 // queued set spreads its textures over. Prints milliseconds per model and per MiB of files (median
 // of several rounds); the target is the demo level's resources loaded in under 200 ms in total.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/files/wsFileManager.h"
-#include "engine/graphics/wsRenderer.h"
+#include "bench/benchDemoScene.h"
 #include "engine/scene/wsAnimation.h"
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsTextureSet.h"
-#include "tools/elDataBuilder.h"
 
 namespace {
 
 constexpr int kRounds = 9;
 constexpr double kTargetMs = 200.0;
-const char* const kModels[] = {"sphere/sphere", "ring/ring", "ship/ship", "station/station",
-                               "asteroid/asteroid"};
+constexpr const auto& kModels = benchDemoScene::kModels;
 
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -78,43 +72,14 @@ double loadQueued(wsRenderer& renderer, wsFileManager& files) {
     return msSince(start);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("kestavo-scene-bench-" + std::to_string(getpid()));
-    std::string error;
-    if (!elBuildDemoData(KESTAVO_DATA_SOURCES, folder.string(), error)) {
-        fprintf(stderr, "scene_bench: %s\n", error.c_str());
-        return 1;
-    }
+    benchDemoScene scene;
+    if (!scene.start("scene_bench", "")) return 1;
+    wsRenderer& renderer = scene.renderer;
+    wsFileManager& files = scene.files;
     uint64_t bytes = 0;
-
-    wsRenderer renderer;
-    renderer.backend = pfGraphicsBackend::null;
-    renderer.createFrameEvents();
-    renderer.parseCommandLine("");
-    renderer.layoutScreens();
-    if (!renderer.createDevice()) {
-        fprintf(stderr, "scene_bench: %s\n", renderer.lastError.c_str());
-        return 1;
-    }
-    renderer.textureQueue.attach(renderer.device);
-
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    wsFileManager files;
-    const bool mounted = files.mountPacks();
-    std::filesystem::current_path(previous);
-    if (!mounted) {
-        fprintf(stderr, "scene_bench: %s\n", files.getErrorText().c_str());
-        return 1;
-    }
     for (const char* name : kModels) {
         const std::string base = std::string("graphics/") + name;
         for (const std::string& file :
@@ -133,14 +98,11 @@ int main() {
             return 1;
         }
     }
-    purgeCaches();
-    renderer.textureQueue.processTextureQueue();
-    files.shutdownFiles();
-    std::filesystem::remove_all(folder);
+    scene.finish();
 
     const double models = static_cast<double>(std::size(kModels));
     const double mib = static_cast<double>(bytes) / 1048576.0;
-    const double once = median(atOnce), through = median(queued);
+    const double once = benchMedian(atOnce), through = benchMedian(queued);
     printf("demo level: %.0f models with their texture sets and animations, %.2f MiB of files\n",
            models, mib);
     printf("at once:         %7.2f ms in total, %6.2f ms per model, %7.2f ms per MiB\n", once,

@@ -3,28 +3,19 @@
 // viewport. Frames are built on the game thread's side and drawn by the renderer one after the
 // other, so each side's time is its own. Prints microseconds per frame for each (median of
 // several rounds); the target is under 1 ms of game-thread time per frame.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "engine/files/wsFileManager.h"
+#include "bench/benchDemoScene.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
-#include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportRenderData.h"
 #include "engine/scene/elCamera.h"
 #include "engine/scene/elVisual2d.h"
 #include "engine/scene/elVisual3d.h"
-#include "engine/scene/wsAnimation.h"
-#include "engine/scene/wsModel.h"
-#include "engine/scene/wsTextureSet.h"
 #include "engine/shaders/wsShaderManager.h"
-#include "tools/elDataBuilder.h"
 
 namespace {
 
@@ -34,18 +25,12 @@ constexpr int kWarmFrames = 20;
 constexpr int kFrames = 200;
 constexpr int kRounds = 7;
 constexpr double kTargetUs = 1000.0;
-const char* const kModels[] = {"sphere/sphere", "ring/ring", "ship/ship", "station/station",
-                               "asteroid/asteroid"};
+constexpr const auto& kModels = benchDemoScene::kModels;
 
 using Clock = std::chrono::steady_clock;
 
 double usSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // A small repeatable spread.
@@ -57,23 +42,9 @@ float spread(uint32_t& state, float low, float high) {
 }  // namespace
 
 int main() {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("kestavo-scene-draw-bench-" + std::to_string(getpid()));
-    std::string error;
-    if (!elBuildDemoData(KESTAVO_DATA_SOURCES, folder.string(), error)) {
-        fprintf(stderr, "scene_draw_bench: %s\n", error.c_str());
-        return 1;
-    }
-    wsRenderer renderer;
-    renderer.backend = pfGraphicsBackend::null;
-    renderer.createFrameEvents();
-    renderer.parseCommandLine("-720");
-    renderer.layoutScreens();
-    if (!renderer.createDevice()) {
-        fprintf(stderr, "scene_draw_bench: %s\n", renderer.lastError.c_str());
-        return 1;
-    }
-    renderer.textureQueue.attach(renderer.device);
+    benchDemoScene scene;
+    if (!scene.start("scene_draw_bench", "-720")) return 1;
+    wsRenderer& renderer = scene.renderer;
     // The null device keeps a record of every draw unless told not to.
     renderer.device->record().recording = false;
     wsShaderManager::create();
@@ -82,16 +53,6 @@ int main() {
         return 1;
     }
     renderer.pacer().setHolding(false);
-
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    wsFileManager files;
-    const bool mounted = files.mountPacks();
-    std::filesystem::current_path(previous);
-    if (!mounted) {
-        fprintf(stderr, "scene_draw_bench: %s\n", files.getErrorText().c_str());
-        return 1;
-    }
 
     std::vector<double> gameRounds, renderRounds;
     size_t entries3d = 0, entries2d = 0;
@@ -152,14 +113,9 @@ int main() {
         device.pauseAsync();
         viewport.release();
     }
-    wsModelCache::instance().purge();
-    wsAnimationCache::instance().purge();
-    wsTextureSetCache::instance().purge();
-    renderer.textureQueue.processTextureQueue();
-    files.shutdownFiles();
-    std::filesystem::remove_all(folder);
+    scene.finish();
 
-    const double game = median(gameRounds), render = median(renderRounds);
+    const double game = benchMedian(gameRounds), render = benchMedian(renderRounds);
     printf(
         "scene of %d 3D visuals (half culled) and %d sprites, null device: %zu 3D and %zu 2D "
         "draw entries a frame\n",

@@ -64,6 +64,8 @@ double startUp(bool programs, double& programMs, double& linkMs) {
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     double programMs = 0.0, linkMs = 0.0, unused = 0.0;
+    // The first device of the process also loads the video and GL drivers: not counted.
+    startUp(false, unused, unused);
     const double without = startUp(false, unused, unused);
     const double with = startUp(true, programMs, linkMs);
     printf("first frame without programs %8.1f ms\n", without);

@@ -8,7 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/elDdsWriter.h"
 #include "tools/elFontRecipe.h"
+#include "tools/elHudArt.h"
 #include "tools/elMenuArt.h"
 #include "tools/elModelRecipe.h"
 #include "tools/elScriptSyntaxCheck.h"
@@ -126,13 +128,16 @@ bool buildModels(elDataBuild& build, std::string& error) {
 }
 
 // Every folder named "textures" under graphics/ becomes one texture pack of its pictures (PNG
-// and DDS files, and ".tex" recipes), each named by its file name without the extension.
+// and DDS files, and ".tex" recipes), each named by its file name without the extension; a
+// folder named "set" becomes the texture set of the folder it is in (the form in which sprite
+// sets and environment cubes are asked for).
 bool buildTexturePacks(elDataBuild& build, std::string& error) {
     const std::filesystem::path root(build.source);
     if (!std::filesystem::is_directory(root / "graphics")) return true;
     std::vector<std::string> folders;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "graphics")) {
-        if (entry.is_directory() && entry.path().filename() == "textures")
+        const std::filesystem::path name = entry.path().filename();
+        if (entry.is_directory() && (name == "textures" || name == "set"))
             folders.push_back(entry.path().lexically_relative(root).generic_string());
     }
     std::sort(folders.begin(), folders.end());
@@ -150,7 +155,13 @@ bool buildTexturePacks(elDataBuild& build, std::string& error) {
             if (extension == ".tex") {
                 elTextureRecipe recipe;
                 made = elPaintTextureRecipe(readSource(build, file), recipe, error);
-                if (made) pack.addPicture(stem(file), recipe.picture, recipe.mipmaps);
+                if (made && recipe.cube) {
+                    const uint32_t size = recipe.faces[0].width;
+                    pack.add(stem(file), elWriteCubeDds(recipe.faces, recipe.mipmaps), size, size,
+                             0);
+                } else if (made) {
+                    pack.addPicture(stem(file), recipe.picture, recipe.mipmaps);
+                }
             } else if (extension == ".png" || extension == ".dds") {
                 made = pack.addFile(stem(file), readSource(build, file), error);
             } else {
@@ -162,8 +173,11 @@ bool buildTexturePacks(elDataBuild& build, std::string& error) {
                 return false;
             }
         }
-        if (!build.pack.add(folder + "/batchtextures.brres", pack.write(), elPackMethod::smallest,
-                            error))
+        const std::filesystem::path place(folder);
+        const std::string packFolder =
+            place.filename() == "set" ? place.parent_path().generic_string() : folder;
+        if (!build.pack.add(packFolder + "/batchtextures.brres", pack.write(),
+                            elPackMethod::smallest, error))
             return false;
         build.claimed.insert(folder);
     }
@@ -225,27 +239,40 @@ bool buildFonts(elDataBuild& build, std::string& error) {
     return true;
 }
 
-// The menu art recipe "graphics/menus.art" becomes the menus' texture packs, drawn by code.
-bool buildMenuArt(elDataBuild& build, std::string& error) {
-    const std::string recipe = "graphics/menus.art";
+// An art recipe drawn by code becomes texture packs; claimed is the source left out of the
+// plain files that follow.
+using elArtDrawer = bool (*)(const std::string&, std::map<std::string, std::string>&,
+                             std::string&);
+bool packDrawnArt(elDataBuild& build, const std::string& recipe, const std::string& claimed,
+                  elArtDrawer draw, std::string& error) {
     if (!std::filesystem::is_regular_file(build.source + "/" + recipe)) return true;
     std::map<std::string, std::string> packs;
-    if (!elBuildMenuArt(readSource(build, recipe), packs, error)) {
+    if (!draw(readSource(build, recipe), packs, error)) {
         error = recipe + ": " + error;
         return false;
     }
     for (const auto& [relative, bytes] : packs) {
         if (!build.pack.add(relative, bytes, elPackMethod::smallest, error)) return false;
     }
-    build.claimed.insert(recipe);
+    build.claimed.insert(claimed);
     return true;
+}
+
+// The menu art recipe "graphics/menus.art" becomes the menus' texture packs.
+bool buildMenuArt(elDataBuild& build, std::string& error) {
+    return packDrawnArt(build, "graphics/menus.art", "graphics/menus.art", elBuildMenuArt, error);
+}
+
+// The HUD art recipe "hud/art.txt" becomes the texture packs of its pictures.
+bool buildHudArt(elDataBuild& build, std::string& error) {
+    return packDrawnArt(build, "hud/art.txt", "hud", elBuildHudArt, error);
 }
 
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
     {"scripts", checkScripts},       {"strings", packStrings},      {"models", buildModels},
     {"textures", buildTexturePacks}, {"sounds", buildSounds},       {"fonts", buildFonts},
-    {"menu art", buildMenuArt},      {"files", packRemainingFiles},
+    {"menu art", buildMenuArt},      {"hud", buildHudArt},          {"files", packRemainingFiles},
 };
 
 }  // namespace

@@ -27,6 +27,40 @@ float centred(uint32_t i, uint32_t size) {
     return (static_cast<float>(i) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f;
 }
 
+// The direction of a cube face's texel, u rightwards and v downwards from -1 to 1 across the
+// face, in the usual cube-map face order.
+void faceDirection(int face, float u, float v, float* d) {
+    const float directions[6][3] = {{1, -v, -u}, {-1, -v, u}, {u, 1, v},
+                                    {u, -1, -v}, {u, -v, 1},  {-u, -v, -1}};
+    const float length = std::sqrt(directions[face][0] * directions[face][0] +
+                                   directions[face][1] * directions[face][1] +
+                                   directions[face][2] * directions[face][2]);
+    for (int c = 0; c < 3; ++c) d[c] = directions[face][c] / length;
+}
+
+void paintSky(const float* colours, elTextureRecipe& recipe) {
+    const uint32_t size = recipe.picture.width;
+    for (int face = 0; face < 6; ++face) {
+        elPicture& picture = recipe.faces[face];
+        picture = elPicture(size, size);
+        for (uint32_t y = 0; y < size; ++y) {
+            for (uint32_t x = 0; x < size; ++x) {
+                float d[3];
+                faceDirection(face, centred(x, size), centred(y, size), d);
+                // Above the horizon the zenith colour grows with the height; below it the
+                // ground colour takes over within a few degrees.
+                const float* to = d[1] >= 0.0f ? colours : colours + 6;
+                const float t = d[1] >= 0.0f ? std::sqrt(d[1]) : std::min(1.0f, -d[1] * 8.0f);
+                float colour[4] = {0, 0, 0, 255};
+                for (int c = 0; c < 3; ++c)
+                    colour[c] = colours[3 + c] + (to[c] - colours[3 + c]) * t;
+                put(picture, x, y, colour);
+            }
+        }
+    }
+    recipe.cube = true;
+}
+
 }  // namespace
 
 bool elPaintTextureRecipe(const std::string& text, elTextureRecipe& recipe, std::string& error) {
@@ -104,6 +138,10 @@ bool elPaintTextureRecipe(const std::string& text, elTextureRecipe& recipe, std:
                     }
                 }
             }
+        } else if (command == "sky") {
+            float colours[9];
+            if (!colourAt(line, 1, 9, colours, error)) return false;
+            paintSky(colours, recipe);
         } else {
             error = at + "unknown or incomplete command '" + command + "'";
             return false;

@@ -17,9 +17,18 @@
 //   glow <r> <g> <b>                   that colour, opaque in the middle and fading to clear
 //                                      at the edge
 //   mipmaps <yes|no>                   whether the pack stores smaller levels (default yes)
+//   sky <r> <g> <b> <r> <g> <b> <r> <g> <b>
+//                                      makes the recipe an environment cube map instead: six
+//                                      square faces as wide as the picture (+x, -x, +y, -y, +z,
+//                                      -z), each texel the colour of its direction's height,
+//                                      from the ground colour (third) below the horizon through
+//                                      the horizon colour (second) to the zenith colour (first)
 struct elTextureRecipe {
     elPicture picture;
     bool mipmaps = true;
+    // With sky: the cube map's faces, and picture is left as it was.
+    bool cube = false;
+    elPicture faces[6];
 };
 
 // False, with the reason and its line, for unknown commands, missing numbers or no size.

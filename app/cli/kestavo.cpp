@@ -12,6 +12,7 @@
 #include "engine/core/elGame.h"
 #include "game/core/gaGame.h"
 #include "game/frontend/gaFEManager.h"
+#include "game/player/gaPlayer.h"
 #include "game/presentation/gaPresentation.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     }
     elGame::setFactory(gaGame::create);
     gaRegisterPresentation();
+    gaRegisterPlayer();
     gaRegisterFrontEnd();
     int result = WinMain(commandLine.c_str(), pfShowCommand::normal);
     // Like the end of a Windows process: threads that are never stopped (the proxy and the

@@ -35,10 +35,10 @@ char16_t buttonGlyph(char16_t c) {
     }
 }
 
-constexpr char16_t kNoLineEnd[] = {
-    0x0028, 0x005B, 0x00AB, 0x2014, 0x2018, 0x201C, 0x2025, 0x2026, 0x3008, 0x300A,
-    0x300C, 0x300E, 0x3010, 0x3014, 0x3016, 0x3018, 0x301D, 0x3033, 0x3034, 0x3035,
-    0x304B, 0x3058, 0x3093, 0x5B57, 0x6F22, 0xFF08, 0xFF09, 0xFF5B, 0xFF5F};
+constexpr char16_t kNoLineEnd[] = {0x0028, 0x005B, 0x00AB, 0x2014, 0x2018, 0x201C, 0x2025, 0x2026,
+                                   0x3008, 0x300A, 0x300C, 0x300E, 0x3010, 0x3014, 0x3016, 0x3018,
+                                   0x301D, 0x3033, 0x3034, 0x3035, 0x304B, 0x3058, 0x3093, 0x5B57,
+                                   0x6F22, 0xFF08, 0xFF09, 0xFF5B, 0xFF5F};
 
 constexpr char16_t kNoLineStart[] = {
     0x0021, 0x0029, 0x002C, 0x002E, 0x003A, 0x003B, 0x003F, 0x005D, 0x00BB, 0x2010, 0x2013,
@@ -95,8 +95,10 @@ void wideFormatThousands(int32_t value, char16_t* destination) {
     destination[out] = 0;
 }
 
-void replaceButtonCodes(char16_t* text) {
-    uint32_t length = boundedLength(text, kButtonTextUnits);
+void replaceButtonCodes(char16_t* text) { replaceButtonCodes(text, kButtonTextUnits); }
+
+void replaceButtonCodes(char16_t* text, uint32_t capacity) {
+    uint32_t length = boundedLength(text, capacity);
     uint32_t at = 0;
     while (at < length) {
         if (text[at] != kButtonEscape) {
@@ -107,7 +109,7 @@ void replaceButtonCodes(char16_t* text) {
         // is itself an escape, the next round removes it too.
         std::copy(text + at + 1, text + length, text + at);
         --length;
-        if (length < kButtonTextUnits) text[length] = 0;
+        if (length < capacity) text[length] = 0;
         const char16_t glyph = at < length ? buttonGlyph(text[at]) : 0;
         if (glyph != 0) text[at++] = glyph;
     }

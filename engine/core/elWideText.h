@@ -21,6 +21,8 @@ void wideFormatThousands(int32_t value, char16_t* destination);
 // Replaces pad-button escapes in a text in a 256-unit buffer: each '@' is removed, and the
 // character after it becomes its button glyph code when it names one (A B L R S X Y l m n r s u).
 void replaceButtonCodes(char16_t* text);
+// The same for a text in a buffer of capacity units.
+void replaceButtonCodes(char16_t* text, uint32_t capacity);
 
 // Line breaking of East Asian text: false for characters a line may not end with (opening
 // brackets and the like) or may not start with (closing punctuation, small kana, digits).

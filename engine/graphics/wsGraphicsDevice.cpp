@@ -18,6 +18,8 @@
 #include "engine/scene/elCamera.h"
 #include "engine/scene/elVisual.h"
 #include "engine/scene/wsAnimation.h"
+#include "engine/scene/wsDecalContext.h"
+#include "engine/scene/wsDecalLists.h"
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsPVS.h"
 #include "platform/graphics/pfMatrix.h"
@@ -73,6 +75,7 @@ void wsGraphicsDevice::initGameSide() {
     wsModelCache::instance().reserve(kModelSlots);
     wsTextureSetCache::instance().reserve(kTextureSetSlots);
     wsAnimationCache::instance().reserve(kAnimationSlots);
+    wsDecalLists::create();
 }
 
 elGraphicsDevice::asyncRenderCallback* wsGraphicsDevice::suspendAsync() {
@@ -124,6 +127,8 @@ void wsGraphicsDevice::pauseAsync() {
         beginFrame();
         submitFrame(true);
     }
+    if (wsDecalLists* decals = wsDecalLists::get())
+        for (wsDecalContext* decal : decals->live) decal->requestRebuild();
     if (wasActive) resumeAsync(callback);
 }
 

@@ -21,6 +21,7 @@
 
 class elViewport;
 class elVisual;
+class elVisualGeometry;
 class wsModel;
 struct wsViewportRenderData;
 
@@ -67,6 +68,10 @@ public:
     // visuals met are counted whatever their layer mask.
     void collectVisuals(vectorfast<elSSP<elVisual>>& list, elViewport& viewport,
                         wsViewportRenderData& record, uint32_t& counter);
+    // Particles and custom geometry, in viewports that draw either: the context's entry, and its
+    // shadow proxy queued as a caster where the viewport draws shadows.
+    void collectGeometry(elVisualGeometry& visual, elViewport& viewport,
+                         wsViewportRenderData& record);
     // Hands the device's per-frame lists to the packet (exchanged, not copied).
     void flushDebugToFrame();
     void submitFrame(bool skipped);
@@ -150,9 +155,9 @@ public:
     void setupLevelRendering(const wsLevelRenderingOptions& options) override;
     void releaseLevelRendering(uint8_t shaders, uint8_t shadows, uint8_t tyreTracks) override;
     // By type code: a 3D model's context is made again when the model token changes, a 2D
-    // sprite's when its texture set or texture does; a group's children each get theirs. The
-    // effects' kinds (particles, decals, flares, custom geometry, lights) get none: their
-    // visuals are skipped.
+    // sprite's when its texture set or texture does; particles, decals and flares when their
+    // texture pack does; custom geometry and lights keep their first context; built geometry
+    // gets its shadow proxy once. A group's children each get theirs.
     void createVisualContext(elVisual* visual, int32_t layer) override;
 
     // Debug output of the game thread (its own lists and the frame's string pool) and of the

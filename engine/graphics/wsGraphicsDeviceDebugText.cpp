@@ -24,6 +24,20 @@ int32_t longestLine(const char* text) {
     return longest;
 }
 
+// Entries appended with their texts copied into the pool, up to the first text that no longer
+// fits.
+template <class Entry>
+void appendWithCopiedTexts(const vectorfast<Entry>& from, vectorfast<Entry>& to,
+                           wsDebugStringPool& pool) {
+    for (const Entry& entry : from) {
+        const char* copy = pool.copy(entry.text);
+        if (!copy) return;
+        Entry moved = entry;
+        moved.text = copy;
+        to.push_back(std::move(moved));
+    }
+}
+
 }  // namespace
 
 int32_t wsGraphicsDevice::debugThreadIndex() const {
@@ -93,16 +107,14 @@ void wsGraphicsDevice::addDebugPrimitive(int32_t column, int32_t row, int32_t wi
                                          float r, float g, float b, float a) {
     const int32_t thread = debugThreadIndex();
     if (thread < 0 || isAsyncRendering()) return;
-    wsDebugPanelEntry entry;
-    entry.column = column;
-    entry.row = row;
-    entry.width = width;
-    entry.height = height;
-    entry.r = r;
-    entry.g = g;
-    entry.b = b;
-    entry.a = a;
-    debugLists_[thread].panels.push_back(entry);
+    debugLists_[thread].panels.push_back({.column = column,
+                                          .row = row,
+                                          .width = width,
+                                          .height = height,
+                                          .r = r,
+                                          .g = g,
+                                          .b = b,
+                                          .a = a});
 }
 
 void wsGraphicsDevice::addDebugText(uint32_t queue, uint32_t columnOffset, const char* text,
@@ -118,27 +130,9 @@ void wsGraphicsDevice::flushDebugTexts(uint8_t skip) {
     wsDebugTextLists& game = debugLists_[0];
     wsDebugTextLists& helper = debugLists_[1];
     wsDebugStringPool& pool = debugStringPool(0);
-    for (const wsDebugTextEntry& entry : helper.texts) {
-        const char* copy = pool.copy(entry.text);
-        if (!copy) break;
-        wsDebugTextEntry moved;
-        moved.column = entry.column;
-        moved.row = entry.row;
-        moved.colour = entry.colour;
-        moved.text = copy;
-        game.texts.push_back(moved);
-    }
+    appendWithCopiedTexts(helper.texts, game.texts, pool);
     for (const wsDebugPanelEntry& entry : helper.panels) game.panels.push_back(entry);
-    for (const wsWorldTextEntry& entry : helper.worldTexts) {
-        const char* copy = pool.copy(entry.text);
-        if (!copy) break;
-        wsWorldTextEntry moved;
-        moved.viewport = entry.viewport;
-        moved.position = entry.position;
-        moved.colour = entry.colour;
-        moved.text = copy;
-        game.worldTexts.push_back(std::move(moved));
-    }
+    appendWithCopiedTexts(helper.worldTexts, game.worldTexts, pool);
     helper.texts.clear();
     helper.panels.clear();
     helper.worldTexts.clear();

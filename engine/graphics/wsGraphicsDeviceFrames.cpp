@@ -10,6 +10,8 @@
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportRenderData.h"
 #include "engine/scene/elVisual3d.h"
+#include "engine/scene/elVisualGeometry.h"
+#include "engine/scene/wsCustomContextBase.h"
 #include "engine/scene/wsVisual3dContext.h"
 
 namespace {
@@ -199,15 +201,48 @@ void wsGraphicsDevice::collectVisuals(vectorfast<elSSP<elVisual>>& list, elViewp
                     record.contexts.emplace_back(context);
                 break;
             }
+            case kVisualDecal: {
+                auto* context = static_cast<wsVisualContext*>(visual->context.get());
+                if (!context || !context->update(fb, viewport, record.drawList3d)) break;
+                record.contexts.emplace_back(context);
+                current_->decals.push_back(context);
+                break;
+            }
+            case kVisualFlare:
+            case kVisualLight: {
+                auto* context = static_cast<wsVisualContext*>(visual->context.get());
+                if (!context || !context->update(fb, viewport, record.drawList3d)) break;
+                record.contexts.emplace_back(context);
+                (visual->type == kVisualFlare ? record.flares : record.lights).push_back(context);
+                break;
+            }
+            case kVisualParticles:
+            case kVisualCustom:
+                collectGeometry(static_cast<elVisualGeometry&>(*visual), viewport, record);
+                break;
             case kVisualGroup:
                 collectVisuals(static_cast<elVisualGroup*>(visual)->children, viewport, record,
                                counter);
                 break;
-            // Particles, decals, flares, custom geometry and lights draw through contexts of
-            // the engine's effects; until those exist their visuals get none and draw nothing.
             default: break;
         }
     }
+}
+
+void wsGraphicsDevice::collectGeometry(elVisualGeometry& visual, elViewport& viewport,
+                                       wsViewportRenderData& record) {
+    constexpr uint32_t kDrawn = elViewportFlag::particles | elViewportFlag::customGeometry;
+    auto* context = static_cast<wsCustomContextBase*>(visual.context.get());
+    if (!context || !(viewport.flags & kDrawn)) return;
+    const uint32_t fb = packetIndex_;
+    if (context->update(fb, viewport, record.drawList3d)) record.contexts.emplace_back(context);
+    wsVisual3dContext* proxy = context->shadowProxy.get();
+    if (!visual.shadowModel.isValid() || !proxy || !(viewport.flags & elViewportFlag::shadows))
+        return;
+    queueShadowCaster(*proxy, *current_, frameNumber_);
+    if (proxy->prepareShadow(fb, viewport, -1, visual.shadowKey))
+        record.shadowList.push_back(proxy);
+    record.contexts.emplace_back(proxy);
 }
 
 void wsGraphicsDevice::flushDebugToFrame() {

@@ -204,16 +204,14 @@ void wsGraphicsDevice::setLayerFade(float value, int32_t channel, int32_t layer,
 void wsGraphicsDevice::addTyreTrackPoint(int32_t track, uint8_t touching, const elVec3& position,
                                          const elVec3& normal, const elVec2& u, float halfWidth,
                                          float vScale, const elVec4& colour) {
-    wsTyreTrackInput input;
-    input.track = track;
-    input.touching = touching;
-    input.position = position;
-    input.normal = normal;
-    input.u = u;
-    input.halfWidth = halfWidth;
-    input.vScale = vScale;
-    input.colour = packColourARGB(colour);
-    tyreTrackInputs_.push_back(input);
+    tyreTrackInputs_.push_back({.track = track,
+                                .touching = touching,
+                                .position = position,
+                                .normal = normal,
+                                .u = u,
+                                .halfWidth = halfWidth,
+                                .vScale = vScale,
+                                .colour = packColourARGB(colour)});
 }
 
 void wsGraphicsDevice::resetTyreTracks() {

@@ -7,10 +7,17 @@
 #include "engine/core/elErrorText.h"
 #include "engine/core/elGame.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsEffectShaderSources.h"
 #include "engine/scene/wsPostFxManager.h"
+#include "engine/scene/wsShadowManager.h"
+#include "engine/scene/wsTyreTrackManager.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
+
+// What the shader classes read from the effect managers, for as long as the renderer runs.
+wsEffectShaderSources s_effectSources;
 
 const char* gameTitle() {
     elGame* game = elGame::getInstance();
@@ -110,12 +117,16 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         return false;
     }
 
+    wsShadowManager::create();
+    wsDecalLists::create();
+    wsTyreTrackManager::create();
     wsPostFxManager::create();
     if (wsPostFxManager* postFx = wsPostFxManager::get()) {
         std::lock_guard<std::mutex> lock(displayLock);
         postFx->targetWidth = presentParameters.backBufferWidth;
         postFx->targetHeight = presentParameters.backBufferHeight;
     }
+    wsShaderSources::set(&s_effectSources);
 
     debugTextLines = static_cast<int32_t>(screens[0].height) / 10 - 2;
     measureRefreshRate();
@@ -124,8 +135,12 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
 }
 
 void wsRenderer::shutdown() {
+    wsShaderSources::set(nullptr);
     wsPostFxManager::destroy();
     wsShaderManager::destroy();
+    wsTyreTrackManager::destroy();
+    wsDecalLists::destroy();
+    wsShadowManager::destroy();
     releaseResourceCaches();
     ring.release();
     textureTable.clear();

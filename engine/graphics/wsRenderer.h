@@ -203,6 +203,9 @@ public:
     void renderDebugPrimitives2d(wsViewportRenderData& view);
     // What a view draws between its opaque and its depth-only or blended entries.
     void renderViewportExtras(wsViewportRenderData& view);
+    // The view's lens flares with its viewport and matrices, its fog off: their occlusion
+    // queries (visibility) or their sprites.
+    void drawFlares(wsViewportRenderData& view, bool visibility);
     // Begins the entry's shader and sets the render states its key asks for.
     void applyDrawState(const wsDrawEntry& entry, wsViewportRenderData& view);
     // Two keys that need no state change between them: the same state flags and shader id.
@@ -340,8 +343,6 @@ public:
     uint32_t postEffectFlags = 0xFFFFFFFF;
     bool depthNormalPass = false;
     bool deviceLost = false;
-    // The shadow maps' size as a multiple of their normal size (command 4, by quality).
-    float shadowScale = 1.0f;
     // Immediate-mode geometry of every frame (render thread).
     wsDynamicGeometryRing ring;
     // Texture creations and device-object releases handed over by other threads.

@@ -6,7 +6,10 @@
 #include "engine/graphics/wsVertexDeclarations.h"
 #include "engine/graphics/wsViewportRenderData.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/scene/wsDecalLists.h"
 #include "engine/scene/wsPostFxManager.h"
+#include "engine/scene/wsShadowManager.h"
+#include "engine/scene/wsTyreTrackManager.h"
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
@@ -268,18 +271,30 @@ bool wsRenderer::executeCommand(const wsRenderCommand& command) {
                 // Linked now, the level's first frames do not stall on new program pairs.
                 shaders->linkShaders();
             }
+            if (wsShadowManager* shadows = wsShadowManager::get())
+                shadows->createMaps(static_cast<int32_t>(command.word3));
+            if (wsTyreTrackManager* tracks = wsTyreTrackManager::get())
+                tracks->init(static_cast<int32_t>(command.word4));
+            if (wsDecalLists* decals = wsDecalLists::get()) decals->reserve(512, 1024, 4096);
             levelActive = (command.word2 & 0xFF) != 0;
             shaderTime = 0.0f;
             depthNormalPass = command.bytes[4] != 0;
             return true;
-        case wsRenderCommandKind::levelRelease:
-            if (wsPostFxManager* postFx = wsPostFxManager::get()) postFx->release();
+        case wsRenderCommandKind::levelRelease: {
+            // Bytes of word 1: shader level resources, shadow maps, tyre tracks.
+            if (wsDecalLists* decals = wsDecalLists::get()) decals->releaseMemory();
+            wsTyreTrackManager* tracks = wsTyreTrackManager::get();
+            if ((command.word1 & 0xFF0000) && tracks) tracks->release();
+            wsShadowManager* shadows = wsShadowManager::get();
+            if ((command.word1 & 0xFF00) && shadows) shadows->releaseMaps();
             if (wsShaderManager* shaders = wsShaderManager::get();
                 shaders && (command.word1 & 0xFF))
                 shaders->releaseLevelResources();
+            if (wsPostFxManager* postFx = wsPostFxManager::get()) postFx->release();
             levelActive = false;
             depthNormalPass = false;
             return true;
+        }
         case wsRenderCommandKind::displaySettings: return applyDisplaySettings(command);
         case wsRenderCommandKind::postEffectSettings: {
             postEffectFlags = command.word1;
@@ -291,9 +306,8 @@ bool wsRenderer::executeCommand(const wsRenderCommand& command) {
             return true;
         }
         case wsRenderCommandKind::shadowQuality: {
-            static constexpr float kScales[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
-            shadowScale = command.word1 < 5 ? kScales[command.word1] : 1.0f;
-            return true;
+            wsShadowManager* shadows = wsShadowManager::get();
+            return shadows && shadows->setScale(wsShadowManager::qualityScale(command.word1));
         }
         case wsRenderCommandKind::quit: quit_.store(1); return true;
         default: return false;

@@ -5,7 +5,10 @@
 #include "engine/graphics/wsRenderFrame.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportRenderData.h"
+#include "engine/scene/wsDecalContext.h"
 #include "engine/scene/wsPostFxManager.h"
+#include "engine/scene/wsShadowManager.h"
+#include "engine/scene/wsTyreTrackManager.h"
 #include "engine/scene/wsVisualContext.h"
 #include "engine/shaders/wsShaderManager.h"
 
@@ -144,9 +147,29 @@ void wsRenderer::drawViewEntries(wsViewportRenderData& view) {
     if (!extrasDone) renderViewportExtras(view);
 }
 
-void wsRenderer::renderViewportExtras(wsViewportRenderData& /*view*/) {
-    // Tyre tracks, shadows, ambient occlusion, light volumes and scene-colour flares are the
-    // engine's effects: they draw here once they exist.
+void wsRenderer::renderViewportExtras(wsViewportRenderData& view) {
+    wsTyreTrackManager* tracks = wsTyreTrackManager::get();
+    if ((view.flags & elViewportFlag::tyreTracks) && tracks) tracks->render(view);
+    wsShadowManager* shadows = wsShadowManager::get();
+    if ((view.flags & elViewportFlag::shadows) && shadows) {
+        wsShadowManager::sortCasters(view.shadowList, drawnSlot_);
+        shadows->drawShadows(drawnSlot_, view.shadowList, view);
+    }
+    wsPostFxManager* postFx = wsPostFxManager::get();
+    if (postFx && !view.lights.empty() && normalTargetTexture && depthNormalPass)
+        postFx->drawLightVolumes(view, drawnSlot_, view.lights);
+}
+
+void wsRenderer::drawFlares(wsViewportRenderData& view, bool visibility) {
+    wsPostFxManager* postFx = wsPostFxManager::get();
+    if (!postFx) return;
+    setViewViewport(view, false);
+    computeViewportMatrices(view);
+    // Flares are lights of their own: the view's fog does not veil them.
+    const uint8_t fog = view.fogs[0].enabled;
+    view.fogs[0].enabled = 0;
+    postFx->drawLensFlares(view, drawnSlot_, view.flares, visibility, false);
+    view.fogs[0].enabled = fog;
 }
 
 void wsRenderer::drawLayerFade(const std::vector<wsViewportRenderData*>& views, int32_t layer,
@@ -170,6 +193,11 @@ void wsRenderer::renderViewports() {
     if (postFx) postFx->processReleaseQueue();
     const std::vector<wsViewportRenderData*> everyView(packet.viewports.begin(),
                                                        packet.viewports.end());
+    if (wsTyreTrackManager* tracks = wsTyreTrackManager::get()) tracks->buildGeometry(packet);
+    if (wsShadowManager* shadows = wsShadowManager::get())
+        shadows->renderShadowMaps(shadows->sortedCopy(packet.shadowCasters, drawnSlot_),
+                                  drawnSlot_);
+    wsDecalContext::buildAll(packet.decals, drawnSlot_);
     // Stage A: the capture views of each layer; stage B (step 12): the screens.
     for (int32_t step = 0; step <= kLayers; ++step) {
         const bool capture = step < kLayers;
@@ -199,15 +227,32 @@ void wsRenderer::renderViewports() {
             drawViewEntries(*view);
             render2dItems(*view, false, true);
             if (view->flags & elViewportFlag::debugPrimitives) renderDebugPrimitives3d(*view);
+            if (!view->flares.empty() && postFx) drawFlares(*view, true);
             if (view->viewportFadeEnabled && (view->flags & elViewportFlag::fades)) {
                 beginScreenOverlay();
                 if (postFx) postFx->drawViewportFade(*view, view->viewportFade);
             }
         }
         unbindTextures();
-        if (!capture && postFx) postFx->copySceneColour();
-        for (int32_t layer = capture ? step : 0; layer < (capture ? step + 1 : kLayers); ++layer)
+        if (!capture && postFx) {
+            postFx->renderLowResPass();
+            postFx->copySceneColour();
+        }
+        for (int32_t layer = capture ? step : 0; layer < (capture ? step + 1 : kLayers); ++layer) {
+            if (postFx) {
+                const wsRenderLayerSettings& settings = layers[layer];
+                if (settings.switches[wsRenderLayerSettings::kGodRays])
+                    for (wsViewportRenderData* view : packet.viewports)
+                        if (view->layer == layer && !view->flares.empty())
+                            postFx->renderGodRays(settings, *view, drawnSlot_, view->flares);
+                postFx->applyLayerEffects(settings);
+                for (wsViewportRenderData* view : selectedViews_)
+                    if (view->layer == layer && !view->flares.empty()) drawFlares(*view, false);
+            }
             drawLayerFade(selectedViews_, layer, 0);
+            if (!capture && postFx && currentColourTarget != 0)
+                postFx->resolveLayerRect(layers[layer]);
+        }
         for (wsViewportRenderData* view : selectedViews_) {
             render2dItems(*view, false, false);
             if (view->flags & elViewportFlag::debugPrimitives) renderDebugPrimitives2d(*view);

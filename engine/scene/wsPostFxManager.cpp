@@ -126,6 +126,8 @@ void wsPostFxManager::init(uint32_t width, uint32_t height, uint32_t kind, bool 
     }
     createToneTargets();
     flagByte_ = flagByte;
+    sphere_ = wsModelHandle(elModelResource("misc/sphere/sphere"), false);
+    halfSphere_ = wsModelHandle(elModelResource("misc/halfsphere/halfsphere"), false);
     levelSetUp_ = true;
 }
 
@@ -141,6 +143,8 @@ void wsPostFxManager::releaseToneTargets() {
 }
 
 void wsPostFxManager::release() {
+    sphere_.release();
+    halfSphere_.release();
     releaseTargetTextures();
     for (Target& t : targets_) t = Target{};
     captures_.clear();

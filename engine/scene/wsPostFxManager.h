@@ -5,12 +5,19 @@
 #include <vector>
 
 #include "engine/core/elPooled.h"
+#include "engine/core/vectorfast.h"
 #include "engine/graphics/wsLostDeviceCallback.h"
+#include "engine/scene/wsModel.h"
 #include "platform/graphics/pfGraphicsTypes.h"
 
+class pfBaseTexture;
 class pfQuery;
 class pfSurface;
 class pfTexture;
+class wsShaderPostFx;
+class wsVisualContext;
+struct pfMatrix;
+struct wsRenderLayerSettings;
 struct wsViewportRenderData;
 
 // The occlusion queries of one lens flare in one view, per frame buffer.
@@ -92,6 +99,37 @@ public:
     // negative one, opacity |amount|; nothing for 0. Counted as a post-effect draw.
     void drawViewportFade(const wsViewportRenderData& view, float amount);
 
+    // The layer effect chain of one render layer: its screen-space passes, each drawn from the
+    // latest image of the renderer's two colour targets into the other.
+    void applyLayerEffects(const wsRenderLayerSettings& settings);
+    // Once a frame before the scene copy: the glow blur of the last copy at 320 x 180, when a
+    // layer asked for glow (it is composited from the next chain on).
+    void renderLowResPass();
+    // The latest image back into colour target 0 over the layer's rectangle.
+    void resolveLayerRect(const wsRenderLayerSettings& settings);
+    // The scene colour reduced through the luminance chain down to 8 x 8.
+    void measureLuminance();
+    // Target 3: the layer's linear depth from the renderer's depth texture.
+    void renderLinearDepth(const wsRenderLayerSettings& settings);
+    void renderFocusImage(const wsRenderLayerSettings& settings);
+    void downsampleFocusImage();
+
+    // Lens flares of a view's flare list: in visibility mode only their occlusion queries (alpha
+    // writes, depth-tested); in god-ray source mode only the kind-4 flares, into target 18.
+    void drawLensFlares(wsViewportRenderData& view, uint32_t fb,
+                        const vectorfast<wsVisualContext*>& flares, bool visibility,
+                        bool godRaySource);
+    // Target 18: the view's god-ray sources masked by depth, blurred towards the light, with the
+    // scene's bloom when the layer asks for it.
+    void renderGodRays(const wsRenderLayerSettings& settings, wsViewportRenderData& view,
+                       uint32_t fb, const vectorfast<wsVisualContext*>& flares);
+    // Additive light of a view's light contexts: spheres for points, half-spheres for spots.
+    void drawLightVolumes(wsViewportRenderData& view, uint32_t fb,
+                          const vectorfast<wsVisualContext*>& lights);
+
+    // The orthographic projection of a target in pixels, y down.
+    static pfMatrix targetProjection(float width, float height);
+
     // A zeroed record from the pool, listed among the flare query records.
     wsFlareQueryRecord* createQueryRecord();
     // Any thread: the record's queries are released by the next processReleaseQueue.
@@ -116,6 +154,21 @@ public:
     float lightScreenPosition[2] = {};
 
 private:
+    // One full-layer quad: pixel corners and texture coordinates.
+    struct Quad {
+        float x0, y0, x1, y1;
+        float u0, v0, u1, v1;
+    };
+    // The layer's rectangle with half-texel coordinates of the frame size.
+    Quad layerQuad(const wsRenderLayerSettings& settings) const;
+    // Draws the quad with texture on stage 0 (counted as a post-effect draw).
+    void drawQuad(const Quad& quad, pfBaseTexture* texture);
+    // Exchanges the renderer's colour targets and draws the quad sampling the former latest.
+    void pingPong(const Quad& quad);
+    // The post-effect shader of a colour-table entry, its pass begun with the projection.
+    wsShaderPostFx* beginPass(uint32_t entry, const pfMatrix& projection);
+    void fullLayerStates();
+
     // The targets of the table's sizes; the formats of those asked for.
     void describeTargets(bool optional);
     bool createTarget(Target& target);
@@ -141,4 +194,7 @@ private:
     std::mutex releaseLock_;
     std::vector<wsFlareQueryRecord*> releaseQueue_;
     std::vector<wsFlareQueryRecord*> releaseWork_;
+    // The light volumes' models, held from the level set-up to its release.
+    wsModelHandle sphere_;
+    wsModelHandle halfSphere_;
 };

@@ -51,8 +51,7 @@ bool wsShaderBasic3d::createQuery() {
 }
 
 void wsShaderBasic3d::releaseResources() {
-    haze_ = nullptr;
-    hazeSet_.release();
+    haze_.release();
     hazeFailed_ = false;
 }
 
@@ -74,17 +73,10 @@ void wsShaderBasic3d::bindMaterialParameters(wsModelMaterial& material) {
 }
 
 void wsShaderBasic3d::loadMaterialTextures(elVisual3d* /*visual*/) {
-    if (program_ != kHazeProgram || haze_ || hazeFailed_) return;
+    if (program_ != kHazeProgram || haze_.held() || hazeFailed_) return;
     char path[128];
     formatString(path, sizeof path, "graphics/%s/batchTextures.brres", environmentName);
-    wsTextureSetHandle set(elTextureResource(path), false);
-    wsTextureRecord* first = set.isLoaded() ? set->getTexture(0) : nullptr;
-    if (!first) {
-        hazeFailed_ = true;
-        return;
-    }
-    hazeSet_ = std::move(set);
-    haze_ = first->texture.load();
+    hazeFailed_ = !haze_.load(path);
 }
 
 void wsShaderBasic3d::begin(wsViewportRenderData& view) {
@@ -118,7 +110,7 @@ void wsShaderBasic3d::begin(wsViewportRenderData& view) {
         set(pixelTable_, widthHeight_, w, h, 2.0f / w, 2.0f / h);
     }
     wsRenderer* renderer = wsRenderer::get();
-    if (haze_) bindLinear(11, haze_);
+    if (pfBaseTexture* haze = haze_.texture()) bindLinear(11, haze);
     if (program_ == kSoftDistortProgram) {
         bindLinear(12, renderer->depthTargetTexture);
         renderer->setSamplerAddress(2, pfAddress::clamp, pfAddress::clamp);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/graphics/wsTextureRecord.h"
-#include "engine/scene/wsTextureSet.h"
+#include "engine/shaders/wsHeldTexture.h"
 #include "engine/shaders/wsShader.h"
 
 class pfQuery;
@@ -49,8 +48,7 @@ private:
         projectionTranslation_, distortOffset_;
     pfConstantHandle lightColour_, illuminateColour_, outerEdgeColour_, innerScale_, dynamicColour_,
         distortScale_, inverseProjection_, inverseViewProjection_, widthHeight_;
-    wsTextureSetHandle hazeSet_;
-    pfBaseTexture* haze_ = nullptr;
+    wsHeldTexture haze_;
     bool hazeFailed_ = false;
     uint32_t program_;
     uint32_t sky_;

@@ -17,15 +17,6 @@ uint32_t filter(pfTextureFilter f) { return static_cast<uint32_t>(f); }
 
 }  // namespace
 
-bool wsEnvironmentCube::take(const char* path) {
-    wsTextureSetHandle set(elTextureResource(path), false);
-    if (!set.isLoaded()) return false;
-    wsTextureRecord* first = set->getTexture(0);
-    cube_ = first ? first->texture.load() : nullptr;
-    set_ = std::move(set);
-    return true;
-}
-
 bool wsEnvironmentCube::load(elVisual3d* visual, bool checkExists) {
     if (visual) {
         const std::string model = visual->model.getString();
@@ -35,14 +26,9 @@ bool wsEnvironmentCube::load(elVisual3d* visual, bool checkExists) {
         formatString(path, sizeof path, "graphics/misc/cubemaps/%s/batchTextures.brres",
                      leaf.c_str());
         elFileManager* files = elFileManager::getInstance();
-        if ((!checkExists || (files && files->fileExists(path))) && take(path)) return true;
+        if ((!checkExists || (files && files->fileExists(path))) && cube_.load(path)) return true;
     }
-    return take(kDefaultCubes);
-}
-
-void wsEnvironmentCube::release() {
-    cube_ = nullptr;
-    set_.release();
+    return cube_.load(kDefaultCubes);
 }
 
 wsShaderSea::wsShaderSea(const wsShaderProgramRecord& program)
@@ -124,22 +110,11 @@ wsShaderGlass::wsShaderGlass(const wsShaderProgramRecord& program, uint32_t prog
     lookupBaseConstants();
 }
 
-wsShaderGlass::~wsShaderGlass() { dropEffectTexture(); }
-
-void wsShaderGlass::takeEffectTexture() {
-    dropEffectTexture();
-    wsShaderSources* sources = wsShaderSources::get();
-    effect_ = sources ? sources->effectTexture(0) : nullptr;
-    if (effect_) effect_->addRef();
-}
-
-void wsShaderGlass::dropEffectTexture() { pfSafeRelease(effect_); }
-
-void wsShaderGlass::acquireResources() { takeEffectTexture(); }
+void wsShaderGlass::acquireResources() { effect_.take(); }
 
 void wsShaderGlass::releaseResources() {
     cube_.release();
-    dropEffectTexture();
+    effect_.drop();
     failed_ = false;
 }
 
@@ -186,7 +161,7 @@ void wsShaderGlass::begin(wsViewportRenderData& view) {
         renderer->setSamplerFilter(stage, linear, linear, linear, 0.0f, 1);
     }
     renderer->setTexture(13, cube_.texture());
-    renderer->setTexture(14, effect_);
+    renderer->setTexture(14, effect_.get());
     setFogConstants(0, view);
 }
 
@@ -204,10 +179,10 @@ void wsShaderGlass::setObject(const pfMatrix& world, wsVisualContext* context,
     applyMaterialParameters(material, false);
 }
 
-void wsShaderGlass::onLostDevice() { dropEffectTexture(); }
+void wsShaderGlass::onLostDevice() { effect_.drop(); }
 
 bool wsShaderGlass::onResetDevice() {
-    takeEffectTexture();
+    effect_.take();
     return true;
 }
 

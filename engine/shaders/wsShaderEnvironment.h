@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/graphics/wsTextureRecord.h"
-#include "engine/scene/wsTextureSet.h"
+#include "engine/shaders/wsHeldTexture.h"
 #include "engine/shaders/wsShader.h"
 
 class pfTexture;
@@ -12,17 +11,14 @@ class pfTexture;
 class wsEnvironmentCube {
 public:
     // Takes the model's pack (only when the file exists, with checkExists) or else the default
-    // one, and its first texture (none for an empty set); false when neither set loaded.
+    // one, and its first texture; false when neither set has one.
     bool load(elVisual3d* visual, bool checkExists);
-    void release();
-    pfBaseTexture* texture() const { return cube_; }
-    bool held() const { return cube_ != nullptr; }
+    void release() { cube_.release(); }
+    pfBaseTexture* texture() const { return cube_.texture(); }
+    bool held() const { return cube_.held(); }
 
 private:
-    bool take(const char* path);
-
-    wsTextureSetHandle set_;
-    pfBaseTexture* cube_ = nullptr;
+    wsHeldTexture cube_;
 };
 
 // The animated sea surface.
@@ -56,7 +52,6 @@ class wsShaderGlass : public wsShader {
 public:
     wsShaderGlass(const wsShaderProgramRecord& program, uint32_t programIndex, const char16_t* name,
                   int32_t handleSet);
-    ~wsShaderGlass() override;
 
     const char16_t* name() override { return name_; }
     void acquireResources() override;
@@ -74,11 +69,8 @@ public:
     pfBaseTexture* cube() const { return cube_.texture(); }
 
 private:
-    void takeEffectTexture();
-    void dropEffectTexture();
-
     const char16_t* name_;
-    pfTexture* effect_ = nullptr;
+    wsEffectTextureReference effect_;
     LitHandles lit_;
     pfConstantHandle inverseView_, reflectionStrength_, glassColour_, cubeColour_,
         reflectionColour_, illuminateColour_;

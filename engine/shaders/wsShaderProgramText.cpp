@@ -1,5 +1,8 @@
 #include "engine/shaders/wsShaderProgramText.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace wsShaderProgramText {
 namespace {
 
@@ -11,6 +14,12 @@ constexpr const char* kVehicleBones = "24";
 const char* kScreenUv = R"(
 vec2 screenUv(vec4 clip) { return clip.xy / clip.w * vec2(0.5, -0.5) + 0.5; }
 )";
+
+// What the surface vertex programs hand their pixel programs.
+constexpr const char* kSurfaceVaryings =
+    "vec4 vUv; vec4 vColour; vec3 vNormal; vec3 vWorldNormal; vec3 vTangent; vec3 vBinormal; "
+    "vec3 vLight; vec3 vEye; vec3 vWorldEye; vec3 vModel; vec3 vWorld; vec4 vClip; vec2 vShadow; "
+    "vec2 vMud; float vFog";
 
 // The stage of the normal map: after the textures a family puts before it.
 int normalMapStage(uint64_t f) {
@@ -32,9 +41,49 @@ vec3 applyFog(vec3 colour, float distance, float height) {
 }
 )";
 
+const char* const kShadowMapUv = R"(
+uniform vec4 shadowMapPos;
+vec2 shadowMapUv(vec3 world) {
+    vec3 d = world - shadowMapPos.xyz;
+    return vec2(-d.z, d.x) * shadowMapPos.w * 0.5 + 0.5;
+}
+)";
+
 std::string sampler(int unit, const char* name, bool cube) {
     return "layout(binding = " + std::to_string(unit) + ") uniform " +
            (cube ? "samplerCube " : "sampler2D ") + name + ";\n";
+}
+
+std::string vertexInputs(std::string_view names) {
+    static constexpr std::pair<std::string_view, const char*> kLocations[] = {
+        {"position", "POSITION"},      {"normal", "NORMAL"},     {"colour", "COLOR0"},
+        {"uv", "TEXCOORD0"},           {"uv0", "TEXCOORD0"},     {"uv1", "TEXCOORD1"},
+        {"tangent", "TANGENT"},        {"binormal", "BINORMAL"}, {"boneIndices", "BLENDINDICES"},
+        {"boneWeights", "BLENDWEIGHT"}};
+    std::string s;
+    while (!names.empty()) {
+        const size_t end = std::min(names.find(' '), names.size());
+        const std::string_view name = names.substr(0, end);
+        names.remove_prefix(std::min(end + 1, names.size()));
+        for (const auto& [input, location] : kLocations) {
+            if (input == name)
+                s += "layout(location = PF_ATTR_" + std::string(location) + ") in vec4 " +
+                     std::string(name) + ";\n";
+        }
+    }
+    return s;
+}
+
+std::string varyings(bool vertexSide, std::string_view declarations) {
+    std::string s;
+    while (!declarations.empty()) {
+        const size_t end = std::min(declarations.find(';'), declarations.size());
+        std::string_view one = declarations.substr(0, end);
+        declarations.remove_prefix(std::min(end + 1, declarations.size()));
+        while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+        if (!one.empty()) s += (vertexSide ? "out " : "in ") + std::string(one) + ";\n";
+    }
+    return s;
 }
 
 std::string surfaceVertex(uint64_t f) {
@@ -53,7 +102,7 @@ std::string surfaceVertex(uint64_t f) {
     if (has(kProject))
         s += "uniform vec4 projectionTransform;\nuniform vec4 projectionTranslation;\n";
     if (has(kDistort)) s += "uniform vec4 g_distortOffset;\n";
-    if (has(kShadow)) s += "uniform vec4 shadowMapPos;\n";
+    if (has(kShadow)) s += kShadowMapUv;
     if (has(kSkin))
         s += std::string("uniform mat4 skinMatrixArray[") +
              (has(kVehicle) ? kVehicleBones : kBones) + "];\n";
@@ -64,31 +113,8 @@ std::string surfaceVertex(uint64_t f) {
              "uniform vec4 g_mudScratch;\n";
         if (has(kSkin)) s += "uniform float g_mudArray[64];\nuniform float g_scratchArray[64];\n";
     }
-    s += R"(layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_NORMAL) in vec4 normal;
-layout(location = PF_ATTR_COLOR0) in vec4 colour;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv0;
-layout(location = PF_ATTR_TEXCOORD1) in vec4 uv1;
-layout(location = PF_ATTR_TANGENT) in vec4 tangent;
-layout(location = PF_ATTR_BINORMAL) in vec4 binormal;
-layout(location = PF_ATTR_BLENDINDICES) in vec4 boneIndices;
-layout(location = PF_ATTR_BLENDWEIGHT) in vec4 boneWeights;
-out vec4 vUv;
-out vec4 vColour;
-out vec3 vNormal;
-out vec3 vWorldNormal;
-out vec3 vTangent;
-out vec3 vBinormal;
-out vec3 vLight;
-out vec3 vEye;
-out vec3 vWorldEye;
-out vec3 vModel;
-out vec3 vWorld;
-out vec4 vClip;
-out vec2 vShadow;
-out vec2 vMud;
-out float vFog;
-)";
+    s += vertexInputs("position normal colour uv0 uv1 tangent binormal boneIndices boneWeights");
+    s += varyings(true, kSurfaceVaryings);
     if (has(kPointLights)) s += "out vec3 vPointLights[4];\n";
     if (has(kSkin)) {
         s += std::string("mat4 bone(float index) { return skinMatrixArray[int(clamp(index, 0.0, ") +
@@ -146,8 +172,7 @@ out float vFog;
              "                 0.5 + 0.5 + projectionTranslation.xy;\n";
     }
     if (has(kDistort)) s += "    vUv.zw += g_distortOffset.xy;\n";
-    s += has(kShadow) ? "    vShadow = (world.xz - shadowMapPos.xz) * shadowMapPos.w * 0.5 + 0.5;\n"
-                      : "    vShadow = vec2(0.5);\n";
+    s += has(kShadow) ? "    vShadow = shadowMapUv(world.xyz);\n" : "    vShadow = vec2(0.5);\n";
     if (has(kVehicle)) {
         s += has(kSkin) ? "    int slot = int(clamp(boneIndices.x, 0.0, 63.0));\n"
                           "    vMud = vec2(g_mudArray[slot], g_scratchArray[slot]);\n"
@@ -229,22 +254,8 @@ std::string surfacePixel(uint64_t f) {
              "uniform vec4 g_noiseScale;\nuniform float g_dirtSlider;\n"
              "uniform float g_reflectionGreyScale;\nuniform vec4 g_reflectionHDR;\n";
     }
-    s += R"(in vec4 vUv;
-in vec4 vColour;
-in vec3 vNormal;
-in vec3 vWorldNormal;
-in vec3 vTangent;
-in vec3 vBinormal;
-in vec3 vLight;
-in vec3 vEye;
-in vec3 vWorldEye;
-in vec3 vModel;
-in vec4 vClip;
-in vec2 vShadow;
-in vec2 vMud;
-)";
+    s += varyings(false, kSurfaceVaryings);
     if (has(kPointLights)) s += "in vec3 vPointLights[4];\n";
-    s += "in float vFog;\nin vec3 vWorld;\n";
     s += kFogFunction;
     s += kScreenUv;
     s += "vec3 unit(vec3 v) { return dot(v, v) > 0.0 ? normalize(v) : vec3(0.0, 0.0, 1.0); }\n";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Composes the GLSL of the program slots from what each family computes. Conventions shared by
 // every text: "matWorldViewProj" is seen as the engine gives it (row vectors: p * M);
@@ -53,6 +54,16 @@ enum : uint64_t {
 std::string sampler(int unit, const char* name, bool cube = false);
 // The fog constants and applyFog(colour, distance along the view, world height).
 extern const char* const kFogFunction;
+// "shadowMapPos" and shadowMapUv(world): where a world position falls on a shadow proxy's map.
+// The shadow manager renders that map looking straight down, its columns running along -z and
+// its rows along +x from the centre in xyz; w is one over the map's half-width.
+extern const char* const kShadowMapUv;
+// "layout(location = ...) in vec4 <name>;" for each space-separated vertex input: position,
+// normal, colour, uv (or uv0), uv1, tangent, binormal, boneIndices, boneWeights.
+std::string vertexInputs(std::string_view names);
+// The values a vertex program hands its pixel program, from "type name; type name": "out"
+// declarations on the vertex side, "in" on the pixel side, so both sides come from one list.
+std::string varyings(bool vertexSide, std::string_view declarations);
 
 std::string surfaceVertex(uint64_t features);
 std::string surfacePixel(uint64_t features);

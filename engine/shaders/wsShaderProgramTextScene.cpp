@@ -4,15 +4,16 @@
 namespace wsShaderProgramText {
 namespace {
 
-const char* kInputs = R"(layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_NORMAL) in vec4 normal;
-layout(location = PF_ATTR_COLOR0) in vec4 colour;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
-layout(location = PF_ATTR_TANGENT) in vec4 tangent;
-layout(location = PF_ATTR_BINORMAL) in vec4 binormal;
-layout(location = PF_ATTR_BLENDINDICES) in vec4 boneIndices;
-layout(location = PF_ATTR_BLENDWEIGHT) in vec4 boneWeights;
-)";
+std::string modelInputs() {
+    return vertexInputs("position normal colour uv tangent binormal boneIndices boneWeights");
+}
+
+// What each family's vertex program hands its pixel program.
+constexpr const char* kWorldSpaceVaryings = "vec2 vUv; vec4 vColour; vec3 vWorld; float vDistance";
+constexpr const char* kReflectiveVaryings =
+    "vec2 vUv; vec4 vClip; vec3 vNormal; vec3 vEye; vec3 vWorld";
+constexpr const char* kSeaVaryings = "vec2 vUv; vec2 vBumpUv; vec3 vWorld; vec3 vNormal";
+constexpr const char* kDepthVaryings = "vec2 vUv; vec3 vNormal; vec3 vTangent; vec3 vBinormal";
 
 const char* kSkinText = R"(uniform mat4 skinMatrixArray[40];
 mat4 bone(float index) { return skinMatrixArray[int(clamp(index, 0.0, 39.0))]; }
@@ -27,14 +28,8 @@ mat4 skin() {
 std::string worldSpaceVertex(bool texelOffset) {
     std::string s = "uniform mat4 matWorldViewProj;\n";
     if (texelOffset) s += "uniform vec4 texelOffset;\n";
-    s += R"(layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_COLOR0) in vec4 colour;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
-out vec2 vUv;
-out vec4 vColour;
-out vec3 vWorld;
-out float vDistance;
-void main() {
+    s += vertexInputs("position colour uv") + varyings(true, kWorldSpaceVaryings);
+    s += R"(void main() {
     gl_Position = vec4(position.xyz, 1.0) * matWorldViewProj;
     vColour = colour;
     vWorld = position.xyz;
@@ -48,9 +43,9 @@ void main() {
 
 std::string shadowGenVertex(bool skinned) {
     std::string s = "uniform mat4 matWorldViewProj;\n";
-    s += kInputs;
+    s += modelInputs();
     if (skinned) s += kSkinText;
-    s += "out vec2 vUv;\nvoid main() {\n    vec4 p = vec4(position.xyz, 1.0);\n";
+    s += varyings(true, "vec2 vUv") + "void main() {\n    vec4 p = vec4(position.xyz, 1.0);\n";
     if (skinned) s += "    p = skin() * p;\n";
     return s + "    gl_Position = p * matWorldViewProj;\n    vUv = uv.xy;\n}\n";
 }
@@ -68,7 +63,8 @@ std::string shadowDrawVertex() { return worldSpaceVertex(true); }
 std::string shadowDrawPixel(ShadowDraw kind) {
     std::string s = kFogFunction;
     s += "uniform vec4 shadowColor;\n" + sampler(0, "shadowTexture");
-    s += "in vec2 vUv;\nin vec4 vColour;\nin vec3 vWorld;\nin float vDistance;\nvoid main() {\n"
+    s += varyings(false, kWorldSpaceVaryings);
+    s += "void main() {\n"
          "    float cover = 1.0 - texture(shadowTexture, vUv).r;\n";
     switch (kind) {
         case kShadowPlain:
@@ -93,11 +89,7 @@ std::string decalVertex() { return worldSpaceVertex(false); }
 
 std::string decalPixel() {
     return std::string(kFogFunction) + "uniform float alphaValue;\n" + sampler(0, "baseTexture") +
-           R"(in vec2 vUv;
-in vec4 vColour;
-in vec3 vWorld;
-in float vDistance;
-void main() {
+           varyings(false, kWorldSpaceVaryings) + R"(void main() {
     vec4 c = texture(baseTexture, vUv) * vColour;
     pfColor0 = vec4(applyFog(c.rgb, vDistance, vWorld.y), c.a * alphaValue);
 }
@@ -110,13 +102,8 @@ std::string reflectiveVertex(bool placed) {
     std::string s =
         "uniform mat4 matWorldViewProj;\nuniform mat4 matInvView;\nuniform vec4 vCameraPos;\n";
     if (placed) s += "uniform mat4 matWorld;\n";
-    s += kInputs;
-    s += R"(out vec2 vUv;
-out vec4 vClip;
-out vec3 vNormal;
-out vec3 vEye;
-out vec3 vWorld;
-void main() {
+    s += modelInputs() + varyings(true, kReflectiveVaryings);
+    s += R"(void main() {
     vec4 p = vec4(position.xyz, 1.0);
     gl_Position = p * matWorldViewProj;
     vClip = gl_Position;
@@ -129,12 +116,7 @@ void main() {
 }
 
 std::string reflectivePixel(Reflect kind) {
-    std::string s = R"(uniform float alphaValue;
-in vec2 vUv;
-in vec4 vClip;
-in vec3 vNormal;
-in vec3 vEye;
-in vec3 vWorld;
+    std::string s = "uniform float alphaValue;\n" + varyings(false, kReflectiveVaryings) + R"(
 vec3 unit(vec3 v) { return dot(v, v) > 0.0 ? normalize(v) : vec3(0.0, 0.0, 1.0); }
 )";
     s += "void main() {\n    vec2 screen = vClip.xy / vClip.w * vec2(0.5, -0.5) + 0.5;\n"
@@ -174,12 +156,9 @@ uniform float gBumpScale;
 uniform vec4 gTextureScale;
 uniform float gWaveScale;
 uniform vec4 gBumpSpeed;
-)") + kInputs +
-           R"(out vec2 vUv;
-out vec2 vBumpUv;
-out vec3 vWorld;
-out vec3 vNormal;
-void main() {
+)") + modelInputs() +
+           varyings(true, kSeaVaryings) +
+           R"(void main() {
     vec4 p = vec4(position.xyz, 1.0);
     // Two slow swells across the surface.
     float swell = sin(p.x * 0.05 + gTimer) + sin(p.z * 0.07 + gTimer * 1.3);
@@ -201,11 +180,7 @@ uniform vec4 g_ambientColor;
 uniform vec4 g_specularColor;
 uniform float gBumpScale;
 )" + sampler(0, "bumpTexture") +
-           sampler(1, "cubeTexture", true) + R"(in vec2 vUv;
-in vec2 vBumpUv;
-in vec3 vWorld;
-in vec3 vNormal;
-void main() {
+           sampler(1, "cubeTexture", true) + varyings(false, kSeaVaryings) + R"(void main() {
     vec3 bump = texture(bumpTexture, vBumpUv).xzy * 2.0 - 1.0;
     vec3 n = normalize(vNormal + vec3(bump.x, 0.0, bump.z) * gBumpScale * 0.3);
     vec3 eye = eyePositionWS.xyz - vWorld;
@@ -224,13 +199,11 @@ std::string depthVertex(uint32_t features) {
     const bool skinned = features & kDepthSkinned;
     std::string s =
         "uniform mat4 matWorldViewProj;\nuniform mat4 matWorld;\nuniform vec4 matWorldRot[3];\n";
-    s += kInputs;
+    s += modelInputs();
     if (skinned) s += kSkinText;
-    s += R"(out vec2 vUv;
-out vec3 vNormal;
-out vec3 vTangent;
-out vec3 vBinormal;
-vec3 rotate(vec3 v) { return v.x * matWorldRot[0].xyz + v.y * matWorldRot[1].xyz + v.z * matWorldRot[2].xyz; }
+    s += varyings(true, kDepthVaryings);
+    s +=
+        R"(vec3 rotate(vec3 v) { return v.x * matWorldRot[0].xyz + v.y * matWorldRot[1].xyz + v.z * matWorldRot[2].xyz; }
 void main() {
     vec4 p = vec4(position.xyz, 1.0);
     vec3 n = normal.xyz;
@@ -248,9 +221,7 @@ void main() {
 // Depth in the first target's red channel (1 where nothing was drawn), the world normal in the
 // second target as 0.5 + n / 2.
 std::string depthPixel(uint32_t features) {
-    std::string s =
-        "uniform float alphaValue;\nin vec2 vUv;\nin vec3 vNormal;\nin vec3 vTangent;\nin vec3 "
-        "vBinormal;\n";
+    std::string s = "uniform float alphaValue;\n" + varyings(false, kDepthVaryings);
     const bool alphaTest = features & kDepthAlphaTest;
     if (alphaTest) s += sampler(0, "baseTexture");
     s += "void main() {\n";
@@ -266,9 +237,7 @@ std::string depthPixel(uint32_t features) {
 }
 
 std::string depthNormalMapPixel(uint32_t stage) {
-    std::string s =
-        "uniform float alphaValue;\nin vec2 vUv;\nin vec3 vNormal;\nin vec3 vTangent;\nin vec3 "
-        "vBinormal;\n";
+    std::string s = "uniform float alphaValue;\n" + varyings(false, kDepthVaryings);
     s += "layout(binding = " + std::to_string(stage) +
          ") uniform sampler2D textureSamplerNormalMap;\n";
     return s + R"(vec3 unit(vec3 v) { return dot(v, v) > 0.0 ? normalize(v) : vec3(0.0, 0.0, 1.0); }

@@ -13,19 +13,20 @@ float viewDepth(mat4 inverseProjection, vec2 screen, float depth) {
 }
 )";
 
+// What each family's vertex program hands its pixel program.
+constexpr const char* kSpriteVaryings = "vec2 vUv; vec2 vUv1; vec4 vColour";
+constexpr const char* kPrimitiveVaryings =
+    "vec2 vUv; vec4 vColour; vec4 vClip; vec3 vWorld; vec2 vShadow";
+constexpr const char* kScreenVaryings = "vec2 vUv; vec2 vScaled; vec4 vColour";
+constexpr const char* kFxaaVaryings = "vec2 vUv; vec4 vCorners";
+constexpr const char* kRearViewVaryings = "vec2 vUv; vec4 vColour";
+
 }  // namespace
 
 std::string spriteVertex() {
-    return R"(uniform mat4 matWorldViewProj;
-uniform mat4 gMtxTexture;
-layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
-layout(location = PF_ATTR_TEXCOORD1) in vec4 uv1;
-layout(location = PF_ATTR_COLOR0) in vec4 colour;
-out vec2 vUv;
-out vec2 vUv1;
-out vec4 vColour;
-void main() {
+    return "uniform mat4 matWorldViewProj;\nuniform mat4 gMtxTexture;\n" +
+           vertexInputs("position uv uv1 colour") + varyings(true, kSpriteVaryings) +
+           R"(void main() {
     gl_Position = vec4(position.xyz, 1.0) * matWorldViewProj;
     vUv = (vec4(uv.xy, 0.0, 1.0) * gMtxTexture).xy;
     vUv1 = uv1.xy;
@@ -35,7 +36,7 @@ void main() {
 }
 
 std::string spritePixel(Sprite kind) {
-    std::string s = "in vec2 vUv;\nin vec2 vUv1;\nin vec4 vColour;\n";
+    std::string s = varyings(false, kSpriteVaryings);
     if (kind != kSpriteColour) s += sampler(0, "baseTexture");
     if (kind == kSpriteTwoTextures) s += sampler(1, "secondTexture");
     s += "void main() {\n";
@@ -62,8 +63,8 @@ std::string spritePixel(Sprite kind) {
 }
 
 std::string moviePixel(bool withAlpha) {
-    std::string s = "in vec2 vUv;\nin vec2 vUv1;\nin vec4 vColour;\n" + sampler(0, "tex0") +
-                    sampler(1, "tex1") + sampler(2, "tex2");
+    std::string s = varyings(false, kSpriteVaryings) + sampler(0, "tex0") + sampler(1, "tex1") +
+                    sampler(2, "tex2");
     if (withAlpha) s += sampler(3, "tex3");
     // Luma and the two chroma planes of a frame into RGB (studio range).
     s += R"(void main() {
@@ -81,16 +82,9 @@ std::string primitiveVertex(bool shadowed) {
 uniform mat4 matWorld;
 uniform mat4 gMtxTexture;
 )";
-    if (shadowed) s += "uniform vec4 shadowMapPos;\n";
-    s += R"(layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
-layout(location = PF_ATTR_COLOR0) in vec4 colour;
-out vec2 vUv;
-out vec4 vColour;
-out vec4 vClip;
-out vec3 vWorld;
-out vec2 vShadow;
-void main() {
+    if (shadowed) s += kShadowMapUv;
+    s += vertexInputs("position uv colour") + varyings(true, kPrimitiveVaryings);
+    s += R"(void main() {
     vec4 p = vec4(position.xyz, 1.0);
     gl_Position = p * matWorldViewProj;
     vClip = gl_Position;
@@ -98,8 +92,7 @@ void main() {
     vUv = (vec4(uv.xy, 0.0, 1.0) * gMtxTexture).xy;
     vColour = colour;
 )";
-    s += shadowed ? "    vShadow = (vWorld.xz - shadowMapPos.xz) * shadowMapPos.w * 0.5 + 0.5;\n"
-                  : "    vShadow = vec2(0.5);\n";
+    s += shadowed ? "    vShadow = shadowMapUv(vWorld);\n" : "    vShadow = vec2(0.5);\n";
     return s + "}\n";
 }
 
@@ -110,12 +103,8 @@ uniform mat4 matInvViewProj;
 uniform float g_softness;
 uniform float g_distortionScale;
 uniform vec4 g_repositionParams;
-in vec2 vUv;
-in vec4 vColour;
-in vec4 vClip;
-in vec3 vWorld;
-in vec2 vShadow;
 )";
+    s += varyings(false, kPrimitiveVaryings);
     s += kFogFunction;
     s += kViewDepth;
     if (kind != kPrimitiveColour) s += sampler(0, "baseTexture");
@@ -148,13 +137,8 @@ std::string screenVertex() {
 uniform vec4 g_ScaleOffset;
 uniform vec4 diverge;
 uniform int mode;
-layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
-layout(location = PF_ATTR_COLOR0) in vec4 colour;
-out vec2 vUv;
-out vec2 vScaled;
-out vec4 vColour;
-void main() {
+)" + vertexInputs("position uv colour") +
+           varyings(true, kScreenVaryings) + R"(void main() {
     gl_Position = vec4(position.xyz, 1.0) * matWorldViewProj;
     vUv = uv.xy;
     vScaled = uv.xy * g_ScaleOffset.xy + g_ScaleOffset.zw;
@@ -164,13 +148,8 @@ void main() {
 }
 
 std::string lightVolumeVertex() {
-    return R"(uniform mat4 matWorldViewProj;
-layout(location = PF_ATTR_POSITION) in vec4 position;
-out vec2 vUv;
-out vec2 vScaled;
-out vec4 vColour;
-out vec4 vClip;
-void main() {
+    return "uniform mat4 matWorldViewProj;\n" + vertexInputs("position") +
+           varyings(true, kScreenVaryings) + varyings(true, "vec4 vClip") + R"(void main() {
     gl_Position = vec4(position.xyz, 1.0) * matWorldViewProj;
     vClip = gl_Position;
     vUv = vec2(0.0);
@@ -181,7 +160,7 @@ void main() {
 }
 
 std::string postPixel(Post kind) {
-    std::string s = "in vec2 vUv;\nin vec2 vScaled;\nin vec4 vColour;\n";
+    std::string s = varyings(false, kScreenVaryings);
     s += "uniform vec4 g_widthHeight;\n";
     s += kViewDepth;
     auto body = [&s](const char* declarations, const char* code) {
@@ -453,7 +432,8 @@ std::string postPixel(Post kind) {
         case kPostPointLight:
         case kPostSpotLight: {
             s += sampler(2, "depthTexture") + sampler(3, "normalTexture");
-            s += "in vec4 vClip;\nuniform vec4 g_deferredLightColour;\nuniform vec4 "
+            s += varyings(false, "vec4 vClip") +
+                 "uniform vec4 g_deferredLightColour;\nuniform vec4 "
                  "g_deferredLightPosition;\n"
                  "uniform vec4 g_deferredLightDirection;\nuniform vec4 g_deferredLightConeAngles;\n"
                  "uniform mat4 matInvViewProj;\nuniform vec4 g_repositionParams;\nuniform vec4 "
@@ -503,13 +483,8 @@ std::string postPixel(Post kind) {
 }
 
 std::string fxaaVertex() {
-    return R"(uniform mat4 matWorldViewProj;
-uniform vec4 gBufferInfo[2];
-layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
-out vec2 vUv;
-out vec4 vCorners;
-void main() {
+    return "uniform mat4 matWorldViewProj;\nuniform vec4 gBufferInfo[2];\n" +
+           vertexInputs("position uv") + varyings(true, kFxaaVaryings) + R"(void main() {
     gl_Position = vec4(position.xyz, 1.0) * matWorldViewProj;
     vUv = uv.xy;
     vCorners = vec4(uv.xy - gBufferInfo[0].zw, uv.xy + gBufferInfo[0].zw);
@@ -522,9 +497,8 @@ std::string fxaaPixel() {
     return R"(uniform vec4 gBufferInfo[2];
 uniform vec4 g_finalTone;
 layout(binding = 0) uniform sampler2D frameTexture;
-in vec2 vUv;
-in vec4 vCorners;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+)" + varyings(false, kFxaaVaryings) +
+           R"(float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
     vec3 nw = texture(frameTexture, vCorners.xy).rgb;
     vec3 ne = texture(frameTexture, vCorners.zy).rgb;
@@ -550,13 +524,8 @@ void main() {
 }
 
 std::string rearViewVertex() {
-    return R"(uniform mat4 gMtxWorldViewProj;
-layout(location = PF_ATTR_POSITION) in vec4 position;
-layout(location = PF_ATTR_TEXCOORD0) in vec4 uv;
-layout(location = PF_ATTR_COLOR0) in vec4 colour;
-out vec2 vUv;
-out vec4 vColour;
-void main() {
+    return "uniform mat4 gMtxWorldViewProj;\n" + vertexInputs("position uv colour") +
+           varyings(true, kRearViewVaryings) + R"(void main() {
     gl_Position = vec4(position.xyz, 1.0) * gMtxWorldViewProj;
     vUv = uv.xy;
     vColour = colour;
@@ -565,7 +534,7 @@ void main() {
 }
 
 std::string rearViewPixel(bool withExtra) {
-    std::string s = "in vec2 vUv;\nin vec4 vColour;\n" + sampler(0, "sBaseTexture");
+    std::string s = varyings(false, kRearViewVaryings) + sampler(0, "sBaseTexture");
     if (withExtra) {
         // The frame's mirror outline over the captured layer, mirrored left to right.
         return s + sampler(1, "sExtraTexture") + R"(void main() {

@@ -63,6 +63,12 @@ void wsShaderShadowDraw::begin(wsViewportRenderData& view) {
     setFogConstants(0, view);
 }
 
+void wsShaderShadowDraw::setTexelOffset(float u, float v) {
+    texelOffset[0] = u;
+    texelOffset[1] = v;
+    set(vertexTable_, texelOffsetHandle_, u, v, 0.0f, 0.0f);
+}
+
 wsShaderDepthWrite::wsShaderDepthWrite(const wsShaderProgramRecord& program, uint32_t programIndex,
                                        const char16_t* name)
     : wsShader(program),

@@ -29,6 +29,8 @@ public:
     void begin(wsViewportRenderData& view) override;
 
     pfConstantHandle texelOffsetHandle() const { return texelOffsetHandle_; }
+    // Stores the offset and sets "texelOffset" now; the next begin sets it again.
+    void setTexelOffset(float u, float v);
     float texelOffset[2] = {0.0f, 0.0f};
 
 private:

@@ -5,18 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/elFormat.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/graphics/wsViewportRenderData.h"
+#include "engine/scene/elVisual3d.h"
 #include "engine/scene/elVisualShader.h"
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsVisual3dContext.h"
 #include "engine/shaders/wsShaderSources.h"
+#include "engine/shaders/wsVehicleInputs.h"
 
-// The vehicle inputs of the per-visual shader block, in the block's members: lamp colours in
-// colours, wheel blur amounts in bytes2, the wheel texture offset in factors1, the dirt colour
-// in factors4, per-mesh dirt and scratch values (float bits) in list0 and list1, the
-// per-palette mesh lists in list2 and the paint texture names in names.
 namespace {
 
 constexpr uint32_t kMaterialIndexFlag = 0x80000000u;
@@ -28,13 +27,6 @@ constexpr const char16_t* kKindNames[9] = {
     u"CarLivery",      u"CarLiveryDamage",       u"CarLiveryDamageSkinned",
     u"CarPaintDamage", u"CarPaintDamageSkinned", u"CarMetal",
     u"CarMetalNormal", u"CarMetalSkinned",       u"CarMetalNormalSkinned"};
-
-float valueAt(const vectorfast<uint32_t>& list, int64_t index) {
-    if (index < 0 || static_cast<uint64_t>(index) >= list.size()) return 0.0f;
-    float value;
-    std::memcpy(&value, &list[static_cast<size_t>(index)], sizeof value);
-    return value;
-}
 
 // Sets the material flag when the material has a "g_materialIndex" of 1 or more.
 void markMaterialIndex(wsModelMaterial& material) {
@@ -58,6 +50,10 @@ pfMatrix inverseOf(const pfMatrix& m) {
     return inverse;
 }
 
+bool materialFlagSet(const wsModelMaterial* material) {
+    return material && (material->materialFlags & kMaterialIndexFlag) != 0;
+}
+
 void bindClampedLinear(uint32_t stage, pfBaseTexture* texture) {
     wsRenderer* renderer = wsRenderer::get();
     renderer->setTexture(stage, texture);
@@ -67,15 +63,6 @@ void bindClampedLinear(uint32_t stage, pfBaseTexture* texture) {
 }
 
 }  // namespace
-
-void wsEffectTextureReference::take() {
-    drop();
-    wsShaderSources* sources = wsShaderSources::get();
-    texture_ = sources ? sources->effectTexture(0) : nullptr;
-    if (texture_) texture_->addRef();
-}
-
-void wsEffectTextureReference::drop() { pfSafeRelease(texture_); }
 
 wsShaderCarLivery::wsShaderCarLivery(const wsShaderProgramRecord& program, int32_t handleSet,
                                      uint32_t programIndex)
@@ -145,6 +132,8 @@ void wsShaderCarLivery::begin(wsViewportRenderData& view) {
         lightSpecular_[i] = {specular.x, specular.y, specular.z, specular.w};
     }
     layerFloat_ = view.layerFloat;
+    viewWidth_ = view.width;
+    viewHeight_ = view.height;
     viewProjection_ = view.viewProjection;
     setPrograms();
     const elVec3& eye = view.cameraTransform.translation();
@@ -178,44 +167,128 @@ void wsShaderCarLivery::begin(wsViewportRenderData& view) {
     setFogConstants(0, view);
 }
 
+void wsShaderCarLivery::loadMaterialTextures(elVisual3d* visual) {
+    elVisualShader* block = visual ? visual->shader.get() : nullptr;
+    if (!block) return;
+    wsVehicleInputs inputs(*block);
+    char path[512];
+    if (kind_ <= 2 && inputs.liveryDirty()) {
+        std::string folder = "graphics/" + std::string(visual->model.getString());
+        folder.resize(folder.rfind('/'));
+        wsVehicleTextures& textures = inputs.texturesForLoad();
+        formatString(path, sizeof path, "%s/textures/livery%d/batchTextures.brres", folder.c_str(),
+                     inputs.liveryNumber());
+        textures.livery.load(path, "livery");
+        if (kind_ == 0) {
+            formatString(path, sizeof path, "%s/textures/batchTextures.brres", folder.c_str());
+            textures.effects.load(path, "effects");
+        }
+        inputs.liveryDirty() = 0;
+    }
+    if ((kind_ == 3 || kind_ == 4) && inputs.decalDirty()) {
+        const char letter[2] = {inputs.decalLetter(), 0};
+        formatString(path, sizeof path,
+                     "graphics/cars/decalfolders/decal_%02d/%s/batchTextures.brres",
+                     inputs.decalFolder(), letter);
+        inputs.texturesForLoad().decal.load(path);
+        inputs.decalDirty() = 0;
+    }
+}
+
 void wsShaderCarLivery::setObject(const pfMatrix& world, wsVisualContext* context,
                                   const wsModelMaterial* material, int32_t mesh) {
     setWorldMatrices(world, lit_);
-    const pfMatrix inverse = inverseOf(world);
-    for (int i = 0; i < 3; ++i)
-        set(vertexTable_, modelLight_[i], rotate(lightDirections_[i], inverse));
-    if (lit_.lightDiffuse)
-        pixelTable_->setVectorArray(device(), lit_.lightDiffuse, lightDiffuse_, 3);
-    if (lit_.lightSpecular)
-        pixelTable_->setVectorArray(device(), lit_.lightSpecular, lightSpecular_, 3);
     elVisualShader* block = blockOf(context);
+    const uint8_t mask = block ? wsVehicleInputs(*block).lightOverrideMask() : 0;
+    const pfMatrix inverse = inverseOf(world);
+    pfVector4 diffuse[3], specular[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        pfVector4 direction = lightDirections_[i];
+        diffuse[i] = lightDiffuse_[i];
+        specular[i] = lightSpecular_[i];
+        if (mask & (1u << i)) {
+            wsVehicleInputs inputs(*block);
+            const float* d = inputs.overrideDirection(i);
+            direction = {-d[0], -d[1], -d[2], 0.0f};
+            diffuse[i] = vector(inputs.overrideDiffuse(i));
+            specular[i] = vector(inputs.overrideSpecular(i));
+        }
+        set(vertexTable_, modelLight_[i], rotate(direction, inverse));
+    }
+    if (lit_.lightDiffuse) pixelTable_->setVectorArray(device(), lit_.lightDiffuse, diffuse, 3);
+    if (lit_.lightSpecular) pixelTable_->setVectorArray(device(), lit_.lightSpecular, specular, 3);
     applyMaterialParameters(material, block != lastBlock_);
     lastBlock_ = block;
+    pfBaseTexture* reflection = effect_.get();
     if (block) {
-        set(pixelTable_, dirtColour_, vector(block->factors4));
-        if (!mudArray_ && !scratchArray_) {
-            const float m = valueAt(block->list0, mesh), s = valueAt(block->list1, mesh);
-            set(pixelTable_, mudScratchBlend_, m, s, 0.5f, 0.0f);
-            set(vertexTable_, mudScratch_, m, s, 0.5f, 0.0f);
-        }
-        if (kind_ >= 3 && kind_ <= 4 && material && noiseScale_) {
-            auto* context3d = dynamic_cast<wsVisual3dContext*>(context);
-            const wsModel* model = context3d ? context3d->drawnModel() : nullptr;
-            const wsModelMaterial* first = model ? model->materials : nullptr;
-            if (first && material >= first && material < first + model->header->materialCount) {
-                const wsTextureRecord* noise =
-                    model->materialTexture(static_cast<uint32_t>(material - first), 4);
-                const wsRenderer* renderer = wsRenderer::get();
-                const float w = static_cast<float>(renderer->presentParameters.backBufferWidth);
-                const float h = static_cast<float>(renderer->presentParameters.backBufferHeight);
-                if (noise && noise->width > 0.0f && noise->height > 0.0f && w > 0.0f && h > 0.0f)
-                    set(pixelTable_, noiseScale_, 32.0f / (noise->width / w),
-                        32.0f / (noise->height / h), 0.0f, 0.0f);
-            }
+        applyBlock(*block, context, material, mesh);
+        const int32_t layer = wsVehicleInputs(*block).reflectionLayer();
+        if (layer != -1) {
+            wsShaderSources* sources = wsShaderSources::get();
+            reflection = sources ? sources->captureTexture(layer) : nullptr;
         }
     }
-    bindClampedLinear(7, effect_.get());
+    bindClampedLinear(7, reflection);
     bindShadowMap(casterOf(context));
+}
+
+void wsShaderCarLivery::applyBlock(elVisualShader& block, wsVisualContext* context,
+                                   const wsModelMaterial* material, int32_t mesh) {
+    wsVehicleInputs inputs(block);
+    if (inputs.paint() && kind_ < 5) {
+        set(pixelTable_, colour0_, vector(inputs.paintColour(0)));
+        set(pixelTable_, colour1_, vector(inputs.paintColour(1)));
+        set(pixelTable_, colour2_, vector(inputs.paintColour(2)));
+        set(pixelTable_, tightness_, inputs.tightness());
+        set(pixelTable_, tightness2_, inputs.tightness2());
+        if (inputs.paintReflection()) {
+            set(pixelTable_, reflectionStrength_, inputs.reflectionStrength() * layerFloat_);
+            set(pixelTable_, reflectionAmbient_, inputs.reflectionAmbient());
+            set(pixelTable_, reflectionFalloff_, inputs.reflectionFalloff());
+            set(pixelTable_, specularScale_, inputs.paintSpecularScale());
+            set(pixelTable_, specularColour_, vector(inputs.paintSpecularColour()));
+            set(pixelTable_, specularPower_, inputs.paintSpecularPower());
+        }
+    }
+    if (inputs.metalColour() && kind_ >= 5 && !materialFlagSet(material)) {
+        set(pixelTable_, colour0_, vector(inputs.metalColourA()));
+        set(pixelTable_, colour1_, vector(inputs.metalColourB()));
+        set(pixelTable_, tightness_, inputs.metalBlend());
+    }
+    set(pixelTable_, dirtColour_, vector(inputs.dirtColour()));
+    if (!mudArray_ && !scratchArray_) {
+        const float m = inputs.dirt(mesh), s = inputs.scratch(mesh);
+        set(pixelTable_, mudScratchBlend_, m, s, 0.5f, 0.0f);
+        set(vertexTable_, mudScratch_, m, s, 0.5f, 0.0f);
+    }
+    const wsVehicleTextures* textures = inputs.textures();
+    wsRenderer* renderer = wsRenderer::get();
+    if (kind_ == 0) {
+        renderer->setTexture(0, textures ? textures->effects.texture() : nullptr);
+        renderer->setTexture(1, textures ? textures->livery.texture() : nullptr);
+    } else if (kind_ <= 2) {
+        if (pfBaseTexture* livery = textures ? textures->livery.texture() : nullptr)
+            renderer->setTexture(0, livery);
+    } else if (kind_ <= 4) {
+        setNoiseScale(context, material);
+        if (pfBaseTexture* decal = textures ? textures->decal.texture() : nullptr)
+            renderer->setTexture(0, decal);
+    }
+    const float* hdr = inputs.reflectionHdr();
+    set(pixelTable_, reflectionHdr_, hdr[0], hdr[1], 1.0f, 1.0f);
+}
+
+void wsShaderCarLivery::setNoiseScale(wsVisualContext* context, const wsModelMaterial* material) {
+    if (!material || !noiseScale_ || !(viewWidth_ > 0.0f) || !(viewHeight_ > 0.0f)) return;
+    auto* context3d = dynamic_cast<wsVisual3dContext*>(context);
+    const wsModel* model = context3d ? context3d->drawnModel() : nullptr;
+    const wsModelMaterial* first = model ? model->materials : nullptr;
+    if (!first || material < first || material >= first + model->header->materialCount) return;
+    const wsTextureRecord* noise =
+        model->materialTexture(static_cast<uint32_t>(material - first), 4);
+    if (noise && noise->width > 0.0f && noise->height > 0.0f)
+        set(pixelTable_, noiseScale_, 32.0f / (noise->width / viewWidth_),
+            32.0f / (noise->height / viewHeight_), 0.0f, 0.0f);
 }
 
 void wsShaderCarLivery::setSkinMatrices(const pfMatrix* matrices, uint32_t count, int32_t palette,
@@ -230,13 +303,14 @@ void wsShaderCarLivery::setSkinMatrices(const pfMatrix* matrices, uint32_t count
         if (scratchArray_) vertexTable_->setFloatArray(device(), scratchArray_, zeros, kArraySlots);
         return;
     }
-    if (palette < 0 || static_cast<size_t>(palette) >= block->list2.size()) return;
-    const vectorfast<uint32_t>& meshes = block->list2[static_cast<size_t>(palette)];
+    wsVehicleInputs inputs(*block);
+    const auto& palettes = inputs.paletteMeshes();
+    if (palette < 0 || static_cast<size_t>(palette) >= palettes.size()) return;
+    const vectorfast<uint32_t>& meshes = palettes[static_cast<size_t>(palette)];
     const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(meshes.size()), kArraySlots);
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t meshIndex = meshes[i];
-        if (meshIndex < block->list0.size()) mud[i] = valueAt(block->list0, meshIndex);
-        if (meshIndex < block->list1.size()) scratch[i] = valueAt(block->list1, meshIndex);
+        if (inputs.hasDirt(meshes[i])) mud[i] = inputs.dirt(meshes[i]);
+        if (inputs.hasScratch(meshes[i])) scratch[i] = inputs.scratch(meshes[i]);
     }
     vertexTable_->setFloatArray(device(), mudArray_, mud, n);
     vertexTable_->setFloatArray(device(), scratchArray_, scratch, n);
@@ -284,7 +358,8 @@ void wsShaderCarPaint::setObject(const pfMatrix& world, wsVisualContext* context
     renderer->setTexture(1, effect_.get());
     elVisualShader* block = blockOf(context);
     if (!paintPack_.isLoaded() || !block) return;
-    if (wsTextureRecord* paint = paintPack_->findTexture(block->names[variant_].c_str()))
+    const std::string& name = wsVehicleInputs(*block).paintTextureName(variant_);
+    if (wsTextureRecord* paint = paintPack_->findTexture(name.c_str()))
         renderer->setTexture(0, paint->texture.load());
 }
 
@@ -354,7 +429,7 @@ void wsShaderCarLights::setObject(const pfMatrix& world, wsVisualContext* contex
                                   const wsModelMaterial* /*material*/, int32_t /*mesh*/) {
     setWorldViewProjection(worldViewProjection_, world);
     if (elVisualShader* block = blockOf(context)) {
-        const uint32_t c = block->colours[light_];
+        const uint32_t c = wsVehicleInputs(*block).lampColour(light_);
         const float r = float(c >> 24 & 0xFF) / 255.0f, g = float(c >> 16 & 0xFF) / 255.0f;
         const float b = float(c >> 8 & 0xFF) / 255.0f, a = float(c & 0xFF) / 255.0f;
         set(pixelTable_, lightColour_, r * a, g * a, b * a, a);
@@ -406,14 +481,21 @@ void wsShaderCarWheelBlur::begin(wsViewportRenderData& view) {
 }
 
 void wsShaderCarWheelBlur::setObject(const pfMatrix& world, wsVisualContext* context,
-                                     const wsModelMaterial* /*material*/, int32_t mesh) {
+                                     const wsModelMaterial* material, int32_t mesh) {
     setWorldMatrices(world, lit_);
     elVisualShader* block = blockOf(context);
     if (!block) return;
-    const float w = float(block->bytes2[wheel_]) / 255.0f;
-    set(pixelTable_, lightColour_, 1.0f, 1.0f, 1.0f, w);
-    set(pixelTable_, dirtColour_, vector(block->factors4));
-    if (mesh >= 0 && static_cast<size_t>(mesh) < block->list0.size())
-        set(pixelTable_, dirtScale_, valueAt(block->list0, mesh));
-    set(vertexTable_, textureTranslation_, block->factors1[0], block->factors1[1], 0.0f, 0.0f);
+    wsVehicleInputs inputs(*block);
+    const float w = float(inputs.wheelBlur(wheel_)) / 255.0f;
+    pfVector4 colour{1.0f, 1.0f, 1.0f, w};
+    if (inputs.metalColour() && !materialFlagSet(material)) {
+        const float *a = inputs.metalColourA(), *b = inputs.metalColourB();
+        const float t = inputs.metalBlend();
+        colour = {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, w};
+    }
+    set(pixelTable_, lightColour_, colour);
+    set(pixelTable_, dirtColour_, vector(inputs.dirtColour()));
+    if (inputs.hasDirt(mesh)) set(pixelTable_, dirtScale_, inputs.dirt(mesh));
+    const float* offset = inputs.wheelTextureOffset();
+    set(vertexTable_, textureTranslation_, offset[0], offset[1], 0.0f, 0.0f);
 }

@@ -1,22 +1,7 @@
 #pragma once
 
-#include "engine/scene/wsTextureSet.h"
+#include "engine/shaders/wsHeldTexture.h"
 #include "engine/shaders/wsShader.h"
-
-class pfTexture;
-
-// The post-processing effect texture 0, referenced while a level runs and across device loss;
-// the vehicle body, paint and glass shaders reflect it.
-class wsEffectTextureReference {
-public:
-    ~wsEffectTextureReference() { drop(); }
-    void take();
-    void drop();
-    pfTexture* get() const { return texture_; }
-
-private:
-    pfTexture* texture_ = nullptr;
-};
 
 // Painted, damaged and metal body parts (programs 109 to 117): three view lights, mud and
 // scratches per mesh or per bone, the reflection on stage 7.
@@ -32,6 +17,8 @@ public:
     void classify(wsModelMaterial& material) override;
     bool wantsMaterialTextures() override { return true; }
     void bindMaterialParameters(wsModelMaterial& material) override;
+    // Loads the livery (and effects) or decal textures of a visual whose choice changed.
+    void loadMaterialTextures(elVisual3d* visual) override;
     void begin(wsViewportRenderData& view) override;
     void setObject(const pfMatrix& world, wsVisualContext* context, const wsModelMaterial* material,
                    int32_t mesh) override;
@@ -43,6 +30,12 @@ public:
     uint32_t kind() const { return kind_; }
 
 private:
+    // The visual's paint, metal, dirt and texture inputs.
+    void applyBlock(elVisualShader& block, wsVisualContext* context,
+                    const wsModelMaterial* material, int32_t mesh);
+    // "g_noiseScale" from the size of the material's texture in slot 4 against the view's.
+    void setNoiseScale(wsVisualContext* context, const wsModelMaterial* material);
+
     uint32_t kind_;
     LitHandles lit_;
     pfConstantHandle inverseView_, vCameraPos_, modelLight_[3], mudArray_, scratchArray_,
@@ -55,6 +48,8 @@ private:
     pfVector4 lightDiffuse_[3]{};
     pfVector4 lightSpecular_[3]{};
     float layerFloat_ = 1.0f;
+    float viewWidth_ = 0.0f;
+    float viewHeight_ = 0.0f;
     const elVisualShader* lastBlock_ = nullptr;
 };
 

@@ -3,10 +3,13 @@
 #include <cstdint>
 
 #include "engine/core/elMatrix34.h"
+#include "engine/core/elSSP.h"
 #include "engine/core/elVec3.h"
+#include "game/core/gaEffectAnchor.h"
 #include "game/core/gaService.h"
 
 class elScriptValue;
+class elVisual3d;
 
 // What the game core's frame, states and level scripts ask of the parts of a level that live
 // beside them: the level world and its objects, the ship, and the level's presentation (intro
@@ -121,11 +124,20 @@ public:
     virtual void refreshTexts(bool padMode, bool invertThrust) = 0;
 };
 
+// The pooled 3D effects of a level (thrusters, explosions, flames, ...).
 class gaVisualEffectManager : public gaService<gaVisualEffectManager> {
 public:
     virtual ~gaVisualEffectManager() = default;
     virtual void update() = 0;
     virtual void stopAll() = 0;
+    // The playing instance, or empty when the kind's pool has none free (nothing is shown).
+    virtual elSSP<elVisual3d> spawn(const gaEffectSpawn& request) = 0;
+    // Ends the oldest effect of the kind, or every one.
+    virtual void stop(int32_t kind, bool all) = 0;
+    virtual bool isKindActive(int32_t kind) const = 0;
+    // Ends every effect following the anchor and drops it from every target link that holds
+    // it; called by an anchor that goes away.
+    virtual void forget(const gaEffectAnchor* anchor) = 0;
 };
 
 class gaGameCamera : public gaService<gaGameCamera> {

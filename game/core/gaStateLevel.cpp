@@ -46,6 +46,7 @@ void gaStateLevel::levelScriptPath(char (&path)[129]) {
 }
 
 void gaStateLevel::loadResources() {
+    gaLevelIntro::ensure();
     gaGameCamera::ensure();
     char path[129];
     levelScriptPath(path);

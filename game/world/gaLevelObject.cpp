@@ -31,7 +31,17 @@ bool segmentPasses(const elVec3& a, const elVec3& centre, const elVec3& b, float
 
 }  // namespace
 
-gaLevelObject::~gaLevelObject() = default;
+gaLevelObject::~gaLevelObject() {
+    // Objects outside the world (the ship) may still ride on this one or carry it: neither side
+    // keeps a pointer to the other once it is gone, whichever goes first.
+    removeFromCentre();
+    for (gaLevelObject* attached : attachedObjects) attached->attachedTo = nullptr;
+}
+
+bool gaLevelObject::segmentPassesObject(const elVec3& a, const elVec3& b,
+                                        const gaLevelObject& object) {
+    return segmentPasses(a, object.position, b, object.getRadius());
+}
 
 void gaLevelObject::readParameters(const elScriptValue& entry, gaLevelReader& reader,
                                    bool autoSetItem, float itemAngle, int32_t itemNumber,

@@ -60,6 +60,8 @@ public:
     // Explodes: leaves the object inactive; with notify the script hears "objectDestroyed".
     virtual void destroy(bool notify);
     virtual float getTouchRadius() const { return touchRadius; }
+    // The radius of the world's on-screen test.
+    virtual float getCullRadius() const { return radius; }
     virtual float getMass() const { return mass; }
     virtual float getEnergy() const { return energy; }
     virtual bool isSun() const { return false; }
@@ -74,6 +76,8 @@ public:
     virtual bool isFired() const { return false; }
     virtual bool isHeld() const { return false; }
     virtual bool hasFollowTarget() const { return false; }
+    // Lost plasma waiting to come back still counts toward the level's balance.
+    virtual bool isQueuedForRespawn() const { return false; }
     virtual bool isActive() const { return active; }
     virtual bool isStatic() const { return staticObject; }
     virtual bool isAttached() const { return attachedTo != nullptr; }
@@ -91,6 +95,8 @@ public:
     virtual void keepInsideField();
 
     void moveBy(const elVec3& offset, bool recursive);
+    // The segment from b to a passes within the object's radius of its centre.
+    static bool segmentPassesObject(const elVec3& a, const elVec3& b, const gaLevelObject& object);
     // Gravity of attractor on other for one step.
     static void applyGravity(gaLevelObject& attractor, gaLevelObject& other);
     // Orbit values for this object going round centre with its current velocity.

@@ -6,16 +6,24 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/graphics/elViewport.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
+#include "game/core/gaLevelSounds.h"
+#include "game/core/gaSoundTable.h"
 #include "game/core/gaTimeScaleBlend.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaProgression.h"
+#include "game/frontend/gaSaveGameManager.h"
+#include "game/world/gaForceFieldNode.h"
 #include "game/world/gaLevelObject.h"
 #include "game/world/gaLevelReader.h"
+#include "game/world/gaObjectMine.h"
 #include "game/world/gaObjectSun.h"
+#include "game/world/gaObjectTutorialMarker.h"
+#include "game/world/gaWorldShip.h"
 
 namespace {
 
@@ -49,12 +57,28 @@ void gaLevelWorld::registerService() {
     gaWorld::setFactory([]() -> gaWorld* { return new gaLevelWorld; });
 }
 
+void gaLevelWorld::countStatistic(uint32_t gaSaveGameChunkStats::*counter) {
+    gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
+    ++(stats.*counter);
+    stats.dirty = true;
+}
+
+void gaLevelWorld::playSound(int32_t tableIndex, uint32_t category, bool positional,
+                             const elVec3& position) {
+    playSoundAt(gaSoundTable::instance()->get(tableIndex), category, 1.0f, positional, position);
+}
+
 gaLevelWorld::gaLevelWorld() = default;
 
 gaLevelWorld::~gaLevelWorld() { clear(); }
 
 void gaLevelWorld::clear() {
     for (gaObjectSun* sun : suns) sun->detach();
+    for (const auto& shower : meteorShowers) shower->clear();
+    meteorShowers.clear();
+    energyLinks.clear();
+    blackHoles.clear();
+    forceFieldNodes.clear();
     objects.clear();
     destructibles.clear();
     bodies.clear();
@@ -150,6 +174,8 @@ bool gaLevelWorld::readGlobals(gaLevelReader& reader) {
     }
     spawnLocation.z = 0.0f;
     startLaunchObject = launchObject;
+    if (!reader.failed()) makeLinks(reader);
+    if (!reader.failed()) readTimers(reader);
     return !reader.failed();
 }
 
@@ -179,7 +205,33 @@ void gaLevelWorld::expandEntry(const elScriptValue& entry, gaLevelReader& reader
             addObject(sun, true);
             continue;
         }
-        const bool ownClass = type >= gaLevelObject::kPlasma && type <= gaLevelObject::kBlackHole;
+        switch (type) {
+            case gaLevelObject::kForceFieldNode: {
+                auto* node = new gaForceFieldNode(entry, reader, index);
+                node->world = this;
+                forceFieldNodes.push_back(node);
+                addObject(node, false);
+                continue;
+            }
+            case gaLevelObject::kMeteor: addMeteors(entry, reader); return;
+            case gaLevelObject::kMine: {
+                auto* mine = new gaObjectMine(entry, reader, angle, item, index);
+                mine->world = this;
+                addObject(mine, true);
+                continue;
+            }
+            case gaLevelObject::kBlackHole:
+                blackHoles.push_back(std::make_unique<gaBlackHole>(entry, reader));
+                continue;
+            case gaLevelObject::kTutorialMarker: {
+                auto* marker = new gaObjectTutorialMarker(entry, reader, type, index);
+                marker->world = this;
+                addObject(marker, false);
+                continue;
+            }
+            default: break;
+        }
+        const bool ownClass = type >= gaLevelObject::kPlasma && type <= gaLevelObject::kBelt;
         if (ownClass) {
             Maker maker = s_makers[type];
             if (maker == nullptr) {
@@ -192,7 +244,7 @@ void gaLevelWorld::expandEntry(const elScriptValue& entry, gaLevelReader& reader
             if (made == nullptr) return;
             made->world = this;
             if (made->isStation()) stations.push_back(made);
-            const bool common = type == gaLevelObject::kStation || type == gaLevelObject::kMine;
+            const bool common = type == gaLevelObject::kStation;
             addObject(made, common);
             if (!common && made->isDestructible()) destructibles.push_back(made);
             continue;
@@ -212,6 +264,81 @@ void gaLevelWorld::addObject(gaLevelObject* object, bool commonStep) {
     if (!commonStep) return;
     if (object->isDestructible()) destructibles.push_back(object);
     if (!object->isMeteor()) bodies.push_back(object);
+}
+
+void gaLevelWorld::addMeteors(const elScriptValue& entry, gaLevelReader& reader) {
+    const bool showered = reader.boolean(entry, "Shower", false);
+    gaMeteorShower* shower = nullptr;
+    if (showered) {
+        meteorShowers.push_back(std::make_unique<gaMeteorShower>());
+        shower = meteorShowers.back().get();
+    }
+    const int32_t count = showered ? gaMeteorShower::kMeteors : 1;
+    for (int32_t j = 0; j < count && !reader.failed(); ++j) {
+        const int32_t index = static_cast<int32_t>(objects.size());
+        auto* meteor = new gaObjectMeteor(entry, reader, j, count > 1, shower, index);
+        meteor->world = this;
+        addObject(meteor, false);
+        if (meteor->isDestructible()) destructibles.push_back(meteor);
+        if (shower != nullptr) shower->addMeteor(meteor);
+    }
+}
+
+void gaLevelWorld::makeLinks(gaLevelReader&) {
+    for (gaForceFieldNode* a : forceFieldNodes) {
+        for (const int32_t target : a->targets) {
+            if (target <= a->nodeId) continue;
+            const auto found =
+                std::find_if(forceFieldNodes.begin(), forceFieldNodes.end(),
+                             [&](const gaForceFieldNode* node) { return node->nodeId == target; });
+            // A target that no node has makes no beam.
+            if (found == forceFieldNodes.end()) {
+                std::fprintf(stderr, "level: force-field node %d links to no node %d; skipped\n",
+                             static_cast<int>(a->nodeId), static_cast<int>(target));
+                continue;
+            }
+            energyLinks.push_back(std::make_unique<gaEnergyLink>(*a, **found));
+        }
+    }
+}
+
+void gaLevelWorld::readTimers(gaLevelReader& reader) {
+    const elScriptValue timers =
+        gaLevelScriptHost::instance()->getContext()->getGlobal("ForceFieldTimers");
+    if (timers.isNil()) return;
+    if (timers.getType() != elScriptValue::typeTable) {
+        reader.fail("ForceFieldTimers", "is not a table");
+        return;
+    }
+    for (int32_t i = 0; i < timers.length() && !reader.failed(); ++i) {
+        const elScriptValue entry = timers.getFieldAt(i);
+        if (entry.getType() != elScriptValue::typeTable) {
+            reader.fail("ForceFieldTimers", "holds an entry that is not a table");
+            return;
+        }
+        const elVec3 ids = reader.vector(entry, "Barrier", elVec3(-1.0e9f, -1.0e9f, 0.0f), true);
+        const float delay = reader.number(entry, "InitialDelay", 0.0f);
+        const float on = reader.number(entry, "TimeOn", -1.0f);
+        const float off = reader.number(entry, "TimeOff", -1.0f);
+        const bool state = reader.number(entry, "InitialState", 1.0f) != 0.0f;
+        const int32_t a = static_cast<int32_t>(ids.x);
+        const int32_t b = static_cast<int32_t>(ids.y);
+        bool named = false;
+        for (const auto& link : energyLinks) {
+            const int32_t first = link->nodeA->nodeId;
+            const int32_t second = link->nodeB->nodeId;
+            if ((first == a && second == b) || (first == b && second == a)) {
+                link->setTimers(state, delay, on, off);
+                named = true;
+                break;
+            }
+        }
+        // A barrier that names no beam changes nothing.
+        if (!named) {
+            std::fprintf(stderr, "level: force-field timer %d names no beam; skipped\n",
+                         static_cast<int>(i + 1));
+        }
+    }
 }
 
 gaObject* gaLevelWorld::findObjectByName(const char* name) {
@@ -248,12 +375,60 @@ void gaLevelWorld::beginEnd() {
     endTime = 0.0f;
 }
 
-bool gaLevelWorld::isEndOver() const { return endState == 1 && endTime >= 1.5f; }
+bool gaLevelWorld::isEndOver() const {
+    const bool waves = std::any_of(suns.begin(), suns.end(),
+                                   [](const gaObjectSun* sun) { return sun->hasLiveWave(); });
+    return endState == 1 && endTime >= 1.5f && !waves;
+}
+
+int32_t gaLevelWorld::countActivePlasma() const {
+    return static_cast<int32_t>(std::count_if(objects.begin(), objects.end(), [](const auto& o) {
+        return o->isPlasma() && o->isActive();
+    }));
+}
+
+bool gaLevelWorld::isOffScreen(const gaLevelObject& object) const {
+    const float r = object.getCullRadius();
+    const gaGame* game = gaGame::instance();
+    const elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    const elCamera* camera = view ? view->camera.get() : nullptr;
+    if (camera == nullptr) {
+        // Without a camera the field is what can be seen.
+        const elVec3& p = object.position;
+        return p.x + r < fieldMinX || p.x - r > fieldMaxX || p.y + r < fieldMinY ||
+               p.y - r > fieldMaxY;
+    }
+    const elVec3 q = camera->position() - object.position;
+    const float z = elVec3::dot(q, camera->transform.rows[2]);
+    if (r < z) return true;
+    for (const elVec3& normal : camera->sidePlanes) {
+        if (elVec3::dot(normal, q) < -r) return true;
+    }
+    return false;
+}
 
 void gaLevelWorld::update() {
     const float dt = gaGame::scaledStepTime;
     const float udt = gaGame::stepTime;
-    for (const auto& object : objects) object->update();
+    for (const auto& link : energyLinks) link->update();
+    if (gaTimeScaleBlend::instance().paused != 0) {
+        for (const auto& object : objects) {
+            if (object->isActive()) object->updatePaused();
+        }
+        return;
+    }
+    gaWorldShip* ship = gaWorldShip::get();
+    if (ship != nullptr) {
+        for (gaObjectSun* sun : suns) sun->updateExposure(ship->getPosition());
+    }
+    nearestMeteorDistance = -1.0f;
+    for (const auto& object : objects) {
+        object->update();
+        if (ship == nullptr || !object->isMeteor() || !object->isActive()) continue;
+        const float d = elVec3::distanceSquared(object->position, ship->getPosition());
+        if (nearestMeteorDistance < 0.0f || d < nearestMeteorDistance) nearestMeteorDistance = d;
+    }
+    if (nearestMeteorDistance > 0.0f) nearestMeteorDistance = std::sqrt(nearestMeteorDistance);
 
     if (backgroundAlpha < backgroundAlphaTarget) {
         backgroundAlpha = std::min(backgroundAlpha + udt, backgroundAlphaTarget);
@@ -264,6 +439,7 @@ void gaLevelWorld::update() {
     for (const auto& object : objects) {
         if (object->isActive()) interact(*object);
     }
+    shipMeetsBlackHoles();
     for (const auto& object : objects) {
         if (object->isActive() && object->attachedTo == nullptr) object->updateAttached();
     }
@@ -272,6 +448,16 @@ void gaLevelWorld::update() {
             if (object->isActive() && object->isAttached()) {
                 object->velocity = (object->position - object->previousPosition) * (1.0f / dt);
             }
+        }
+    }
+
+    nearestBlackHoleDistance = -1.0f;
+    for (const auto& hole : blackHoles) {
+        hole->update(dt, !timerStopped);
+        if (ship == nullptr) continue;
+        const float d = elVec3::distance(hole->position, ship->getPosition());
+        if (nearestBlackHoleDistance < 0.0f || d < nearestBlackHoleDistance) {
+            nearestBlackHoleDistance = d;
         }
     }
 
@@ -285,8 +471,54 @@ void gaLevelWorld::update() {
     }
 }
 
+void gaLevelWorld::meetBlackHoles(gaLevelObject& x) {
+    const float dt = gaGame::scaledStepTime;
+    for (const auto& hole : blackHoles) {
+        if (!x.isActive()) return;
+        const float d = elVec3::distance(x.position, hole->position);
+        if (!(d < hole->outerRadius)) continue;
+        const elVec3 inward = (hole->position - x.position).normalisedSafe();
+        const bool leaving = elVec3::dot(x.velocity.normalisedSafe(), inward) < 0.0f;
+        if (hole->innerRadius > x.getRadius() + d || (x.isStatic() && leaving)) {
+            x.setActive(false);
+            playSound(kSwallowSound, gaCategory::kBlackHole, true, x.position);
+            continue;
+        }
+        const float pull = hole->mass * 0.03f * (1.0f - d / hole->outerRadius);
+        x.velocity += inward * (pull * dt);
+        x.detach();
+        if (x.velocity.lengthSquared() > kMaxPullSpeed * kMaxPullSpeed) {
+            x.velocity = x.velocity.normalisedSafe() * kMaxPullSpeed;
+        }
+    }
+}
+
+void gaLevelWorld::shipMeetsBlackHoles() {
+    gaWorldShip* ship = gaWorldShip::get();
+    if (ship == nullptr || ship->isLaunching() || ship->isExploding()) return;
+    const float dt = gaGame::scaledStepTime;
+    for (const auto& hole : blackHoles) {
+        const elVec3 p = ship->getPosition();
+        const float d = elVec3::distance(p, hole->position);
+        if (!(d < hole->outerRadius)) continue;
+        if (hole->innerRadius > ship->getRadius() + d) {
+            ship->die(false, false, false);
+            playSound(kSwallowSound, gaCategory::kBlackHole, true, p);
+            return;
+        }
+        const elVec3 inward = (hole->position - p).normalisedSafe();
+        const float pull = hole->mass * 0.03f * (1.0f - d / hole->outerRadius);
+        elVec3 v = ship->getVelocity() + inward * (pull * dt);
+        if (v.lengthSquared() > kMaxPullSpeed * kMaxPullSpeed)
+            v = v.normalisedSafe() * kMaxPullSpeed;
+        ship->setVelocity(v);
+        ship->leaveOrbit();
+    }
+}
+
 void gaLevelWorld::interact(gaLevelObject& object) {
-    if (object.isSun() || object.isMeteor()) return;
+    meetBlackHoles(object);
+    if (!object.isActive() || object.isSun() || object.isMeteor()) return;
     if (object.attachedTo != nullptr && !object.isPlasma()) return;
     for (const auto& other : objects) {
         if (other.get() != &object && other->isActive())
@@ -312,7 +544,7 @@ void gaLevelWorld::checkLevelEnd() {
     }
     float positive = 0.0f, negative = 0.0f;
     for (const auto& object : objects) {
-        if (!object->isPlasma() || !object->isActive()) continue;
+        if (!object->isPlasma() || !(object->isActive() || object->isQueuedForRespawn())) continue;
         if (!reachable && object->isUnreachable()) continue;
         const float e = object->getEnergy();
         if (e <= 0.0f) {
@@ -482,7 +714,10 @@ void gaLevelWorld::resetObjects(bool full) {
 
 void gaLevelWorld::reset(bool notify) {
     backgroundAlpha = backgroundAlphaTarget = 1.0f;
+    for (const auto& shower : meteorShowers) shower->reset();
     resetObjects(true);
+    for (const auto& link : energyLinks) link->reset();
+    for (const auto& hole : blackHoles) hole->reset();
     levelTime = 0.0f;
     gaTimeScaleBlend& blend = gaTimeScaleBlend::instance();
     if (gaGame* game = gaGame::instance();

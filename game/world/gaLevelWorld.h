@@ -7,8 +7,13 @@
 
 #include "engine/core/elVec3.h"
 #include "game/core/gaLevelServices.h"
+#include "game/frontend/gaSaveGameChunkStats.h"
+#include "game/world/gaBlackHole.h"
+#include "game/world/gaEnergyLink.h"
+#include "game/world/gaObjectMeteor.h"
 
 class elScriptValue;
+class gaForceFieldNode;
 class gaLevelObject;
 class gaLevelReader;
 class gaObjectSun;
@@ -23,6 +28,11 @@ public:
     static constexpr int32_t kReasonWon = 7;
     static constexpr float kMaxLevelTime = 5999.99f;
     static constexpr int32_t kMaxAutoSetItems = 256;
+    // Sound-table entries the world's objects play.
+    static constexpr int32_t kExplodeSound = 7;
+    static constexpr int32_t kSwallowSound = 31;
+    // Fastest an object leaves a black hole's pull.
+    static constexpr float kMaxPullSpeed = 7.0f;
 
     // Makes the object of a level-table entry for a kind whose class lives with another part of
     // the game (plasma, stations, ...); null when the entry's values are bad (reported through
@@ -32,6 +42,12 @@ public:
     static void setMaker(int32_t type, Maker maker);
     // Makes the world the game's level world.
     static void registerService();
+    // Adds one to a counter of the save game's statistics.
+    static void countStatistic(uint32_t gaSaveGameChunkStats::*counter);
+    // Plays an entry of the sound table, at a volume that falls off with the distance to the
+    // ship when positional.
+    static void playSound(int32_t tableIndex, uint32_t category, bool positional,
+                          const elVec3& position);
 
     gaLevelWorld();
     ~gaLevelWorld() override;
@@ -64,6 +80,11 @@ public:
     bool captureIntoOrbit(gaLevelObject& object);
     // The end sequence has played out: the level can go to its results.
     bool isEndOver() const override;
+    // The object cannot be seen from the level's camera (outside the field when there is none).
+    bool isOffScreen(const gaLevelObject& object) const;
+    int32_t countActivePlasma() const;
+    // Black holes pull the object or swallow it.
+    void meetBlackHoles(gaLevelObject& object);
 
     const std::string& getLoadError() const { return loadError_; }
     int32_t getFinishReason() const override { return finishReason; }
@@ -75,6 +96,13 @@ public:
     std::vector<gaLevelObject*> bodies;
     std::vector<gaObjectSun*> suns;
     std::vector<gaLevelObject*> stations;
+    std::vector<gaForceFieldNode*> forceFieldNodes;
+    std::vector<std::unique_ptr<gaEnergyLink>> energyLinks;
+    std::vector<std::unique_ptr<gaBlackHole>> blackHoles;
+    std::vector<std::unique_ptr<gaMeteorShower>> meteorShowers;
+    // Distances from the ship to the nearest active meteor and black hole; -1 for none.
+    float nearestMeteorDistance = -1.0f;
+    float nearestBlackHoleDistance = -1.0f;
     float fieldMinX = 0.0f, fieldMinY = 0.0f, fieldMaxX = 0.0f, fieldMaxY = 0.0f;
     float fieldOffsetX = 0.0f, fieldOffsetY = 0.0f;
     gaLevelObject* launchObject = nullptr;
@@ -100,6 +128,10 @@ private:
     bool readGlobals(gaLevelReader& reader);
     void expandEntry(const elScriptValue& entry, gaLevelReader& reader);
     void addObject(gaLevelObject* object, bool commonStep);
+    void addMeteors(const elScriptValue& entry, gaLevelReader& reader);
+    void makeLinks(gaLevelReader& reader);
+    void readTimers(gaLevelReader& reader);
+    void shipMeetsBlackHoles();
     void interact(gaLevelObject& object);
     void resolvePair(gaLevelObject& a, gaLevelObject& b);
     static void bounce(gaLevelObject& x, gaLevelObject& y);

@@ -72,6 +72,39 @@ void gaObjectSun::startEvent(int32_t kind) {
     if (kind < kFlare || kind > kSuperNova) return;
     ++eventCounts[kind];
     lastEvent = kind;
+    const gaSunEventSettings& s = events[kind];
+    waves.push_back(std::make_unique<gaSunWave>(*this, s.duration, s.maxDistance, s.minForce,
+                                                s.maxForce, s.bandWidth, kind));
+}
+
+void gaObjectSun::updateWaves() {
+    // A wave may start another (a nova that destroys a sun), so the list is walked by index.
+    for (size_t i = 0; i < waves.size(); ++i) waves[i]->update();
+    std::erase_if(waves, [](const std::unique_ptr<gaSunWave>& wave) { return !wave->alive; });
+}
+
+bool gaObjectSun::hasLiveWave() const {
+    return std::any_of(waves.begin(), waves.end(),
+                       [](const std::unique_ptr<gaSunWave>& wave) { return wave->alive; });
+}
+
+void gaObjectSun::updateExposure(const elVec3& shipPosition) {
+    exposed = true;
+    if (world == nullptr) return;
+    for (const gaLevelObject* body : world->bodies) {
+        if (body == this || !body->isActive()) continue;
+        if (segmentPassesObject(position, shipPosition, *body)) {
+            exposed = false;
+            return;
+        }
+    }
+}
+
+int32_t gaObjectSun::readoutValue(float value) {
+    // An energy that is not a number shows nothing sensible; one beyond the readout's digits
+    // shows its limit.
+    if (std::isnan(value)) return 0;
+    return static_cast<int32_t>(std::clamp(std::ceil(value), -99999.0f, 99999.0f));
 }
 
 void gaObjectSun::updateRadii() {
@@ -84,7 +117,9 @@ void gaObjectSun::updateRadii() {
 }
 
 void gaObjectSun::update() {
+    updateWaves();
     if (!active) return;
+    shownEnergy = readoutValue(energy);
     const float dt = gaGame::scaledStepTime;
     previousPosition = position;
     position += velocity * dt;
@@ -183,4 +218,6 @@ void gaObjectSun::reset() {
     flare.autoFlareTimer = flare.initialDelay >= 0.0f ? flare.initialDelay : flare.autoFlareDelay;
     eventCounts[0] = eventCounts[1] = eventCounts[2] = 0;
     lastEvent = -1;
+    shownEnergy = -1;
+    clearWaves();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "game/world/gaLevelObject.h"
+#include "game/world/gaSunWave.h"
 
 // The settings of one of a sun's three events: flare, nova and super-nova.
 struct gaSunEventSettings {
@@ -39,8 +42,16 @@ public:
     bool isStatic() const override { return true; }
     bool isAttached() const override { return false; }
 
-    // Starts an event of the kind (flare, nova or super-nova); its shock wave is the waves'.
+    // Starts an event of the kind (flare, nova or super-nova) with its shock wave.
     void startEvent(int32_t kind);
+    void clearWaves() { waves.clear(); }
+    // Steps every wave and drops the finished ones.
+    void updateWaves();
+    bool hasLiveWave() const;
+    // No active body stands between the sun and the ship at shipPosition.
+    void updateExposure(const elVec3& shipPosition);
+    // The whole energy a readout shows: the ceiling, held to what a readout can show.
+    static int32_t readoutValue(float energy);
 
     float expendRate = 0.0f;
     float shieldMinDecrement = 0.0f;
@@ -61,6 +72,10 @@ public:
     // The events started since the level began, by kind, and the last kind (-1 for none).
     int32_t eventCounts[3] = {0, 0, 0};
     int32_t lastEvent = -1;
+    std::vector<std::unique_ptr<gaSunWave>> waves;
+    bool exposed = true;
+    // The value on the energy readout; -1 for none yet.
+    int32_t shownEnergy = -1;
 
 private:
     void readEvent(const elScriptValue& entry, gaLevelReader& reader, const char* key,

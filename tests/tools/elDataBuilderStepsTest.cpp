@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/files/wsFileManager.h"
+#include "engine/graphics/wsTextureRecord.h"
 #include "engine/scene/wsAnimation.h"
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsTextureSet.h"
@@ -60,11 +61,14 @@ TEST(elDataBuilderSteps, ModelRecipesAndTextureFoldersBecomeWhatTheEngineLoads) 
     writeFile(data.file("graphics/sphere/textures/surface.tex"), "size 8 4\nfill 9 9 9 255\n");
     elPicture picture(2, 2);
     writeFile(data.file("graphics/sphere/textures/spots.png"), elWritePng(picture));
+    // A set folder is the texture set of its parent: here an environment cube.
+    writeFile(data.file("graphics/misc/cubemaps/default/set/sky.tex"),
+              "size 8 8\nsky 0 0 255 255 255 255 0 0 0\n");
     std::string error;
     ASSERT_TRUE(elBuildDemoData(data.path(), output.path(), error)) << error;
-    const std::vector<std::string> expected = {"graphics/sphere/sphere.anim.bdae",
-                                               "graphics/sphere/sphere.bdae",
-                                               "graphics/sphere/textures/batchtextures.brres"};
+    const std::vector<std::string> expected = {
+        "graphics/misc/cubemaps/default/batchtextures.brres", "graphics/sphere/sphere.anim.bdae",
+        "graphics/sphere/sphere.bdae", "graphics/sphere/textures/batchtextures.brres"};
     EXPECT_EQ(packedNames(output.path()), expected);
 
     wsFileManager files;
@@ -82,6 +86,11 @@ TEST(elDataBuilderSteps, ModelRecipesAndTextureFoldersBecomeWhatTheEngineLoads) 
         ASSERT_TRUE(sphere->animation.isLoaded());
         EXPECT_EQ(sphere->meshes[0].animationNode, 0);
         EXPECT_FLOAT_EQ(sphere->animation->getLength(), 10.0f);
+        wsTextureSetHandle cubes(
+            elTextureResource("graphics/misc/cubemaps/default/batchTextures.brres"), false);
+        ASSERT_TRUE(cubes.isLoaded());
+        ASSERT_EQ(cubes->textureCount(), 1);
+        EXPECT_EQ(cubes->textures[0]->width, 8.0f);
     }
     wsModelCache::instance().purge();
     wsAnimationCache::instance().purge();

@@ -88,7 +88,22 @@ TEST(elTextureRecipe, CommandsPaintInOrder) {
     ASSERT_TRUE(elPaintTextureRecipe("size 8 8\ndisc 1 2 3 255\n", recipe, error));
     EXPECT_EQ(elPictureKind(recipe.picture), 1u) << "cut out";
 
-    for (const char* bad : {"fill 1 2 3 4", "size 0 4", "size 4 4\nfill 1 2", "size 4 4\nblur 3"}) {
+    // A sky cube: zenith blue up, ground black down, the pale horizon across the side faces.
+    ASSERT_TRUE(elPaintTextureRecipe("size 8 8\nsky 0 0 255 200 200 200 0 0 0\n", recipe, error));
+    ASSERT_TRUE(recipe.cube);
+    for (const elPicture& face : recipe.faces) ASSERT_EQ(face.width, 8u);
+    EXPECT_GT(recipe.faces[2].pixel(4, 4)[2], 240) << "+y looks at the zenith";
+    EXPECT_LT(recipe.faces[2].pixel(4, 4)[0], 30);
+    EXPECT_EQ(recipe.faces[3].pixel(4, 4)[2], 0) << "-y at the ground";
+    for (int side : {0, 1, 4, 5}) {
+        const uint8_t* top = recipe.faces[side].pixel(4, 0);
+        const uint8_t* bottom = recipe.faces[side].pixel(4, 7);
+        EXPECT_GT(top[2], top[0]) << "bluer above the horizon on face " << side;
+        EXPECT_LT(bottom[2], 60) << "dark below it on face " << side;
+    }
+
+    for (const char* bad : {"fill 1 2 3 4", "size 0 4", "size 4 4\nfill 1 2", "size 4 4\nblur 3",
+                            "size 4 4\nsky 1 2 3 4 5 6 7 8"}) {
         EXPECT_FALSE(elPaintTextureRecipe(bad, recipe, error)) << bad;
     }
 }

@@ -1,27 +1,27 @@
-#include "engine/core/elWideText.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/elWideFormat.h"
+#include "engine/core/elWideText.h"
 
 namespace {
 
 TEST(wideToUpper, MapsLettersAndTheFontsAccents) {
     std::u16string text = u"abz AZ 09";
     text += char16_t(0x9C);
-    for (char16_t c : {0xE0, 0xE2, 0xE3, 0xE4, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8,
-                       0xFC, 0xFD, 0xFF}) {
+    for (char16_t c : {0xE0, 0xE2, 0xE3, 0xE4, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xFC,
+                       0xFD, 0xFF}) {
         text += c;
     }
     wideToUpper(text.data());
     std::u16string expected = u"ABZ AZ 09";
     expected += char16_t(0x8C);
-    for (char16_t c : {0xC0, 0xC2, 0xE3, 0xC4, 0xCF, 0xF0, 0xD1, 0xD4, 0xF5, 0xD6, 0xF7, 0xD8,
-                       0xDC, 0xFD, 0xFF}) {
+    for (char16_t c : {0xC0, 0xC2, 0xE3, 0xC4, 0xCF, 0xF0, 0xD1, 0xD4, 0xF5, 0xD6, 0xF7, 0xD8, 0xDC,
+                       0xFD, 0xFF}) {
         expected += c;
     }
     EXPECT_EQ(text, expected);
@@ -57,9 +57,14 @@ TEST(wideFormatThousands, GroupsDigitsAfterTheSign) {
         int32_t value;
         const char16_t* text;
     };
-    const Case cases[] = {{0, u"0"},          {999, u"999"},         {-999, u"-999"},
-                          {1000, u"1,000"},   {-1000, u"-1,000"},    {123456, u"123,456"},
-                          {1234567, u"1,234,567"}, {INT_MIN, u"-2,147,483,648"}};
+    const Case cases[] = {{0, u"0"},
+                          {999, u"999"},
+                          {-999, u"-999"},
+                          {1000, u"1,000"},
+                          {-1000, u"-1,000"},
+                          {123456, u"123,456"},
+                          {1234567, u"1,234,567"},
+                          {INT_MIN, u"-2,147,483,648"}};
     for (const Case& c : cases) {
         char16_t buffer[64];
         wideFormatThousands(c.value, buffer);
@@ -95,6 +100,15 @@ TEST(replaceButtonCodes, TurnsEscapesIntoGlyphs) {
     replaceButtonCodes(full);
     EXPECT_EQ(full[0], 4);
     EXPECT_EQ(full[1], 0);
+
+    // A longer buffer is worked on whole: escapes beyond the 256th unit are replaced and the
+    // text is not cut there.
+    std::u16string longText(300, u'x');
+    longText += u"@A end";
+    std::vector<char16_t> wide(512, 0);
+    std::copy(longText.begin(), longText.end(), wide.begin());
+    replaceButtonCodes(wide.data(), static_cast<uint32_t>(wide.size()));
+    EXPECT_EQ(std::u16string(wide.data()), std::u16string(300, u'x') + u"\x04 end");
 }
 
 TEST(lineBreaking, KnowsWhereLinesMayNotEndOrStart) {

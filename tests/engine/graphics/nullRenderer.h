@@ -9,6 +9,7 @@
 
 #include "engine/graphics/wsRenderer.h"
 #include "engine/scene/wsPostFxManager.h"
+#include "engine/scene/wsShadowManager.h"
 #include "engine/shaders/wsShaderManager.h"
 #include "platform/graphics/pfNullBackend.h"
 #include "platform/kernel/pfEvent.h"
@@ -45,6 +46,7 @@ struct NullRenderer {
             wsShaderManager::create();
             created = wsShaderManager::get()->createPrograms();
             wsPostFxManager::create();
+            wsShadowManager::create();
         }
         renderer.pacer().setHolding(false);
     }

@@ -16,6 +16,21 @@ struct GlOverlay : GlScene {
     wsDrawPrim prims;
 };
 
+// A pixel and the colour it should have, within a tolerance.
+struct Expected {
+    int x, y;
+    Rgb colour;
+    int tolerance;
+};
+
+void expectPixels(const std::vector<uint32_t>& pixels, std::initializer_list<Expected> expected) {
+    for (const Expected& e : expected) {
+        const Rgb c = GlScene::at(pixels, e.x, e.y);
+        EXPECT_TRUE(near(c, e.colour.r, e.colour.g, e.colour.b, e.tolerance))
+            << "(" << e.x << ", " << e.y << ") is " << c.r << " " << c.g << " " << c.b;
+    }
+}
+
 }  // namespace
 
 TEST_F(GlOverlay, GlyphsSitInTheirCellsTexelForTexel) {
@@ -29,17 +44,20 @@ TEST_F(GlOverlay, GlyphsSitInTheirCellsTexelForTexel) {
         EXPECT_TRUE(near(at(pixels, 21, y), 0, 255, 0, 0)) << y;
         EXPECT_TRUE(near(at(pixels, 16, y), 0, 0, 0, 0)) << y;
     }
-    EXPECT_TRUE(near(at(pixels, 19, 33), 0, 255, 0, 0));
-    EXPECT_TRUE(near(at(pixels, 19, 32), 0, 0, 0, 0));
-    EXPECT_TRUE(near(at(pixels, 17, 37), 0, 0, 0, 0));
-    // 'i' in the next cell: its dot on row 30 at x 24 + 3.
-    EXPECT_TRUE(near(at(pixels, 27, 30), 0, 255, 0, 0));
-    EXPECT_TRUE(near(at(pixels, 27, 31), 0, 0, 0, 0));
-    // Yellow on a red background (alpha 0xE0 over black), with its margins.
-    EXPECT_TRUE(near(at(pixels, 79, 80), 0xE0, 0x0F, 0x0F, 2));
-    EXPECT_TRUE(near(at(pixels, 77, 80), 0, 0, 0, 0));
-    // The panel's centre, opaque red.
-    EXPECT_TRUE(near(at(pixels, 176, 130), 255, 0, 0, 0));
+    expectPixels(pixels, {
+                             {19, 33, {0, 255, 0}, 0},
+                             {19, 32, {0, 0, 0}, 0},
+                             {17, 37, {0, 0, 0}, 0},
+                             // 'i' in the next cell: its dot on row 30 at x 24 + 3.
+                             {27, 30, {0, 255, 0}, 0},
+                             {27, 31, {0, 0, 0}, 0},
+                             // Yellow on a red background (alpha 0xE0 over black), with its
+                             // margins.
+                             {79, 80, {0xE0, 0x0F, 0x0F}, 2},
+                             {77, 80, {0, 0, 0}, 0},
+                             // The panel's centre, opaque red.
+                             {176, 130, {255, 0, 0}, 0},
+                         });
 }
 
 TEST_F(GlOverlay, EachKindOfPrimitiveCoversItsPlace) {
@@ -58,14 +76,16 @@ TEST_F(GlOverlay, EachKindOfPrimitiveCoversItsPlace) {
     prims.drawBox(elMatrix34(elVec3(0.5f, 0, 0), elVec3(0, 0.5f, 0), elVec3(0, 0, 0.5f),
                              elVec3(-1.5f, -1.0f, 0)));
     const std::vector<uint32_t> pixels = draw("debugPrimitives", 1);
-    EXPECT_TRUE(near(at(pixels, 220, 220), 0, 0, 255, 0));
-    EXPECT_TRUE(near(at(pixels, 245, 220), 0, 0, 0, 0));
-    EXPECT_TRUE(near(at(pixels, 300, 100), 255, 255, 0, 0));
-    EXPECT_TRUE(near(at(pixels, 315, 100), 255, 255, 0, 0));
-    EXPECT_TRUE(near(at(pixels, 300, 115), 0, 0, 0, 0));
-    EXPECT_TRUE(near(at(pixels, 50, 250), 0, 255, 0, 0));
-    EXPECT_TRUE(near(at(pixels, 50, 252), 0, 0, 0, 0));
-    EXPECT_TRUE(near(at(pixels, 410, 210), 255, 0, 0, 0));
+    expectPixels(pixels, {
+                             {220, 220, {0, 0, 255}, 0},
+                             {245, 220, {0, 0, 0}, 0},
+                             {300, 100, {255, 255, 0}, 0},
+                             {315, 100, {255, 255, 0}, 0},
+                             {300, 115, {0, 0, 0}, 0},
+                             {50, 250, {0, 255, 0}, 0},
+                             {50, 252, {0, 0, 0}, 0},
+                             {410, 210, {255, 0, 0}, 0},
+                         });
     // The world-space shapes land around the screen's centre; their colour is the debug shader's
     // to give, so only their place is checked.
     const auto lit = [&](int x, int y) {

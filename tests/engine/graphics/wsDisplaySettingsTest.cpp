@@ -3,6 +3,7 @@
 
 #include "engine/graphics/elGraphicsDevicePC.h"
 #include "engine/graphics/wsGraphicsDevice.h"
+#include "engine/scene/wsShadowManager.h"
 #include "tests/engine/graphics/nullRenderer.h"
 
 namespace {
@@ -63,15 +64,16 @@ TEST_F(DisplaySettings, PostEffectSettingsWaitForAnApplyNow) {
 }
 
 TEST_F(DisplaySettings, ShadowQualityIsAlwaysPosted) {
+    wsShadowManager& shadows = *wsShadowManager::get();
     const struct {
         int32_t quality;
         float scale;
     } cases[] = {{0, 0.25f}, {1, 0.5f}, {3, 2.0f}, {4, 4.0f}, {7, 1.0f}, {2, 1.0f}, {2, 1.0f}};
     for (const auto& c : cases) {
-        null.renderer.shadowScale = -1.0f;
+        ASSERT_TRUE(shadows.setScale(-1.0f));
         EXPECT_TRUE(pc.setShadowQuality(c.quality));
         EXPECT_EQ(pc.getShadowQuality(), c.quality);
-        EXPECT_FLOAT_EQ(null.renderer.shadowScale, c.scale) << c.quality;
+        EXPECT_FLOAT_EQ(shadows.scale(), c.scale) << c.quality;
     }
 }
 

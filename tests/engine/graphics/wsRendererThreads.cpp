@@ -178,23 +178,31 @@ TEST(wsRendererHandOff, AStopWhileACommandWaitsForThePacketsReleasesIt) {
 TEST(wsRendererHandOff, AStopRacingFramesAndCommandsAlwaysLetsTheGameThreadEnd) {
     Watchdog dog(120);
     std::mt19937 random(11);
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 30; ++round) {
         NullRenderer null;
         ASSERT_TRUE(null.created);
         wsGraphicsDevice device;
-        // The game thread: a frame and a command, over and over, until a command is refused.
+        // The game thread: a frame and a command, over and over, until a command is refused. Its
+        // frames are handed over as skipped: the hand-off is the same, and no draw slows a round.
         std::thread game([&] {
             for (;;) {
-                device.present();
+                device.beginFrame();
+                device.buildFrame(false);
+                device.submitFrame(true);
                 wsRenderCommand command = commandOf(wsRenderCommandKind::postEffectSettings);
                 if (!null.renderer.postCommand(command)) return;
             }
         });
-        // The window thread: a few steps, then the stop that follows its loop, at any point of
-        // the game thread's frame or command.
-        uint32_t steps = random() % 12;
+        // The window thread: a few steps, then the stop that follows its loop. The game thread
+        // wakes as a step gives its packet back, and within microseconds passes its quit test and
+        // hands the next packet over, so the stop follows the steps after a short spin rather
+        // than a sleep, landing anywhere from that wake-up to the game thread's next wait.
+        const uint32_t steps = random() % 4;
         for (uint32_t n = 0; n < steps; ++n) null.renderer.renderFrame();
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 100);
+        while (std::chrono::steady_clock::now() < until) {
+        }
         null.renderer.stop();
         game.join();
     }

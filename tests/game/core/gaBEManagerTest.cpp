@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/elVisual3d.h"
 #include "game/core/gaBEManager.h"
 #include "game/core/gaJukebox.h"
 #include "game/core/gaLoadingScreen.h"
@@ -43,6 +44,10 @@ public:
     ~Effects() override { g_events->push_back("effects freed"); }
     void update() override {}
     void stopAll() override {}
+    elSSP<elVisual3d> spawn(const gaEffectSpawn&) override { return {}; }
+    void stop(int32_t, bool) override {}
+    bool isKindActive(int32_t) const override { return false; }
+    void forget(const gaEffectAnchor*) override {}
 };
 
 class Counted : public gaState {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/elVisual3d.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaBEManager.h"
@@ -87,6 +88,10 @@ class LoggedEffects : public gaVisualEffectManager {
 public:
     void update() override { note("effects"); }
     void stopAll() override {}
+    elSSP<elVisual3d> spawn(const gaEffectSpawn&) override { return {}; }
+    void stop(int32_t, bool) override {}
+    bool isKindActive(int32_t) const override { return false; }
+    void forget(const gaEffectAnchor*) override {}
 };
 
 class LoggedCamera : public gaGameCamera {

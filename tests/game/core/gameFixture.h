@@ -10,7 +10,7 @@
 #include "engine/script/elScript.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
-#include "game/core/gaLevelServices.h"
+#include "tests/game/core/fakeGameWorld.h"
 #include "tests/support/memoryFileManager.h"
 
 // A sound or music object that plays when told to, until a test ends it.
@@ -94,57 +94,10 @@ public:
     uint32_t listeners = 0;
 };
 
-// A world with named objects that records how the level ends.
-class FakeObject : public gaObject {
-public:
-    void setActive(bool a) override { active = a; }
-    void setVisible(bool v) override { visible = v; }
-    void reset() override { ++resets; }
-    void triggerFlare(int32_t kind) override { flare = kind; }
-    float getRadius() const override { return 1.0f; }
-    elVec3 getPosition() const override { return {}; }
-    bool isFreePlasma() const override { return false; }
-    bool active = true;
-    bool visible = true;
-    int resets = 0;
-    int32_t flare = -1;
-};
-
-class FakeWorld : public gaWorld {
-public:
-    bool loadLevel(const char* path) override {
-        return loadLevelScript(*gaLevelScriptHost::instance(), path);
-    }
-    void createVisuals() override {}
-    void releaseVisuals() override {}
-    void update() override {}
-    void reset(bool) override {}
-    void setObjectsVisible(bool) override {}
-    gaObject* findObjectByName(const char* name) override {
-        auto found = objects.find(name);
-        return found == objects.end() ? nullptr : &found->second;
-    }
-    int32_t getObjectCount() const override { return 0; }
-    gaObject* getObject(int32_t) override { return nullptr; }
-    int32_t getSunCount() const override { return 0; }
-    gaObject* getSun(int32_t) override { return nullptr; }
-    void setBackgroundAlpha(float) override {}
-    void finishLevel(int32_t reason) override { reasons.push_back(reason); }
-
-    std::map<std::string, FakeObject> objects;
-    std::vector<int32_t> reasons;
-};
-
 // The game object, a recording audio manager and scripts held in memory.
 class GameTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // One game object for the whole run.
-        static bool made = false;
-        if (!made) elGame::setFactory(gaGame::create);
-        made = true;
-        gaGame::instance();
-    }
+    static void SetUpTestSuite() { makeTestGame(); }
     void SetUp() override {
         gaGame::instance()->timeScale = 1.0f;
         gaGame::stepTime = gaGame::scaledStepTime = 1.0f / 30.0f;

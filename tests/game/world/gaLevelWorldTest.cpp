@@ -8,14 +8,7 @@
 
 namespace {
 
-class LevelWorldTest : public WorldTest {
-protected:
-    // What the level's hooks wrote to their "trace" global.
-    std::string trace() {
-        const char* text = gaLevelScriptHost::instance()->getContext()->getGlobalString("trace");
-        return text != nullptr ? text : "";
-    }
-};
+class LevelWorldTest : public WorldTest {};
 
 constexpr const char* kHooks = R"(
     trace = ""

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "engine/script/elScriptContext.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/world/gaLevelObject.h"
 #include "game/world/gaLevelReader.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaObjectSun.h"
+#include "game/world/gaWorldShip.h"
 #include "tests/game/core/gameFixture.h"
 
 // Plasma as the world sees it: an object of type 2 that a sun absorbs and the balance counts.
@@ -30,6 +33,43 @@ public:
     }
 };
 
+// The ship as the level's objects see it: a ball that records what is done to it.
+class TestShip : public gaWorldShip {
+public:
+    elVec3 getPosition() const override { return position; }
+    elVec3 getVelocity() const override { return velocity; }
+    void setVelocity(const elVec3& v) override { velocity = v; }
+    float getRadius() const override { return radius; }
+    bool isExploding() const override { return exploding; }
+    bool isLaunching() const override { return launching; }
+    bool isBoosting() const override { return boosting; }
+    bool touches(const gaLevelObject& object) const override {
+        const float reach = radius + object.getRadius();
+        return elVec3::distanceSquared(position, object.position) <= reach * reach;
+    }
+    void leaveOrbit() override { ++orbitsLeft; }
+    void die(bool, bool failed, bool) override {
+        ++deaths;
+        diedFailed = failed;
+    }
+    void takeWaveDamage(float perSecond) override { damage += perSecond * 1.0f / 30.0f; }
+    void countFlareSurvived() override { ++flaresSurvived; }
+    void setHitThisStep(bool hit) override { hitThisStep = hit; }
+
+    elVec3 position{1000.0f, 1000.0f, 0.0f};
+    elVec3 velocity;
+    float radius = 0.5f;
+    bool exploding = false;
+    bool launching = false;
+    bool boosting = false;
+    bool hitThisStep = false;
+    bool diedFailed = false;
+    int deaths = 0;
+    int orbitsLeft = 0;
+    int flaresSurvived = 0;
+    float damage = 0.0f;
+};
+
 // A real level script host, scripts held in memory, the world stepped at a fixed 1/30 s.
 class WorldTest : public GameTest {
 protected:
@@ -39,8 +79,10 @@ protected:
         gaCurrentLevel::instance()->levelIndex = gaCurrentLevel::kFreePlay;
         gaLevelWorld::setMaker(gaLevelObject::kPlasma, TestPlasma::make);
         gaWorld::set(&world);
+        gaWorldShip::set(&ship);
     }
     void TearDown() override {
+        gaWorldShip::set(nullptr);
         gaWorld::set(nullptr);
         gaLevelWorld::setMaker(gaLevelObject::kPlasma, nullptr);
         world.clear();
@@ -70,6 +112,22 @@ protected:
     }
     gaObjectSun& sun(int32_t index) { return *static_cast<gaObjectSun*>(world.getSun(index)); }
 
+    // Names of the sounds played so far, in order.
+    std::vector<std::string> sounds() const {
+        std::vector<std::string> names;
+        for (const FakeAudio::Shot& shot : audio.shots) names.push_back(shot.name);
+        return names;
+    }
+    // What the level's hooks wrote to their "trace" global.
+    std::string trace() {
+        const char* text = gaLevelScriptHost::instance()->getContext()->getGlobalString("trace");
+        return text != nullptr ? text : "";
+    }
+    static bool finite(const elVec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    }
+
     gaLevelWorld world;
+    TestShip ship;
     int loads = 0;
 };

@@ -1,0 +1,89 @@
+#include "game/player/gaLevelModels.h"
+
+#include "engine/graphics/elViewport.h"
+#include "engine/scene/elVisual3d.h"
+#include "game/core/gaGame.h"
+#include "game/player/gaAsteroidBelt.h"
+#include "game/player/gaObjectStation.h"
+#include "game/player/gaShip.h"
+#include "game/world/gaLevelWorld.h"
+
+namespace {
+
+// The ship model is one unit long; the ship's collision radius is 0.4.
+constexpr float kShipLength = 1.2f;
+
+elSSP<elViewport> mainView() {
+    gaGame* game = gaGame::instance();
+    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
+}
+
+}  // namespace
+
+void gaLevelModels::add(int32_t object, int32_t rock, const char* model) {
+    elSSP<elVisual3d> visual(new elVisual3d());
+    visual->model = elModelResource(model);
+    visual->flags |= elVisual3d::kScaled;
+    entries_.push_back({object, rock, visual});
+    if (elSSP<elViewport> view = mainView()) view->addVisual(visual.get());
+}
+
+void gaLevelModels::build(const gaLevelWorld& world) {
+    release();
+    for (size_t i = 0; i < world.objects.size(); ++i) {
+        const gaLevelObject& object = *world.objects[i];
+        const auto index = static_cast<int32_t>(i);
+        if (const auto* belt = dynamic_cast<const gaAsteroidBelt*>(&object)) {
+            for (size_t r = 0; r < belt->asteroids.size(); ++r) {
+                add(index, static_cast<int32_t>(r), "asteroid/asteroid");
+            }
+        } else if (object.isStation()) {
+            add(index, -1, "station/station");
+        } else if (object.type != gaLevelObject::kTutorialMarker) {
+            add(index, -1, "sphere/sphere");
+        }
+    }
+    add(-1, -1, "ship/ship");
+}
+
+void gaLevelModels::update(const gaLevelWorld& world, const gaShip& ship) {
+    for (Entry& entry : entries_) {
+        elVisual3d& visual = *entry.visual;
+        const gaLevelObject* object = nullptr;
+        if (entry.object < 0) {
+            visual.transform = ship.transform;
+            visual.scale = elVec3(kShipLength, kShipLength, kShipLength);
+            visual.visible = ship.state != gaShip::kExploding && ship.state != gaShip::kOut;
+            continue;
+        }
+        if (entry.object < static_cast<int32_t>(world.objects.size())) {
+            object = world.objects[static_cast<size_t>(entry.object)].get();
+        }
+        if (object != nullptr && entry.rock >= 0) {
+            const auto* belt = dynamic_cast<const gaAsteroidBelt*>(object);
+            const bool has =
+                belt != nullptr && entry.rock < static_cast<int32_t>(belt->asteroids.size());
+            object = has ? belt->asteroids[static_cast<size_t>(entry.rock)].get() : nullptr;
+        }
+        visual.visible = object != nullptr && object->isActive() ? 1 : 0;
+        if (object == nullptr) continue;
+        visual.transform.setIdentity();
+        if (const auto* station = dynamic_cast<const gaObjectStation*>(object)) {
+            elMatrix34::setOrientation(station->getFacing(), visual.transform,
+                                       elVec3(0.0f, 0.0f, 1.0f));
+        } else if (const auto* rock = dynamic_cast<const gaAsteroid*>(object)) {
+            visual.transform = elMatrix34::fromRotationZ(rock->spinAngle);
+        }
+        visual.transform.translation() = object->position;
+        const float r = object->getRadius();
+        visual.scale = elVec3(r, r, r);
+    }
+}
+
+void gaLevelModels::release() {
+    elSSP<elViewport> view = mainView();
+    for (Entry& entry : entries_) {
+        if (view) view->removeVisual(entry.visual.get());
+    }
+    entries_.clear();
+}

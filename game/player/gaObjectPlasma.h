@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "game/world/gaLevelObject.h"
+
+class elScriptValue;
+class gaLevelReader;
+
+// A packet of energy the ship collects and delivers to suns. Free plasma drifts or orbits; near
+// the ship it homes in and is collected; further plasma merges into the held packet, whose energy
+// becomes the sum and whose chain lists what it swallowed. Fired plasma flies straight until a
+// sun takes it, it leaves the field or 10 s pass. Lost plasma that may come back waits in a queue
+// from which one packet a second returns while the plasma in play holds less than 100 energy.
+class gaObjectPlasma : public gaLevelObject {
+public:
+    enum State : int32_t { kFree = 0, kHeld = 1, kFired = 2, kAbsorbed = 3 };
+    enum Colour : int32_t { kPlain = 0, kBlue = 1, kGreen = 2, kRed = 3, kWhite = 4 };
+    static constexpr float kLifetime = 10.0f;
+    static constexpr float kMaxSpeed = 15.0f;
+    static constexpr float kHomingSpeed = 7.0f;
+
+    static gaLevelObject* make(const elScriptValue& entry, gaLevelReader& reader, float itemAngle,
+                               int32_t itemNumber, int32_t worldIndex);
+    // Colour from a model name as stored (lower case): "white" first, then blue, green, red.
+    static int32_t colourOf(const char* model);
+
+    gaObjectPlasma();
+    ~gaObjectPlasma() override;
+
+    void update() override;
+    void reset() override;
+    void destroy(bool notify) override;
+    void keepInsideField() override;
+    void absorbPlasma(gaLevelObject* other) override;
+    void setOrbitParent(gaLevelObject* parent) override { orbitParent = parent; }
+    bool isPlasma() const override { return true; }
+    bool isPlanet() const override { return false; }
+    bool isStatic() const override { return false; }
+    bool isFired() const override { return plasmaState == kFired; }
+    bool isHeld() const override { return plasmaState == kHeld; }
+    bool isUnreachable() const override { return unreachable; }
+    bool hasFollowTarget() const override { return followTarget != nullptr; }
+    bool canBeCaptured() const override { return plasmaState == kFree; }
+    bool isFreePlasma() const override { return active && plasmaState == kFree; }
+    bool isQueued() const;
+    bool isQueuedForRespawn() const override { return isQueued(); }
+
+    void setFollowTarget(gaLevelObject* target) { followTarget = target; }
+    // This plasma and, recursively, its chain take the state.
+    void setChainState(int32_t state);
+    // The chain goes back into play too: reset each, then this one.
+    void resetChain();
+    // Queues this plasma and its chain for respawn when it may come back.
+    void queueRespawn();
+    int32_t getChainLength() const;
+    // True when this plasma and its whole chain were fired.
+    bool isChainFired() const;
+
+    // The respawn queue's step: at most one queued plasma returns per second.
+    static void stepRespawn(const std::vector<std::unique_ptr<gaLevelObject>>& objects);
+    static void clearRespawnQueue();
+
+    std::vector<gaObjectPlasma*> chain;
+    gaLevelObject* followTarget = nullptr;
+    int32_t plasmaState = kFree;
+    bool unreachable = false;
+    int32_t colour = kPlain;
+    float firedTime = 0.0f;
+    gaLevelObject* orbitParent = nullptr;
+    bool respawnable = false;
+
+private:
+    void cancelRespawn();
+};

@@ -1,0 +1,245 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/elMatrix34.h"
+#include "engine/core/elVec2.h"
+#include "engine/core/elVec3.h"
+#include "game/core/gaLevelServices.h"
+#include "game/player/gaLevelModels.h"
+#include "game/world/gaLevelObject.h"
+
+class gaLevelWorld;
+class gaObjectPlasma;
+class gaObjectStation;
+class gaObjectSun;
+
+// The ship the player flies. It starts each attempt docked on the rim of the launch station;
+// the player turns the station to aim and launches; the ship then flies straight at a limited
+// speed, changes course only by boosts (short thrust impulses that burn fuel), is captured into
+// orbits by gravity rings, collects plasma into a chain it tows and fires it at suns. Its shield
+// wears down in the heat of suns that can see it; touching a sun, a deadly object or a rock of a
+// belt, or running out of fuel or shield, destroys it. Input comes from the game's input mapping,
+// pad and pointer styles both read every step.
+//
+// The ship is owned by the player list, not by the world; the world's objects are reached
+// through the level world service. The game camera reads the ship's transform; the ship tells
+// the camera whether it is docked and asks for the overview when the player pauses.
+class gaShip : public gaLevelObject, public gaPlayerLocal {
+public:
+    enum State : int32_t { kDocked = 0, kLaunching = 1, kFlying = 2, kExploding = 3, kOut = 4 };
+
+    static constexpr float kRadius = 0.4f;
+    static constexpr float kRimGap = 0.1f;
+    static constexpr float kLaunchAcceleration = 3.75f;
+    static constexpr float kLaunchTime = 0.75f;
+    static constexpr float kLaunchMaxSpeed = 4.5f;
+    static constexpr float kCapFloor = 3.0f;
+    static constexpr float kCruiseCap = 4.8f;
+    static constexpr float kCapDecay = 3.0f;
+    static constexpr float kImpulseLength = 0.5f;
+    static constexpr float kStationTurnRate = 6.1086526f;
+    static constexpr float kStationSlowRate = 1.7453293f;
+    static constexpr float kHeadingTurnRate = 0.61086524f;
+    static constexpr float kBoostCooldown = 0.75f;
+    static constexpr float kHoldRepeat = 0.15f;
+    static constexpr float kCaptureCooldown = 0.5f;
+    static constexpr float kAttractionDistance = 1.5f;
+    static constexpr float kFiredSpeed = 10.0f;
+    static constexpr float kFuelPerSecond = 0.02f;
+    static constexpr float kRefuelRate = 0.15f;
+    static constexpr float kRefuelOrbit = 2.4f;
+    static constexpr float kExplosionTime = 1.5f;
+    static constexpr float kTargetLineTime = 0.8f;
+    static constexpr int32_t kTypeCode = 11;
+
+    struct Impulse {
+        elVec3 direction;
+        float progress = 0.0f;
+        float strength = 0.0f;
+        bool active = true;
+    };
+
+    // The first player when it is this kind of ship; null otherwise.
+    static gaShip* first();
+    // True when the segment from a to b passes within reach of centre.
+    static bool segmentPasses(const elVec3& a, const elVec3& b, const elVec3& centre, float reach);
+    // Registers the ship as the player list's ship.
+    static void registerFactory();
+
+    gaShip();
+    ~gaShip() override;
+
+    // gaPlayerLocal
+    void createVisuals() override;
+    void releaseVisuals() override { models.release(); }
+    void update() override;
+    void postStep() override;
+    void resetForAttempt(bool clearStatistics) override;
+    void allowBoosting(bool allow) override { boostAllowed = allow; }
+    void allowPlasmaDelivery(bool allow) override { plasmaDeliveryAllowed = allow; }
+    void setInfiniteFuel(bool infinite) override { infiniteFuel = infinite; }
+    void die(bool finished, bool failed, bool sound) override;
+    void setDelayedRespawn(bool failed, gaObject* object, float seconds) override;
+    void collectPlasma(gaObject* plasma, bool notify) override;
+    void selectTarget(const elVec3& direction, bool includeCurrent, bool fromTarget) override;
+    bool getTargetDirection(elVec3& direction) const override;
+    float getRespawnTimer() const override { return respawnTime; }
+    float getRadius() const override { return radius; }
+    const elMatrix34& getTransform() const override { return transform; }
+    void setStatisticsBase(float value) override { statisticsBase = value; }
+
+    // gaLevelObject
+    bool isActive() const override { return true; }
+    bool canBeCaptured() const override { return captureCooldown <= 0.0f; }
+    bool isPlanet() const override { return false; }
+    bool isStatic() const override { return false; }
+    void attachTo(gaLevelObject* centre) override;
+    void detach() override { detachShip(false); }
+    void updateAttached() override;
+    void keepInsideField() override;
+
+    // Plain readings for the HUD and the level's results.
+    float getFuel() const { return fuel; }
+    float getShield() const { return shield; }
+    int32_t getState() const { return state; }
+    // Energy of the towed chain (0 without one) and the number of packets in it.
+    float getHeldEnergy() const;
+    int32_t getHeldCount() const;
+    int32_t getChainScore() const { return chainScore; }
+    int32_t getPoints() const { return points; }
+    gaLevelObject* getTargetSun() const { return targetSun; }
+
+    // Flight.
+    void boost(const elVec3& direction);
+    float boostStrengthBase() const;
+    void detachShip(bool byForce);
+    float getHeading() const;
+    void setHeading(float heading);
+    // Plasma and targets.
+    void onPlasmaAttracted(gaLevelObject* plasma);
+    void addChainScore(int32_t value);
+    void firePlasma(const elVec3& direction);
+    bool fireAtPointer(const elVec3& rayStart, const elVec3& rayEnd, const elVec3& point);
+    // Collisions with one object; true only for a tutorial marker when flagged.
+    bool touch(gaLevelObject& other, bool flag);
+    // Shock waves.
+    void takeWaveDamage(float rate);
+    void countFlareSurvived();
+    // The level has ended: statistics go to the save game and the points are worked out.
+    void addLevelResults();
+    void stopLoopSounds();
+    // 100 to 3600 points for a result against the level's three targets; every term whose
+    // target span is not positive counts 0.
+    static int32_t pointsFor(float value, const float targets[3]);
+
+    elMatrix34 transform;
+    elMatrix34 boostFrame;
+    float fuel = 1.0f;
+    gaObjectPlasma* heldPlasma = nullptr;
+    gaLevelObject* nearestSun = nullptr;
+    int32_t state = kDocked;
+    float stateTime = 0.0f;
+    bool exposedToSun = false;
+    float speedCap = 0.0f;
+    int32_t chainScore = 0;
+    int32_t bestChainScore = 0;
+    int32_t chainCount = 0;
+    float shield = 100.0f;
+    float shieldWarningTime = 2.0f;
+    bool shieldWarning = false;
+    float fuelWarningTime = 2.0f;
+    bool fuelWarning = false;
+    float boostTime = 0.0f;
+    float captureCooldown = 0.0f;
+    bool stationTurning = false;
+    bool stationTurningSound = false;
+    float bounceSoundTime = 0.0f;
+    std::vector<Impulse> impulses;
+    bool hitThisStep = false;
+    bool hitLastStep = false;
+    bool heatSoundOn = false;
+    bool refuelSoundOn = false;
+    gaLevelObject* attractedPlasma = nullptr;
+    float exposureFade = 0.0f;
+    float damageTaken = 0.0f;
+    float shieldRegained = 0.0f;
+    float damageTakenShown = 0.0f;
+    float fuelUsed = 0.0f;
+    float fuelUsedShown = 0.0f;
+    bool failedDeath = false;
+    gaLevelObject* detachedFrom = nullptr;
+    bool detachedByForce = false;
+    float flightTime = 0.0f;
+    float heatTime = 0.0f;
+    float coolTime = 0.0f;
+    float orbitTime = 0.0f;
+    float statisticsBase = 0.0f;
+    float distance = 0.0f;
+    float fuelRefilled = 0.0f;
+    int32_t flareStreak = 0;
+    bool hasLaunched = false;
+    bool multiTouch = false;
+    int32_t points = 0;
+    float boostCooldown = 0.0f;
+    bool boostAllowed = true;
+    bool plasmaDeliveryAllowed = true;
+    float aimLockTime = 1.0f;
+    bool infiniteFuel = false;
+    float respawnTime = -1.0f;
+    gaLevelObject* respawnObject = nullptr;
+    bool respawnFadeStarted = false;
+    bool respawnFailed = true;
+    bool detachRequested = false;
+    gaLevelObject* targetSun = nullptr;
+    float targetLineTime = 0.0f;
+    float arrowAlpha = 0.0f;
+    float arrowTargetAlpha = 0.0f;
+    elVec2 arrowDirection{1.0f, 0.0f};
+    float shipScale = 1.0f;
+    // Which suns see the ship this step, by index in the world's sun list.
+    std::vector<uint8_t> sunExposed;
+
+    // The level's models in the main view, the ship's among them.
+    gaLevelModels models;
+
+    // Input values kept between steps (one ship exists).
+    elVec2 dragStart{-1.0f, -1.0f};
+    float padHoldTimer = 0.0f;
+    float pointerHoldTime = 0.0f;
+    elVec3 lastDirection;
+
+private:
+    gaLevelWorld* levelWorld() const;
+    gaObjectStation* launchStation() const;
+    bool isPlaying() const;
+    bool isLevelEnding() const;
+    void stepDocked();
+    void stepLaunching();
+    void stepFlying();
+    void stepExploding();
+    void padStationControl();
+    void pointerStationControl();
+    void placeOnRim();
+    void launch();
+    void turnStation(float target, float rate);
+    void padSteering();
+    void pointerSteering();
+    void stepImpulses();
+    void integrateFlight();
+    void attractPlasma();
+    void stepShield();
+    void stepWarnings();
+    void stepPauseRequest();
+    void stepExposure();
+    void stepStatistics();
+    void stepRespawn();
+    void stepTargets();
+    void hoverTarget();
+    void resolveDeath();
+    void gravityAndTouches();
+    // The ray under a screen point through the main view's camera, and where it meets z = 0.
+    static bool pointerRay(const elVec2& point, elVec3& start, elVec3& end, elVec3& onPlane);
+    void warn(float value, float low, float high, float& timer, bool& flag, int32_t sound);
+};

@@ -1,0 +1,37 @@
+#include "game/world/gaForceFieldNode.h"
+
+#include <cmath>
+
+#include "engine/script/elScriptValue.h"
+#include "game/world/gaLevelReader.h"
+
+namespace {
+constexpr int32_t kIdLimit = 1000000;
+}  // namespace
+
+gaForceFieldNode::gaForceFieldNode(const elScriptValue& entry, gaLevelReader& reader,
+                                   int32_t index) {
+    type = kForceFieldNode;
+    radius = startRadius = 0.5f;
+    mass = startMass = 10.0f;
+    readParameters(entry, reader, false, -1.0f, 0, index);
+    nodeId = reader.integer(entry, "NodeID", 0, -kIdLimit, kIdLimit);
+    const elScriptValue list = entry.getField("Targets");
+    if (list.getType() == elScriptValue::typeTable) {
+        const int32_t count = list.length();
+        targets.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            const elScriptValue element = list.getFieldAt(i);
+            const float id = element.toNumber();
+            if (element.getType() != elScriptValue::typeNumber || !std::isfinite(id) ||
+                std::fabs(id) > static_cast<float>(kIdLimit)) {
+                reader.fail("Targets", "holds a value that is not a node id");
+                return;
+            }
+            targets.push_back(static_cast<int32_t>(id));
+        }
+    } else if (!list.isNil()) {
+        reader.fail("Targets", "is not a table");
+    }
+    reboundAll = reader.boolean(entry, "ReboundAll", false);
+}

@@ -1,0 +1,249 @@
+// The engine's effects drawn on the GL device (Mesa's software rasteriser) through the renderer's
+// own frame and its effect managers, and checked pixel by pixel: a particle sprite, a decal
+// projected onto collision geometry, a shadow on its receiver, the layer chain, lens flares and
+// a light volume. With KESTAVO_SCREENSHOTS set to a folder, each frame is also written there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/wsCollisionDevice3d.h"
+#include "engine/physics/wsTrimeshPrimitive.h"
+#include "engine/scene/elVisualDecal.h"
+#include "engine/scene/elVisualFlare.h"
+#include "engine/scene/elVisualLight.h"
+#include "engine/scene/elVisualParticles.h"
+#include "engine/scene/wsDecalLists.h"
+#include "engine/scene/wsEffectShaderSources.h"
+#include "engine/scene/wsPostFxManager.h"
+#include "engine/scene/wsShadowManager.h"
+#include "tests/engine/graphics/glScene.h"
+#include "tools/elCollisionModelWriter.h"
+#include "tools/elMeshGenerator.h"
+#include "tools/elPicture.h"
+#include "tools/elTexturePackWriter.h"
+
+namespace {
+
+elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    elPicture picture(w, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* p = picture.pixel(x, y);
+            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+        }
+    return picture;
+}
+
+// A sphere of radius r with one textured material.
+elModelDesc sphereModel(float radius, const char* texture) {
+    elModelDesc model;
+    elModelMaterialDesc material;
+    material.name = "sphere";
+    material.textures = {texture};
+    model.materials = {material};
+    elModelMeshDesc mesh;
+    mesh.name = "sphere";
+    mesh.parts = {elSphereMesh(radius, 32, 16)};
+    model.meshes = {mesh};
+    return model;
+}
+
+// The scene fixture with the effect managers the renderer's start-up makes, and the shader
+// classes reading their maps and targets.
+struct EffectsGl : GlScene {
+    void SetUp() override {
+        GlScene::SetUp();
+        wsShadowManager::create();
+        wsDecalLists::create();
+        wsPostFxManager::create();
+        wsShaderSources::set(&sources);
+    }
+    void TearDown() override {
+        viewport.release();
+        wsShaderSources::set(nullptr);
+        wsPostFxManager::destroy();
+        wsDecalLists::destroy();
+        wsShadowManager::destroy();
+        collision.clear();
+        GlScene::TearDown();
+    }
+    // A texture pack "graphics/<set>/batchTextures.brres" of one picture.
+    void addPack(const std::string& set, const char* name, const elPicture& picture) {
+        elTexturePackWriter pack;
+        pack.addPicture(name, picture, false);
+        files.add("graphics/" + set + "/batchTextures.brres", pack.write());
+    }
+
+    // One orange particle half a unit wide at the origin, 5 units in front of the camera.
+    elSSP<elVisualParticles> addSpark() {
+        addPack("fx", "spark", flat(4, 4, 255, 255, 255));
+        elSSP<elParticleSystem> system(new elParticleSystem());
+        system->particles.resize(1);
+        system->setAlive(0, true);
+        elParticle& p = system->particles[0];
+        p.size = 0.5f;
+        p.colour[0] = 1.0f, p.colour[1] = 0.5f, p.colour[2] = 0.0f, p.colour[3] = 1.0f;
+        elSSP<elVisualParticles> visual(new elVisualParticles());
+        visual->system = system;
+        visual->texturePack = elModelResource("fx");
+        viewport->addVisual(visual.get());
+        return visual;
+    }
+    // The level set-up's post-processing targets for the 480 x 320 frame.
+    void setUpLevelTargets() {
+        wsPostFxManager* postFx = wsPostFxManager::get();
+        postFx->targetWidth = kWidth;
+        postFx->targetHeight = kHeight;
+        postFx->init(kWidth, kHeight, 0, false, 0, nullptr, 0);
+    }
+
+    wsEffectShaderSources sources;
+    wsCollisionDevice3d collision;
+};
+
+}  // namespace
+
+TEST_F(EffectsGl, AParticleIsASpriteOfItsColourFacingTheCamera) {
+    elSSP<elVisualParticles> visual = addSpark();
+    const std::vector<uint32_t> pixels = draw("particle", 3);
+    ASSERT_NE(visual->context.get(), nullptr);
+    EXPECT_GT(renderer.drawCounters[wsRenderer::kDrawParticles].calls, 0u);
+    // A quarter unit on each side of the centre: 0.25 x 160 / (5 tan 30) = 13.9 pixels.
+    for (const int d : {-11, 0, 11}) {
+        const Rgb inside = at(pixels, 240 + d, 160 + d);
+        EXPECT_TRUE(near(inside, 255, 128, 0, 3))
+            << d << ": " << inside.r << " " << inside.g << " " << inside.b;
+    }
+    for (const int d : {-17, 17}) {
+        EXPECT_TRUE(near(at(pixels, 240 + d, 160), 0, 0, 0, 0)) << d;
+        EXPECT_TRUE(near(at(pixels, 240, 160 + d), 0, 0, 0, 0)) << d;
+    }
+    viewport->removeVisual(visual.get());
+}
+
+TEST_F(EffectsGl, ADecalLiesOnItsWallInsideItsSquare) {
+    // The mark is opaque inside a clear one-texel border, as decal pictures are.
+    elPicture mark = flat(8, 8, 0, 200, 255);
+    for (uint32_t i = 0; i < 8; ++i)
+        for (uint8_t* p : {mark.pixel(i, 0), mark.pixel(i, 7), mark.pixel(0, i), mark.pixel(7, i)})
+            p[3] = 0;
+    addPack("decals", "mark", mark);
+    // A wall at z = 1 facing the camera (normal -z), 4 units square.
+    elCollisionModelWriter writer;
+    writer.addTriangle(elVec3(-2, -2, 1), elVec3(-2, 2, 1), elVec3(2, -2, 1));
+    writer.addTriangle(elVec3(2, -2, 1), elVec3(-2, 2, 1), elVec3(2, 2, 1));
+    writer.cellSize = 1.0f;
+    const std::vector<uint8_t> bytes = writer.write();
+    files.add("graphics/wall.hzc", std::string(bytes.begin(), bytes.end()));
+    elSSP<elVisualDecal> decal(new elVisualDecal());
+    decal->textureSet = elModelResource("decals");
+    decal->source = collision.createTrimesh(elModelResource("wall"), 1);
+    ASSERT_TRUE(decal->source);
+    decal->position = elVec3(0, 0, 0.5f);
+    decal->direction = elVec3(0, 0, 1);
+    decal->radius = 1.0f;
+    viewport->addVisual(decal.get());
+    const std::vector<uint32_t> pixels = draw("decal", 3);
+    // 6 units from the camera a unit spans 160 / (6 tan 30) = 46.2 pixels. Half a unit from
+    // the centre is inside the projected square; one and a half is on the wall but outside it.
+    for (const int d : {-23, 0, 23}) {
+        const Rgb inside = at(pixels, 240 + d, 160 - d);
+        EXPECT_TRUE(near(inside, 0, 200, 255, 3))
+            << d << ": " << inside.r << " " << inside.g << " " << inside.b;
+    }
+    for (const int d : {-69, 69}) {
+        EXPECT_TRUE(near(at(pixels, 240 + d, 160), 0, 0, 0, 0)) << d;
+        EXPECT_TRUE(near(at(pixels, 240, 160 + d), 0, 0, 0, 0)) << d;
+    }
+    viewport->removeVisual(decal.get());
+}
+
+TEST_F(EffectsGl, GlowHaloesTheSceneFromTheFrameAfterItIsAskedFor) {
+    setUpLevelTargets();
+    elSSP<elVisualParticles> visual = addSpark();
+    const std::vector<uint32_t> plain = draw("noglow", 2);
+    // Just outside the sprite's edge (13.9 pixels from the centre) the plain frame is black.
+    const Rgb edge = at(plain, 240 + 16, 160);
+    EXPECT_TRUE(near(edge, 0, 0, 0, 0)) << edge.r << " " << edge.g << " " << edge.b;
+    EXPECT_EQ(wsPostFxManager::get()->glowRequested, 0);
+
+    device->setGlowColour(1, 0xFFFFFFFF);
+    const std::vector<uint32_t> glowing = draw("glow", 4);
+    EXPECT_EQ(wsPostFxManager::get()->glowRequested, 1);
+    EXPECT_EQ(wsPostFxManager::get()->glowReady, 1);
+    // The blurred copy is added: a halo past the edge, and the sprite itself brighter.
+    const Rgb halo = at(glowing, 240 + 16, 160);
+    EXPECT_GT(halo.r, 5) << halo.r << " " << halo.g << " " << halo.b;
+    EXPECT_GT(halo.r, halo.b);
+    const Rgb centre = at(glowing, 240, 160);
+    EXPECT_EQ(centre.r, 255);
+    EXPECT_GT(centre.g, 180) << centre.g;
+    EXPECT_GT(renderer.drawCounters[wsRenderer::kDrawPostFx].calls, 6u);
+
+    // Switched off, the layer runs no chain: nothing is composited any more.
+    device->setGlowColour(0, 0);
+    const std::vector<uint32_t> after = draw("glowoff", 2);
+    EXPECT_TRUE(near(at(after, 240 + 16, 160), 0, 0, 0, 0));
+    EXPECT_TRUE(near(at(after, 240, 160), 255, 128, 0, 3));
+    viewport->removeVisual(visual.get());
+}
+
+TEST_F(EffectsGl, APointLightVolumeLightsTheSurfaceItReaches) {
+    // The level's volume model and a grey globe lit dimly from the front.
+    elTexturePackWriter grey;
+    grey.addPicture("grey", flat(8, 8, 128, 128, 128), false);
+    files.add("graphics/misc/sphere/textures/batchTextures.brres", grey.write());
+    files.add("graphics/globe/textures/batchTextures.brres", grey.write());
+    addModel("misc/sphere/sphere", sphereModel(1.0f, "grey"));
+    addModel("misc/halfsphere/halfsphere", sphereModel(1.0f, "grey"));
+    addModel("globe/globe", sphereModel(1.0f, "grey"));
+    addVisual("globe/globe", elVec3(0, 0, 0));
+    viewport->setLight(0, elVec3(0, 0, 1), elVec4(0.2f, 0.2f, 0.2f, 1), elVec4(0.2f, 0.2f, 0.2f, 1),
+                       elVec4(0, 0, 0, 1));
+    setUpLevelTargets();
+    renderer.depthNormalPass = true;
+    const Rgb before = at(draw("unlit", 3), 240, 160);
+    EXPECT_TRUE(near(before, 51, 51, 51, 3)) << before.r << " " << before.g << " " << before.b;
+
+    // A red point light half a unit in front of the globe's nearest point.
+    elSSP<elVisualLight> light(new elVisualLight());
+    light->kind = elVisualLight::kPoint;
+    light->position = elVec3(0, 0, -1.5f);
+    light->radius = 2.0f;
+    light->colour[0] = 1.0f, light->colour[1] = 0.0f, light->colour[2] = 0.0f;
+    viewport->addVisual(light.get());
+    const std::vector<uint32_t> lit = draw("lightvolume", 2);
+    const Rgb centre = at(lit, 240, 160);
+    EXPECT_EQ(renderer.drawCounters[wsRenderer::kDrawPostFx].calls, 1u);
+    EXPECT_GT(centre.r, before.r + 100) << centre.r << " " << centre.g << " " << centre.b;
+    EXPECT_NEAR(centre.g, before.g, 3);
+    EXPECT_NEAR(centre.b, before.b, 3);
+    // Outside the globe the light meets only the far background: no surface, no light.
+    EXPECT_TRUE(near(at(lit, 20, 20), 0, 0, 0, 0));
+    viewport->removeVisual(light.get());
+}
+
+TEST_F(EffectsGl, ALensFlareIsAScreenSpriteOverItsProjectedPosition) {
+    addPack("flares", "flare", flat(16, 16, 255, 255, 255));
+    setUpLevelTargets();
+    elSSP<elVisualFlare> flare(new elVisualFlare());
+    flare->textureSet = elModelResource("flares");
+    // One unit above the origin: 160 / (5 tan 30) = 55.4 pixels above the centre.
+    flare->position = elVec3(0, 1, 0);
+    flare->colour[0] = 1.0f, flare->colour[1] = 0.75f, flare->colour[2] = 0.25f;
+    flare->colour[3] = 0.5f;
+    viewport->addVisual(flare.get());
+    const std::vector<uint32_t> pixels = draw("flare", 3);
+    // Additive, its colour scaled by its alpha, the texture's 16 pixels wide.
+    for (const int d : {-6, 0, 6}) {
+        const Rgb c = at(pixels, 240 + d, 105 + d);
+        EXPECT_TRUE(near(c, 128, 96, 32, 3)) << d << ": " << c.r << " " << c.g << " " << c.b;
+    }
+    for (const int d : {-11, 11}) {
+        EXPECT_TRUE(near(at(pixels, 240 + d, 105), 0, 0, 0, 0)) << d;
+        EXPECT_TRUE(near(at(pixels, 240, 105 + d), 0, 0, 0, 0)) << d;
+    }
+    EXPECT_TRUE(near(at(pixels, 240, 160), 0, 0, 0, 0));
+    viewport->removeVisual(flare.get());
+}

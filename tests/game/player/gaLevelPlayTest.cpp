@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/game/player/shipFixture.h"
+
+// Whole levels played through the real ship, its input mapping and the world.
+TEST_F(ShipTest, TheWinLevelIsWonByLaunchingCollectingAndFiring) {
+    play(kWinLevel);
+    EXPECT_EQ(ship().state, gaShip::kDocked);
+    EXPECT_TRUE(world().timerStopped);
+    launchWithPad();
+    ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 1; }));
+    // Pad mode picks the only sun as the target; the right trigger fires at it.
+    EXPECT_EQ(ship().getTargetSun(), world().suns[0]);
+    pad().triggers[1] = 1.0f;
+    step();
+    pad().triggers[1] = 0.0f;
+    ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }));
+    EXPECT_EQ(world().getFinishReason(), gaLevelWorld::kReasonWon);
+    EXPECT_EQ(sun(0).energyState, gaObjectSun::kBalanced);
+    EXPECT_EQ(events(), (std::vector<std::string>{"launched", "collected 10", "fired", "absorbed",
+                                                  "stabilised"}));
+}
+
+TEST_F(ShipTest, LevelsAreLost) {
+    struct Case {
+        const char* what;
+        const char* level;
+        bool launch;
+        int32_t reason;
+    };
+    const Case cases[] = {
+        // Not enough plasma left to balance the sun: lost at once, without input.
+        {"out of energy",
+         "FieldSize = {30, 20}\nobjects = {\n"
+         "{Type = 3, Pos = {0, -10, 0}, Radius = 1.5, LaunchPosition = true},\n"
+         "{Type = 0, Pos = {10, 5, 0}, Radius = 3, Energy = 50, ExpendRate = 0},\n"
+         "{Type = 2, Pos = {0, -4, 0}, Radius = 0.5, Energy = 10}}\n",
+         false, 4},
+        // The station faces the sun: the launched ship flies into it and the level fails.
+        {"ship destroyed",
+         "FieldSize = {30, 20}\nobjects = {\n"
+         "{Type = 3, Pos = {0, -10, 0}, Radius = 1.5, LaunchPosition = true, InitialRotation = "
+         "0},\n"
+         "{Type = 0, Pos = {0, -4, 0}, Radius = 1, Energy = 60, ExpendRate = 0},\n"
+         "{Type = 2, Pos = {20, 10, 0}, Radius = 0.5, Energy = 50}}\n",
+         true, 6},
+        // Once the launch starts its clock, the sun burns out.
+        {"sun died",
+         "FieldSize = {30, 20}\nobjects = {\n"
+         "{Type = 3, Pos = {0, -10, 0}, Radius = 1.5, LaunchPosition = true, InitialRotation = "
+         "90},\n"
+         "{Type = 0, Pos = {10, 5, 0}, Radius = 3, Energy = 20, ExpendRate = 50},\n"
+         "{Type = 2, Pos = {-20, 10, 0}, Radius = 0.5, Energy = 100}}\n",
+         true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        play(c.level);
+        if (c.launch) launchWithPad();
+        ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }, 300));
+        EXPECT_EQ(world().getFinishReason(), c.reason);
+    }
+}
+
+TEST_F(ShipTest, ADeathTheScriptForgivesRespawnsTheShipDocked) {
+    play(std::string("FieldSize = {30, 20}\nobjects = {\n"
+                     "{Type = 3, Pos = {0, -10, 0}, Radius = 1.5, LaunchPosition = true},\n"
+                     "{Type = 0, Pos = {0, -4, 0}, Radius = 1, Energy = 60, ExpendRate = 0},\n"
+                     "{Type = 2, Pos = {20, 10, 0}, Radius = 0.5, Energy = 50}}\n") +
+         "function playerDied() setDelayedRespawn({time = 1}) return false end\n");
+    launchWithPad();
+    ASSERT_TRUE(stepUntil([&] { return ship().state == gaShip::kExploding; }, 120));
+    ASSERT_TRUE(stepUntil([&] { return ship().state == gaShip::kOut; }, 60));
+    ASSERT_TRUE(stepUntil([&] { return ship().state == gaShip::kDocked; }, 60));
+    EXPECT_EQ(world().endState, 0);
+    EXPECT_EQ(events().back(), "respawned");
+    EXPECT_FLOAT_EQ(ship().getFuel(), 1.0f);
+}
+
+TEST_F(ShipTest, TheDemoLevelLoadsWithItsStationsBeltAndPlasma) {
+    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/scripts/levels/cma/level.luac");
+    std::ostringstream text;
+    text << in.rdbuf();
+    addScript("levels/cma/level", text.str());
+    level->loadResources();
+    ASSERT_EQ(level->loadFailed, 0);
+    level->enter();
+    EXPECT_NE(world().launchObject, nullptr);
+    EXPECT_EQ(ship().state, gaShip::kDocked);
+    bool belt = false;
+    for (const auto& o : world().objects) {
+        if (auto* b = dynamic_cast<gaAsteroidBelt*>(o.get())) belt = !b->asteroids.empty();
+    }
+    EXPECT_TRUE(belt);
+    launchWithPad();
+    step(60);
+    EXPECT_EQ(ship().state, gaShip::kFlying);
+}

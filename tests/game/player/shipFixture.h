@@ -1,0 +1,135 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/script/elScriptContext.h"
+#include "engine/script/elScriptValue.h"
+#include "game/core/gaInputManager.h"
+#include "game/core/gaPlayerList.h"
+#include "game/core/gaStateLevel.h"
+#include "game/frontend/gaCurrentLevel.h"
+#include "game/player/gaAsteroidBelt.h"
+#include "game/player/gaObjectPlasma.h"
+#include "game/player/gaObjectStation.h"
+#include "game/player/gaPlayer.h"
+#include "game/player/gaShip.h"
+#include "game/presentation/gaPresentation.h"
+#include "game/world/gaLevelWorld.h"
+#include "game/world/gaObjectSun.h"
+#include "tests/game/core/gameFixture.h"
+#include "tests/game/core/inputFakes.h"
+
+// A level played through the real in-level state, level world, ship and input mapping: a real
+// Lua host runs the level script, the pad and mouse are scripted, every step is 1/30 s.
+class ShipTest : public GameTest {
+protected:
+    // The level script's hooks write what happened into the global "events", in order.
+    static constexpr const char* kRecorder =
+        "events = {}\n"
+        "local function note(what) events[#events + 1] = what end\n"
+        "function playerLaunched() note('launched') end\n"
+        "function plasmaCollected(e) note('collected ' .. e) end\n"
+        "function firedPlasma() note('fired') end\n"
+        "function plasmaAbsorbed() note('absorbed') end\n"
+        "function sunStabilised() note('stabilised') return true end\n"
+        "function playerRespawned() note('respawned') end\n";
+
+    void SetUp() override {
+        GameTest::SetUp();
+        addScript("defines", "");
+        gaCurrentLevel::instance()->levelIndex = gaCurrentLevel::kFreePlay;
+        gaRegisterPresentation();
+        gaRegisterPlayer();
+        gaWorld::ensure();
+        input().reset();
+        players = new gaPlayerList();
+        level = gaStateLevel::ensure();
+    }
+    void TearDown() override {
+        level->releaseResources();
+        gaPlayerList::destroy();
+        gaWorld::destroy();
+        gaWorld::setFactory(nullptr);
+        gaGameCamera::setFactory(nullptr);
+        gaPlayerLocal::factory = nullptr;
+        for (int32_t type : {gaLevelObject::kPlasma, gaLevelObject::kStation, gaLevelObject::kBelt})
+            gaLevelWorld::setMaker(type, nullptr);
+        gaObjectPlasma::clearRespawnQueue();
+        input().reset();
+        GameTest::TearDown();
+    }
+
+    static gaInputManager& input() { return *gaInputManager::instance(); }
+
+    // Loads the level script as the free-play level and starts it as the game does.
+    void play(const std::string& script) {
+        addScript("levels/cma/level", std::string(kRecorder) + script);
+        level->loadResources();
+        ASSERT_EQ(level->loadFailed, 0);
+        level->enter();
+    }
+    // One frame of one substep; a button press lasts one frame.
+    void step(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            input().updateTouches();
+            level->update();
+            pad().pressed = 0;
+            pad().changed = false;
+        }
+    }
+    // Steps until the condition holds; false when it never did within the limit.
+    template <class Condition>
+    bool stepUntil(Condition condition, int limit = 900) {
+        for (int i = 0; i < limit; ++i) {
+            if (condition()) return true;
+            step();
+        }
+        return condition();
+    }
+    void pressPad(uint32_t mask) {
+        pad().pressed |= mask;
+        pad().changed = true;
+    }
+    // The ship waits out its aim lock, then launches with the pad's A.
+    void launchWithPad() {
+        step(31);
+        pressPad(gaInputManager::kPadA);
+        step();
+    }
+
+    std::vector<std::string> events() {
+        std::vector<std::string> out;
+        elScriptValue list = gaLevelScriptHost::instance()->getContext()->getGlobal("events");
+        for (int32_t i = 0; i < list.length(); ++i) out.push_back(list.getFieldAt(i).toString());
+        return out;
+    }
+
+    FakePad& pad() { return inputs.device.pad; }
+    FakePC& mouse() { return inputs.device.pc; }
+    gaShip& ship() { return *gaShip::first(); }
+    gaLevelWorld& world() { return *static_cast<gaLevelWorld*>(gaWorld::get()); }
+    gaLevelObject& object(const char* name) {
+        return *static_cast<gaLevelObject*>(world().findObjectByName(name));
+    }
+    gaObjectPlasma& plasma(const char* name) { return static_cast<gaObjectPlasma&>(object(name)); }
+    gaObjectSun& sun(int32_t index) { return *world().suns[index]; }
+
+    FakeInputManager inputs;
+    gaPlayerList* players = nullptr;
+    gaStateLevel* level = nullptr;
+};
+
+// The level of the headless win: one station, one sun 10 short of balance, one plasma of 10
+// straight ahead of the station.
+inline const char* kWinLevel =
+    "FieldSize = {30, 20}\n"
+    "objects = {\n"
+    "  {Type = 3, Name = 'Home', Pos = {0, -10, 0}, Radius = 1.5, OuterRadius = 3,\n"
+    "   LaunchPosition = true, InitialRotation = 0},\n"
+    "  {Type = 0, Name = 'Sun', Pos = {10, 5, 0}, Radius = 3, Energy = 90, ExpendRate = 0,\n"
+    "   Nova = {MaxDistance = 5, Duration = 1, MinForce = 0, MaxForce = 0}},\n"
+    "  {Type = 2, Name = 'P', Pos = {0, -4, 0}, Radius = 0.5, Energy = 10},\n"
+    "}\n";

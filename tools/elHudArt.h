@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "tools/elPicture.h"
+
+// The HUD's pictures, drawn by code: the off-screen indicators' icon strip and arrow, the
+// tutorial arrow's line and head, and tutorial pictures. A recipe ("hud/art.txt" under data/)
+// has one line per texture (# starts a comment):
+//   <texture set> <texture> <drawing> <width> <height>
+// Drawings:
+//   indicatoricons   three icons side by side in square cells: meteor, station, sun
+//   indicatorarrow   a chevron at the top edge pointing up, clear in the middle
+//   arrowline        a soft white bar across the whole width
+//   arrowhead        a white triangle pointing right
+//   pointer          a mouse pointer over a ring (a tutorial picture)
+//   timestrip, fuelstrip, heatstrip
+//                    a goal's icon (clock, fuel can, flame) in each of four frames across, the
+//                    strip of a layered image
+// Pictures are white or coloured with soft edges on a clear background.
+
+// Paints one drawing; false for an unknown drawing or an empty size.
+bool elDrawHudPicture(const std::string& drawing, uint32_t width, uint32_t height,
+                      elPicture& picture);
+
+// Builds the texture packs of a recipe: "graphics/<set>/batchtextures.brres" (lower case) to
+// the pack's bytes. False with the reason and its line.
+bool elBuildHudArt(const std::string& recipe, std::map<std::string, std::string>& files,
+                   std::string& error);
