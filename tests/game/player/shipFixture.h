@@ -42,6 +42,10 @@ protected:
         addScript("defines", "");
         gaCurrentLevel::instance()->levelIndex = gaCurrentLevel::kFreePlay;
         gaRegisterPresentation();
+        // The ship's tests play without the level's intro banner, which holds the ship until it
+        // has gone (the banner has tests of its own).
+        gaLevelIntro::destroy();
+        gaLevelIntro::setFactory(nullptr);
         gaRegisterPlayer();
         gaWorld::ensure();
         input().reset();
