@@ -92,7 +92,13 @@ void gaStateLevel::enter() {
     gaWorld* world = gaWorld::get();
     if (!fromPause) {
         if (world != nullptr) world->reset(true);
-        if (gaLevelIntro* intro = gaLevelIntro::get()) intro->show();
+        // The banner fades the scene in from the loading screen's black; without one nothing
+        // else would, and the level would play unseen.
+        if (gaLevelIntro* intro = gaLevelIntro::get()) {
+            intro->show();
+        } else if (elLayerFader* fader = elLayerFader::getInstance()) {
+            fader->startFade(1, 0.0f, 0.3f);
+        }
         if (gaTutorialManager* tutorials = gaTutorialManager::get()) tutorials->clear();
         tutorialFailedDelay = 0.0f;
         startSoundDelay = 0.5f;

@@ -13,6 +13,17 @@ namespace {
 // The ship model is one unit long; the ship's collision radius is 0.4.
 constexpr float kShipLength = 1.2f;
 
+// The ship and station models lie in their xy plane, nose or front along +y, hub along +z; an
+// object's orientation looks along its z row with y up out of the level's plane. The model's
+// axes are mapped onto those, keeping the turn proper so the faces keep their winding.
+elMatrix34 modelPose(const elMatrix34& facing) {
+    elMatrix34 pose = facing;
+    pose.rows[0] = -facing.rows[0];
+    pose.rows[1] = facing.rows[2];
+    pose.rows[2] = facing.rows[1];
+    return pose;
+}
+
 elSSP<elViewport> mainView() {
     gaGame* game = gaGame::instance();
     return game != nullptr ? game->getView(0) : elSSP<elViewport>();
@@ -51,7 +62,7 @@ void gaLevelModels::update(const gaLevelWorld& world, const gaShip& ship) {
         elVisual3d& visual = *entry.visual;
         const gaLevelObject* object = nullptr;
         if (entry.object < 0) {
-            visual.transform = ship.transform;
+            visual.transform = modelPose(ship.transform);
             visual.scale = elVec3(kShipLength, kShipLength, kShipLength);
             visual.visible = ship.state != gaShip::kExploding && ship.state != gaShip::kOut;
             continue;
@@ -69,8 +80,9 @@ void gaLevelModels::update(const gaLevelWorld& world, const gaShip& ship) {
         if (object == nullptr) continue;
         visual.transform.setIdentity();
         if (const auto* station = dynamic_cast<const gaObjectStation*>(object)) {
-            elMatrix34::setOrientation(station->getFacing(), visual.transform,
-                                       elVec3(0.0f, 0.0f, 1.0f));
+            elMatrix34 facing;
+            elMatrix34::setOrientation(station->getFacing(), facing, elVec3(0.0f, 0.0f, 1.0f));
+            visual.transform = modelPose(facing);
         } else if (const auto* rock = dynamic_cast<const gaAsteroid*>(object)) {
             visual.transform = elMatrix34::fromRotationZ(rock->spinAngle);
         }

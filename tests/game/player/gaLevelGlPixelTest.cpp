@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/elLayerFader.h"
+#include "engine/graphics/elViewport.h"
+#include "engine/graphics/wsGraphicsDevice.h"
+#include "engine/graphics/wsRenderer.h"
+#include "engine/scene/wsAnimation.h"
+#include "engine/scene/wsModel.h"
+#include "engine/scene/wsPostFxManager.h"
+#include "engine/scene/wsTextureSet.h"
+#include "tests/engine/graphics/glFrame.h"
+#include "tests/game/player/shipFixture.h"
+#include "tools/elModelRecipe.h"
+#include "tools/elPicture.h"
+#include "tools/elTexturePackWriter.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 480;
+constexpr uint32_t kHeight = 320;
+
+// Each model kind in a colour of its own, so a pixel tells which model covers it.
+struct ModelKind {
+    const char* folder;
+    const char* recipe;
+    uint8_t r, g, b;
+};
+const ModelKind kModels[] = {
+    {"sphere", "shape sphere radius 1 segments 32 rings 16\nmaterial sphere texture surface\n", 40,
+     220, 40},
+    {"ship", "shape ship length 1\nmaterial hull texture surface\n", 230, 40, 40},
+    {"station", "shape station radius 1\nmaterial station texture surface\n", 40, 40, 230},
+};
+
+elPicture flat(uint8_t r, uint8_t g, uint8_t b) {
+    elPicture picture(8, 8);
+    for (uint32_t y = 0; y < 8; ++y) {
+        for (uint32_t x = 0; x < 8; ++x) {
+            uint8_t* p = picture.pixel(x, y);
+            p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+        }
+    }
+    return picture;
+}
+
+// A station with the ship docked below, a sun and a planet beside it and a plasma above it.
+const char* const kLevel =
+    "FieldSize = {60, 40}\n"
+    "objects = {\n"
+    "  {Type = 3, Name = 'Home', Pos = {0, -6, 0}, Radius = 1.5, OuterRadius = 3,\n"
+    "   LaunchPosition = true, InitialRotation = 0},\n"
+    "  {Type = 0, Name = 'Sun', Pos = {9, 2, 0}, Radius = 2.5, Energy = 60, ExpendRate = 0},\n"
+    "  {Type = 1, Name = 'Planet', Pos = {-9, 2, 0}, Radius = 1.5},\n"
+    "  {Type = 2, Name = 'P', Pos = {0, 1, 0}, Radius = 0.6, Energy = 40},\n"
+    "}\n";
+
+}  // namespace
+
+// The free-play level drawn by the GL renderer (Mesa's software rasteriser) through the game's
+// main view and camera, entered the way the loading screen leaves it: faded to black.
+class LevelGlTest : public ShipTest {
+protected:
+    void SetUp() override {
+        ShipTest::SetUp();
+        purge();
+        startGlRenderer(renderer);
+        if (HasFatalFailure()) return;
+        // The renderer's start-up makes the manager that draws the layer fades.
+        wsPostFxManager::create();
+        device = std::make_unique<wsGraphicsDevice>();
+        device->setClearColour(elVec4(0.0f, 0.0f, 0.0f, 1.0f), 0);
+        gaGame::instance()->createViews(false, false);
+        fader = std::make_unique<elLayerFader>();
+        fader->reset();
+        for (const ModelKind& kind : kModels) {
+            elModelRecipe recipe;
+            std::string error;
+            ASSERT_TRUE(elParseModelRecipe(kind.recipe, kind.folder, recipe, error)) << error;
+            const std::string bytes = elWriteModel(recipe.model, error);
+            ASSERT_FALSE(bytes.empty()) << error;
+            const std::string folder = std::string("graphics/") + kind.folder;
+            files.add(folder + "/" + kind.folder + ".bdae", bytes);
+            elTexturePackWriter pack;
+            pack.addPicture("surface", flat(kind.r, kind.g, kind.b), false);
+            files.add(folder + "/textures/batchTextures.brres", pack.write());
+        }
+    }
+    void TearDown() override {
+        ShipTest::TearDown();
+        gaGame::instance()->releaseViews();
+        fader.reset();
+        device.reset();
+        wsPostFxManager::destroy();
+        purge();
+        renderer.shutdown();
+    }
+    static void purge() {
+        wsModelCache::instance().purge();
+        wsAnimationCache::instance().purge();
+        wsTextureSetCache::instance().purge();
+    }
+
+    // Steps the game and draws a frame, as the main loop does.
+    void frame() {
+        step();
+        fader->update(1, 1.0f / 30.0f);
+        device->present();
+        renderer.renderFrame();
+    }
+
+    // Where a world point lands on the screen through the main view's camera.
+    static bool project(const elVec3& point, int& x, int& y) {
+        const elCamera& camera = *gaGame::instance()->getView(0)->camera;
+        const elMatrix34& eye = camera.transform;
+        const elVec3 d = point - eye.translation();
+        const float depth = elVec3::dot(d, eye.rows[2]);
+        if (depth <= camera.nearDistance) return false;
+        const float tanHalf = std::tan(camera.fov * 3.14159265f / 360.0f);
+        const float sx = elVec3::dot(d, eye.rows[0]) / depth / (tanHalf * camera.aspect);
+        const float sy = elVec3::dot(d, eye.rows[1]) / depth / tanHalf;
+        x = static_cast<int>((1.0f + sx) * 0.5f * kWidth);
+        y = static_cast<int>((1.0f - sy) * 0.5f * kHeight);
+        return x >= 0 && y >= 0 && x < static_cast<int>(kWidth) && y < static_cast<int>(kHeight);
+    }
+
+    wsRenderer renderer;
+    std::unique_ptr<wsGraphicsDevice> device;
+    std::unique_ptr<elLayerFader> fader;
+};
+
+TEST_F(LevelGlTest, TheLevelFadesInWithItsSunPlanetStationPlasmaAndShipWhereTheCameraShowsThem) {
+    play(kLevel);
+    ASSERT_EQ(ship().state, gaShip::kDocked);
+    for (int i = 0; i < 20; ++i) frame();
+    const std::vector<uint32_t> pixels = readBackFrame(renderer, kWidth, kHeight, "level");
+
+    // Which colour dominates at a point, or none over the black background.
+    auto colourAt = [&](int x, int y) {
+        const uint32_t p = pixels[size_t(y) * kWidth + size_t(x)];
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        if (r < 20 && g < 20 && b < 20) return 'k';
+        if (r > g + 30 && r > b + 30) return 'r';
+        if (g > r + 30 && g > b + 30) return 'g';
+        if (b > r + 30 && b > g + 30) return 'b';
+        return '?';
+    };
+    struct Expect {
+        const char* what;
+        elVec3 at;
+        char colour;
+    };
+    const Expect expects[] = {
+        {"sun", object("Sun").position, 'g'},
+        {"planet", object("Planet").position, 'g'},
+        {"plasma", object("P").position, 'g'},
+        {"station hub", object("Home").position, 'b'},
+        {"ship", ship().position, 'r'},
+        // Seen from above, not edge on: the dart reaches forward in the level's plane.
+        {"ship's nose", ship().position + ship().transform.rows[2] * 0.4f, 'r'},
+    };
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.what);
+        int x = 0, y = 0;
+        ASSERT_TRUE(project(e.at, x, y)) << "the camera shows the whole level";
+        EXPECT_EQ(colourAt(x, y), e.colour) << "at " << x << ", " << y;
+    }
+    // Between the objects the cleared background shows.
+    int x = 0, y = 0;
+    ASSERT_TRUE(project(elVec3(-4.5f, 2.0f, 0.0f), x, y));
+    EXPECT_EQ(colourAt(x, y), 'k');
+    EXPECT_EQ(colourAt(2, 2), 'k');
+}
