@@ -42,6 +42,8 @@ protected:
         addScript("defines", "");
         gaCurrentLevel::instance()->levelIndex = gaCurrentLevel::kFreePlay;
         gaRegisterPresentation();
+        // Play starts at once: the intro banner's timeline has tests of its own.
+        gaLevelIntro::setFactory(nullptr);
         gaRegisterPlayer();
         gaWorld::ensure();
         input().reset();
