@@ -29,8 +29,10 @@ elVec4 multiply(const elVec4& a, const elVec4& b) {
 uint32_t toArgb(uint32_t rgba) { return rgba >> 8 | rgba << 24; }
 
 // Corner c rotated by the sine and cosine of the turn.
+// With the sine and cosine of -angle: on the screen, whose y runs down, a positive angle turns
+// clockwise, the way the HUD's arrows measure their directions.
 elVec2 rotate(const elVec2& c, float sine, float cosine) {
-    return {c.x * cosine - c.y * sine, c.x * sine + c.y * cosine};
+    return {c.x * cosine + c.y * sine, c.y * cosine - c.x * sine};
 }
 
 // The perspective of a placement's camera and its right-handed view.

@@ -15,8 +15,13 @@
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaStateLevel.h"
+#include "game/frontend/gaAchievementPopup.h"
 #include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaPauseMenu.h"
 #include "game/frontend/gaProgression.h"
+#include "game/frontend/gaResultsScreen.h"
+#include "game/frontend/gaTutorialFailedScreen.h"
+#include "game/frontend/gaVictoryScreens.h"
 
 namespace {
 
@@ -32,6 +37,11 @@ gaBEManager* gaBEManager::ensure() {
 gaBEManager::gaBEManager() : gaStateManager(gaState::kBackEnd) {
     s_instance = this;
     registerState(gaStateLevel::ensure(), "gaStateLevel");
+    registerState(gaPauseMenu::instance(), "gaPauseMenu");
+    registerState(gaResultsScreen::instance(), "gaResultsScreen");
+    registerState(gaAchievementPopup::instance(), "gaAchievementPopup");
+    registerState(gaVictoryScreens::instance(), "gaVictoryScreens");
+    registerState(gaTutorialFailedScreen::instance(), "gaTutorialFailedScreen");
 }
 
 gaBEManager::~gaBEManager() {

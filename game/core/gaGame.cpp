@@ -24,7 +24,9 @@
 #include "game/core/gaTimeScaleBlend.h"
 #include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaLeaderboard.h"
 #include "game/frontend/gaLevelSelection.h"
+#include "game/frontend/gaOptions.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "platform/kernel/pfClock.h"
@@ -79,6 +81,9 @@ bool gaGame::init() {
 
     gaCurrentLevel::instance();
     gaSaveGameManager::instance();
+    // The two screens of neither state manager.
+    gaOptions::instance()->setName("gaOptions");
+    gaLeaderboard::instance()->setName("gaLeaderboard");
     gaLevelScriptHost::instance();
     gaProgression::instance()->load();
     gaAchievements::instance();

@@ -55,6 +55,10 @@ public:
     // Raises the level's finish reason to at least reason and starts the end sequence unless
     // it runs.
     virtual void finishLevel(int32_t reason) = 0;
+    // The end sequence has played out: the level goes to its results.
+    virtual bool isEndOver() const { return false; }
+    virtual int32_t getFinishReason() const { return 0; }
+    virtual float getLevelTime() const { return 0.0f; }
 };
 
 // The ship.

@@ -1,5 +1,6 @@
 #include "game/core/gaStateLevel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -7,6 +8,7 @@
 #include "engine/graphics/elGraphicsDevice.h"
 #include "engine/graphics/elLayerFader.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaInputManager.h"
 #include "game/core/gaJukebox.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/core/gaLevelServices.h"
@@ -14,7 +16,9 @@
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaLevelResult.h"
 #include "game/frontend/gaProgression.h"
+#include "game/frontend/gaResultsScreen.h"
 #include "game/frontend/gaSaveGameManager.h"
 
 gaStateLevel* gaStateLevel::ensure() {
@@ -115,10 +119,7 @@ void gaStateLevel::update() {
         tutorialFailedDelay -= gaGame::scaledStepTime;
         if (tutorialFailedDelay <= 0.0f) {
             tutorialFailedDelay = 0.0f;
-            gaStateManager* active = gaStateManager::active();
-            gaStateManager* back = gaStateManager::owner(kBackEnd);
-            gaState* screen = back != nullptr ? back->findState("gaTutorialFailedScreen") : nullptr;
-            if (active != nullptr && screen != nullptr) active->setState(screen);
+            switchTo("gaTutorialFailedScreen");
             return;
         }
     }
@@ -130,10 +131,15 @@ void gaStateLevel::update() {
         world->finishLevel(kFinishFailed);
         loadFailed = 0;
     }
+    if (gaInputManager::instance()->isPauseRequested() && switchTo("gaPauseMenu")) return;
     gaPlayerList* players = gaPlayerList::get();
     if (players != nullptr) players->update();
     if (world != nullptr) world->update();
     if (players != nullptr) players->postStep();
+    if (world != nullptr && world->isEndOver()) {
+        finishAttempt(*world);
+        return;
+    }
     if (gaTutorialManager* tutorials = gaTutorialManager::get()) tutorials->update();
     if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) effects->update();
     if (gaGameCamera* camera = gaGameCamera::get()) camera->update();
@@ -153,6 +159,24 @@ void gaStateLevel::update() {
         args.addFloat(gaGame::scaledStepTime).addFloat(gaGame::stepTime);
         callScriptFunction(*host, "levelTick", &args, nullptr);
     }
+}
+
+bool gaStateLevel::switchTo(const char* name) {
+    gaStateManager* active = gaStateManager::active();
+    gaStateManager* back = gaStateManager::owner(kBackEnd);
+    gaState* state = back != nullptr ? back->findState(name) : nullptr;
+    if (active == nullptr || state == nullptr) return false;
+    active->setState(state);
+    return true;
+}
+
+void gaStateLevel::finishAttempt(const gaWorld& world) {
+    gaResultsScreen* results = gaResultsScreen::instance();
+    results->finishReason = std::max(results->finishReason, world.getFinishReason());
+    gaLevelResult& result = gaLevelResult::instance();
+    result.clear();
+    result.levelTime = world.getLevelTime();
+    switchTo("gaAchievementPopup");
 }
 
 void gaStateLevel::showTutorialFailed(float seconds) {

@@ -6,6 +6,7 @@
 #include "game/core/gaState.h"
 
 class gaObject;
+class gaWorld;
 
 // The back-end state in which a level is played: its load builds the level (script, world,
 // sounds, ship), its enter starts or resumes play, its update is the level's per-substep
@@ -48,5 +49,11 @@ public:
     uint8_t loadFailed = 0;
 
 private:
+    // Switches the back end to its state of that name; false when there is none.
+    bool switchTo(const char* name);
+    // The end sequence is over: the attempt's reason and values go to the end-of-level screens,
+    // which start with the achievements.
+    void finishAttempt(const gaWorld& world);
+
     static inline gaStateLevel* s_instance = nullptr;
 };

@@ -14,13 +14,16 @@
 #include "game/core/gaLoadingScreen.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaTimeScaleBlend.h"
+#include "game/frontend/gaAchievementsMenu.h"
 #include "game/frontend/gaBootScreens.h"
+#include "game/frontend/gaCredits.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaGalaxySelectSwipe.h"
 #include "game/frontend/gaMainMenu.h"
 #include "game/frontend/gaPlaylistLevelSelect.h"
 #include "game/frontend/gaSaveGameScreen.h"
 #include "game/frontend/gaSplashScreen.h"
+#include "game/frontend/gaStats.h"
 
 namespace {
 
@@ -66,6 +69,9 @@ void gaFEManager::createFrontEndStates() {
     registerState(new gaGalaxySelectSwipe(), "gaGalaxySelectSwipe");
     registerState(new gaPlaylistLevelSelect(), "gaPlaylistLevelSelect");
     registerState(new gaDRFirstBootPrompt(), "gaDRFirstBootPrompt");
+    registerState(new gaStats(), "gaStats");
+    registerState(new gaAchievementsMenu(), "gaAchievementsMenu");
+    registerState(new gaCredits(), "gaCredits");
 }
 
 void gaFEManager::prepareViews() {

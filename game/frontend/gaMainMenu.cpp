@@ -1,6 +1,7 @@
 #include "game/frontend/gaMainMenu.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/core/elSystem.h"
@@ -17,6 +18,7 @@
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaMenuSelector.h"
+#include "game/frontend/gaOptions.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaText.h"
 #include "game/presentation/gaUILayeredItem.h"
@@ -365,6 +367,8 @@ void gaMainMenu::update() {
 void gaMainMenu::goToState(const char* name) {
     gaStateManager* front = gaStateManager::frontEnd();
     gaState* target = front != nullptr ? front->findState(name) : nullptr;
+    // The options belong to neither state manager.
+    if (target == nullptr && std::strcmp(name, "gaOptions") == 0) target = gaOptions::instance();
     if (target == nullptr) {
         play(gaSoundTable::kError);
         return;

@@ -79,7 +79,7 @@ public:
     // Puts object on the orbit of the nearest body whose ring it runs along; false for none.
     bool captureIntoOrbit(gaLevelObject& object);
     // The end sequence has played out: the level can go to its results.
-    bool isEndOver() const;
+    bool isEndOver() const override;
     // The object cannot be seen from the level's camera (outside the field when there is none).
     bool isOffScreen(const gaLevelObject& object) const;
     int32_t countActivePlasma() const;
@@ -90,7 +90,8 @@ public:
     void pushBelts(const elVec3& centre, float radius, int32_t kind);
 
     const std::string& getLoadError() const { return loadError_; }
-    int32_t getFinishReason() const { return finishReason; }
+    int32_t getFinishReason() const override { return finishReason; }
+    float getLevelTime() const override { return levelTime; }
     gaLevelObject* levelObject(int32_t index) { return objects[index].get(); }
 
     std::vector<std::unique_ptr<gaLevelObject>> objects;

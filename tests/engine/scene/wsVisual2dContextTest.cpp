@@ -126,6 +126,24 @@ TEST_F(Sprites, TheQuadIsAnchoredPlacedWithHalfTexelCoordinatesAndDrawnOnce) {
     EXPECT_EQ(draws[0].indices, (std::vector<uint32_t>{0, 1, 3, 1, 2, 3}));
 }
 
+// A positive angle turns the quad clockwise on the screen (y runs down): a quarter turn takes
+// its top-left corner to the top right of its centre.
+TEST_F(Sprites, APositiveAngleTurnsClockwiseOnTheScreen) {
+    elSSP<elVisual2d> sprite = addSprite();
+    sprite->anchor = 4;
+    sprite->setPosition(100, 50);
+    sprite->angle = 1.5707964f;
+    frame();
+    std::vector<Drawn> draws = spriteDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    const std::vector<wsImmediateVertex>& v = draws[0].vertices;
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].x, 116, 1e-3);
+    EXPECT_NEAR(v[0].y, 18, 1e-3);
+    EXPECT_NEAR(v[2].x, 84, 1e-3);
+    EXPECT_NEAR(v[2].y, 82, 1e-3);
+}
+
 TEST_F(Sprites, ATextOfTenGlyphsIsElevenQuadsInOneDraw) {
     elSSP<elVisual2d> text = addSprite("dot");
     text->setPosition(10, 10);

@@ -89,7 +89,8 @@ public:
     elSSP<elAudio>& playSound(elSSP<elAudio>& out, const elAudioName& name, int32_t, float volume,
                               float, const elVec3* position, uint32_t) override {
         played.push_back(name.getString());
-        EXPECT_EQ(volume, 1.0f);
+        volumes.push_back(volume);
+        if (!anyVolume) EXPECT_EQ(volume, 1.0f);
         EXPECT_EQ(position, nullptr);
         return out;
     }
@@ -117,6 +118,9 @@ public:
     wsWaveBatchTable* getWaveBatchTable() override { return nullptr; }
 
     std::vector<std::string> played;
+    std::vector<float> volumes;
+    // Set by tests of sounds that play at other volumes.
+    bool anyVolume = false;
 };
 
 // A glyph of a fixture font: code, rectangle, offsets and advance in texels.

@@ -50,13 +50,35 @@ L10 = {ID = 11, name = "LevelK", script = "levels/l10/level", levelType = TIME,
        Targets = {45, 60, 90}}
 )";
 
+// One level per galaxy, each naming a victory image, and one level without.
+inline const char* const kVictoryCampaign = R"(
+galaxyList = {"G0", "G1", "G2", "G3", "G4"}
+G0 = {name = "A", playlists = {"P0"}}
+G1 = {name = "B", playlists = {"P1"}}
+G2 = {name = "C", playlists = {"P2"}}
+G3 = {name = "D", playlists = {"P3"}}
+G4 = {name = "E", playlists = {"P4"}}
+P0 = {name = "PA", levels = {"L0", "L5"}}
+P1 = {name = "PB", levels = {"L1"}}
+P2 = {name = "PC", levels = {"L2"}}
+P3 = {name = "PD", levels = {"L3"}}
+P4 = {name = "PE", levels = {"L4"}}
+L0 = {ID = 1, script = "levels/a/level", levelType = TIME, victoryImage = "HeliosWin"}
+L1 = {ID = 2, script = "levels/b/level", levelType = TIME, victoryImage = "OceanusWin"}
+L2 = {ID = 3, script = "levels/c/level", levelType = TIME, victoryImage = "HyperionWin"}
+L3 = {ID = 4, script = "levels/d/level", levelType = TIME, victoryImage = "PersesWin"}
+L4 = {ID = 5, script = "levels/e/level", levelType = TIME, victoryImage = "BeyondWin"}
+L5 = {ID = 6, script = "levels/f/level", levelType = TIME}
+)";
+
 inline const char* const kFixtureDefines = "TIME = 0\nFUEL = 1\nDAMAGE = 2\nSCRIPTED = 4\n";
 
-// The campaign with its scripts and texts in memory, and the records it works with: the save
-// file's chunks, the current level and the achievements.
-class CampaignTest : public testing::Test {
-protected:
-    void SetUp() override {
+// The campaign with its scripts and texts in a memory file store, and the records it works
+// with: the save file's chunks, the current level and the achievements. Test fixtures that have
+// a file store of their own add these records beside it.
+struct CampaignRecords {
+    explicit CampaignRecords(MemoryFileManager& store) : files(store) {}
+    void addFixtureTexts() {
         addTexts({{"GalaxyA", u"Helios"},
                   {"GalaxyB", u"Oceanus"},
                   {"PlaylistTraining", u"Training"},
@@ -102,10 +124,20 @@ protected:
     }
     std::u16string text(const char16_t* wide) { return wide; }
 
-    MemoryFileManager files;
+    MemoryFileManager& files;
     elStringTable strings;
     gaSaveGameManager save;
     gaCurrentLevel current;
     gaProgression campaign;
     gaAchievements achievements;
+};
+
+struct MemoryFileStore {
+    MemoryFileManager fileStore;
+};
+
+class CampaignTest : public testing::Test, public MemoryFileStore, public CampaignRecords {
+protected:
+    CampaignTest() : CampaignRecords(fileStore) {}
+    void SetUp() override { addFixtureTexts(); }
 };

@@ -34,11 +34,16 @@ public:
 // UI scale 1), the layer fader, front- and back-end managers, and the game input manager's
 // touches set by hand. Steps run the active manager, then the fader, as the game loop does.
 struct MenuFixture : UIScreenFixture {
+    // One game object for every menu test; another fixture may have made a different game
+    // the engine's since (the save tests' titled game), so it is handed back each time.
     static void SetUpTestSuite() {
-        static bool made = false;
-        if (!made) elGame::setFactory(gaGame::create);
-        made = true;
-        gaGame::instance();
+        static elGame* made = nullptr;
+        if (made == nullptr) {
+            elGame::setFactory(gaGame::create);
+            made = elGame::getInstance();
+        } else {
+            elGame::setFactory([]() -> elGame* { return made; });
+        }
     }
     void SetUp() override {
         UIScreenFixture::SetUp();

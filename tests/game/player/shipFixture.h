@@ -42,7 +42,9 @@ protected:
         addScript("defines", "");
         gaCurrentLevel::instance()->levelIndex = gaCurrentLevel::kFreePlay;
         gaRegisterPresentation();
-        // Play starts at once: the intro banner's timeline has tests of its own.
+        // The ship's tests play without the level's intro banner, which holds the ship until it
+        // has gone (the banner has tests of its own).
+        gaLevelIntro::destroy();
         gaLevelIntro::setFactory(nullptr);
         gaRegisterPlayer();
         gaWorld::ensure();
