@@ -14,7 +14,6 @@
 #include "game/core/gaLevelSounds.h"
 #include "game/core/gaShipStatus.h"
 #include "game/core/gaSoundTable.h"
-#include "game/core/gaState.h"
 #include "game/core/gaTimeScaleBlend.h"
 #include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
@@ -494,10 +493,6 @@ void gaLevelWorld::handOverResults() {
         ship->stopLoopSounds();
         ship->addLevelResults();
     }
-    gaStateManager* back = gaStateManager::owner(gaState::kBackEnd);
-    gaStateManager* active = gaStateManager::active();
-    gaState* popup = back != nullptr ? back->findState("gaAchievementPopup") : nullptr;
-    if (popup != nullptr && active != nullptr) active->setState(popup);
 }
 
 void gaLevelWorld::pushBelts(const elVec3& centre, float radius, int32_t kind) {

@@ -126,7 +126,7 @@ public:
     float backgroundAlpha = 1.0f;
     float backgroundAlphaTarget = 1.0f;
     int32_t finishReason = 0;
-    // The ended level's results went to the ship and the pop-up, once.
+    // The ended level's results went to the ship, once.
     bool resultsAdded = false;
 
 private:
