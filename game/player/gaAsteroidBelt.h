@@ -66,6 +66,9 @@ public:
     Placement placeAsteroid(int32_t sizeClass);
     // A shock wave of radius x about c destroys the rocks it reaches.
     void waveHit(const elVec3& c, float x);
+    void feelWave(const elVec3& c, float x, bool superNova) override {
+        if (superNova || destructibleRocks) waveHit(c, x);
+    }
     void clear() { asteroids.clear(); }
 
     std::vector<Gap> gaps;

@@ -54,9 +54,15 @@ gaShip::gaShip() {
     impulses.reserve(10);
     active = true;
     resetForAttempt(true);
+    gaWorldShip::set(this);
+    gaShipStatus::set(this);
 }
 
-gaShip::~gaShip() { detachShip(false); }
+gaShip::~gaShip() {
+    if (gaWorldShip::get() == this) gaWorldShip::set(nullptr);
+    if (gaShipStatus::get() == this) gaShipStatus::set(nullptr);
+    detachShip(false);
+}
 
 gaLevelWorld* gaShip::levelWorld() const { return dynamic_cast<gaLevelWorld*>(gaWorld::get()); }
 
@@ -421,7 +427,6 @@ void gaShip::attractPlasma() {
 }
 
 void gaShip::postStep() {
-    const float dt = gaGame::scaledStepTime;
     world = levelWorld();
     if (hitThisStep) {
         if (!hitLastStep) {
@@ -430,27 +435,9 @@ void gaShip::postStep() {
         }
         bounceSoundTime = 0.25f;
     }
-    if (attachedTo != nullptr && dt != 0.0f) {
-        velocity = (position - previousPosition) * (1.0f / dt);
-    }
-    gravityAndTouches();
     if (world != nullptr) gaObjectPlasma::stepRespawn(world->objects);
     previousPosition = position;
     transform.translation() = position;
     if (heldPlasma != nullptr) heldPlasma->moveBy(position - heldPlasma->position, true);
     if (world != nullptr) models.update(*world, *this);
-}
-
-void gaShip::gravityAndTouches() {
-    if (world == nullptr) return;
-    if (state != kLaunching) {
-        for (const auto& object : world->objects) {
-            if (object->isActive() && !object->isPlasma())
-                gaLevelObject::applyGravity(*object, *this);
-        }
-    }
-    for (size_t i = 0; i < world->objects.size(); ++i) {
-        gaLevelObject& other = *world->objects[i];
-        if (other.isActive() && other.type != kTutorialMarker) touch(other, false);
-    }
 }

@@ -7,8 +7,10 @@
 #include "engine/core/elVec2.h"
 #include "engine/core/elVec3.h"
 #include "game/core/gaLevelServices.h"
+#include "game/core/gaShipStatus.h"
 #include "game/player/gaLevelModels.h"
 #include "game/world/gaLevelObject.h"
+#include "game/world/gaWorldShip.h"
 
 class gaLevelWorld;
 class gaObjectPlasma;
@@ -25,8 +27,10 @@ class gaObjectSun;
 //
 // The ship is owned by the player list, not by the world; the world's objects are reached
 // through the level world service. The game camera reads the ship's transform; the ship tells
-// the camera whether it is docked and asks for the overview when the player pauses.
-class gaShip : public gaLevelObject, public gaPlayerLocal {
+// the camera whether it is docked and asks for the overview when the player pauses. It serves
+// the level's objects (gaWorldShip) and the HUD (gaShipStatus) from the moment it is made until
+// it goes, and effects follow it as they follow any level object.
+class gaShip : public gaLevelObject, public gaPlayerLocal, public gaWorldShip, public gaShipStatus {
 public:
     enum State : int32_t { kDocked = 0, kLaunching = 1, kFlying = 2, kExploding = 3, kOut = 4 };
 
@@ -90,6 +94,38 @@ public:
     const elMatrix34& getTransform() const override { return transform; }
     void setStatisticsBase(float value) override { statisticsBase = value; }
 
+    // gaWorldShip
+    elVec3 getPosition() const override { return position; }
+    elVec3 getVelocity() const override { return velocity; }
+    void setVelocity(const elVec3& v) override { velocity = v; }
+    bool isExploding() const override { return state == kExploding; }
+    bool isLaunching() const override { return state == kLaunching; }
+    bool isBoosting() const override { return boostTime > 0.0f; }
+    bool touches(const gaLevelObject& object) const override;
+    void leaveOrbit() override { detachShip(true); }
+    void takeWaveDamage(float perSecond) override;
+    void countFlareSurvived() override;
+    void setHitThisStep(bool hit) override { hitThisStep = hit; }
+    gaLevelObject* getBody() override { return this; }
+    void collideWith(gaLevelObject& object) override { touch(object, false); }
+    // The level has ended: statistics go to the save game and the points are worked out.
+    void addLevelResults() override;
+    void stopLoopSounds() override;
+
+    // gaShipStatus
+    float getFuel() const override { return fuel; }
+    float getShield() const override { return shield; }
+    bool isFuelLow() const override { return fuelWarning; }
+    bool isShieldLow() const override { return shieldWarning; }
+    float getFuelUsed() const override { return fuelUsedShown; }
+    float getDamageTaken() const override { return damageTakenShown; }
+    elVec3 getShipPosition() const override { return position; }
+    gaLevelObject* getTargetSun() const override { return targetSun; }
+
+    // gaEffectAnchor: effects follow the ship until it is out of the level.
+    bool isEffectAnchorActive() const override { return state != kOut; }
+    elMatrix34 getEffectTransform(bool) const override { return transform; }
+
     // gaLevelObject
     bool isActive() const override { return true; }
     bool canBeCaptured() const override { return captureCooldown <= 0.0f; }
@@ -101,15 +137,12 @@ public:
     void keepInsideField() override;
 
     // Plain readings for the HUD and the level's results.
-    float getFuel() const { return fuel; }
-    float getShield() const { return shield; }
     int32_t getState() const { return state; }
     // Energy of the towed chain (0 without one) and the number of packets in it.
     float getHeldEnergy() const;
     int32_t getHeldCount() const;
     int32_t getChainScore() const { return chainScore; }
     int32_t getPoints() const { return points; }
-    gaLevelObject* getTargetSun() const { return targetSun; }
 
     // Flight.
     void boost(const elVec3& direction);
@@ -124,12 +157,6 @@ public:
     bool fireAtPointer(const elVec3& rayStart, const elVec3& rayEnd, const elVec3& point);
     // Collisions with one object; true only for a tutorial marker when flagged.
     bool touch(gaLevelObject& other, bool flag);
-    // Shock waves.
-    void takeWaveDamage(float rate);
-    void countFlareSurvived();
-    // The level has ended: statistics go to the save game and the points are worked out.
-    void addLevelResults();
-    void stopLoopSounds();
     // 100 to 3600 points for a result against the level's three targets; every term whose
     // target span is not positive counts 0.
     static int32_t pointsFor(float value, const float targets[3]);
@@ -198,8 +225,6 @@ public:
     float arrowTargetAlpha = 0.0f;
     elVec2 arrowDirection{1.0f, 0.0f};
     float shipScale = 1.0f;
-    // Which suns see the ship this step, by index in the world's sun list.
-    std::vector<uint8_t> sunExposed;
 
     // The level's models in the main view, the ship's among them.
     gaLevelModels models;
@@ -238,7 +263,6 @@ private:
     void stepTargets();
     void hoverTarget();
     void resolveDeath();
-    void gravityAndTouches();
     // The ray under a screen point through the main view's camera, and where it meets z = 0.
     static bool pointerRay(const elVec2& point, elVec3& start, elVec3& end, elVec3& onPlane);
     void warn(float value, float low, float high, float& timer, bool& flag, int32_t sound);

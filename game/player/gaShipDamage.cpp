@@ -48,10 +48,9 @@ void gaShip::stepShield() {
     bool heat = false;
     if (state == kFlying && world != nullptr) {
         float total = 0.0f;
-        for (size_t i = 0; i < world->suns.size(); ++i) {
-            const gaObjectSun& sun = *world->suns[i];
-            const bool exposed = i < sunExposed.size() && sunExposed[i] != 0;
-            if (!sun.isActive() || !exposed) continue;
+        for (const gaObjectSun* each : world->suns) {
+            const gaObjectSun& sun = *each;
+            if (!sun.isActive() || !sun.exposed) continue;
             const float d = elVec3::distance(position, sun.position);
             if (d >= sun.heatRadius) continue;
             const float span = sun.heatRadius - sun.radius;
@@ -168,20 +167,11 @@ void gaShip::stepPauseRequest() {
 
 void gaShip::stepExposure() {
     if (world == nullptr) return;
-    sunExposed.assign(world->suns.size(), 0);
-    for (size_t i = 0; i < world->suns.size(); ++i) {
-        const gaObjectSun* sun = world->suns[i];
-        bool clear = true;
-        for (const gaLevelObject* body : world->bodies) {
-            if (body == sun || !body->isActive()) continue;
-            if (segmentPasses(sun->position, position, body->position, body->getRadius())) {
-                clear = false;
-                break;
-            }
-        }
-        sunExposed[i] = clear ? 1 : 0;
+    exposedToSun = false;
+    for (gaObjectSun* sun : world->suns) {
+        sun->updateExposure(position);
+        exposedToSun = exposedToSun || sun->exposed;
     }
-    exposedToSun = std::any_of(sunExposed.begin(), sunExposed.end(), [](uint8_t e) { return e; });
 }
 
 void gaShip::stepStatistics() {
@@ -287,6 +277,12 @@ void gaShip::die(bool finished, bool failed, bool playSound) {
         state = kOut;
         stateTime = 0.0f;
     }
+}
+
+bool gaShip::touches(const gaLevelObject& o) const {
+    if (state == kExploding || state == kOut || !o.isActive()) return false;
+    const float reach = o.getRadius() + getRadius();
+    return elVec3::distanceSquared(position, o.position) <= reach * reach;
 }
 
 bool gaShip::touch(gaLevelObject& o, bool flag) {

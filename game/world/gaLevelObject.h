@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/elMatrix34.h"
 #include "engine/core/elVec3.h"
+#include "game/core/gaEffectAnchor.h"
 #include "game/core/gaLevelServices.h"
 
 class elScriptValue;
@@ -17,7 +19,7 @@ class gaLevelWorld;
 // plain body (planet, rock, type 1 or 10) is a gaLevelObject itself; suns and the other kinds
 // derive from it. Objects are owned by the world; links between them are plain pointers the
 // world keeps valid for the level's lifetime. Game thread only.
-class gaLevelObject : public gaObject {
+class gaLevelObject : public gaObject, public gaEffectAnchor {
 public:
     enum Type : int32_t {
         kSun = 0,
@@ -54,6 +56,14 @@ public:
     elVec3 getPosition() const override { return position; }
     bool isFreePlasma() const override { return false; }
 
+    // gaEffectAnchor: effects follow an active object, upright at its position.
+    bool isEffectAnchorActive() const override { return isActive(); }
+    elMatrix34 getEffectTransform(bool) const override {
+        elMatrix34 m;
+        m.translation() = position;
+        return m;
+    }
+
     // One fixed step of the object's own motion.
     virtual void update();
     virtual void updatePaused() {}
@@ -84,6 +94,9 @@ public:
     virtual bool canBeCaptured() const { return true; }
     virtual float getGravityFactor() const { return 1.0f; }
     virtual void absorbPlasma(gaLevelObject*) {}
+    // A shock wave of that radius about centre passes; a belt's breakable rocks (any rocks, for
+    // a super-nova) break where it reaches them. Other objects are no belts and feel nothing.
+    virtual void feelWave(const elVec3&, float, bool) {}
     virtual void setOrbitParent(gaLevelObject*) {}
 
     // Starts orbiting centre (null leaves the orbit).

@@ -12,8 +12,10 @@
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaShipStatus.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaTimeScaleBlend.h"
+#include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
@@ -418,9 +420,7 @@ void gaLevelWorld::update() {
         return;
     }
     gaWorldShip* ship = gaWorldShip::get();
-    if (ship != nullptr) {
-        for (gaObjectSun* sun : suns) sun->updateExposure(ship->getPosition());
-    }
+    gaLevelObject* shipBody = ship != nullptr ? ship->getBody() : nullptr;
     nearestMeteorDistance = -1.0f;
     for (const auto& object : objects) {
         object->update();
@@ -440,6 +440,11 @@ void gaLevelWorld::update() {
         if (object->isActive()) interact(*object);
     }
     shipMeetsBlackHoles();
+    if (shipBody != nullptr && !ship->isLaunching()) {
+        for (const auto& other : objects) {
+            if (other->isActive()) gaLevelObject::applyGravity(*other, *shipBody);
+        }
+    }
     for (const auto& object : objects) {
         if (object->isActive() && object->attachedTo == nullptr) object->updateAttached();
     }
@@ -448,6 +453,9 @@ void gaLevelWorld::update() {
             if (object->isActive() && object->isAttached()) {
                 object->velocity = (object->position - object->previousPosition) * (1.0f / dt);
             }
+        }
+        if (shipBody != nullptr && shipBody->isAttached()) {
+            shipBody->velocity = (shipBody->position - shipBody->previousPosition) * (1.0f / dt);
         }
     }
 
@@ -468,7 +476,28 @@ void gaLevelWorld::update() {
     } else if (endState == 1) {
         collide();
         endTime += udt;
+        if (isEndOver() && !resultsAdded) handOverResults();
     }
+}
+
+void gaLevelWorld::handOverResults() {
+    resultsAdded = true;
+    if (finishReason == kReasonWon) {
+        if (const gaShipStatus* status = gaShipStatus::get()) {
+            gaAchievements& achievements = *gaAchievements::instance();
+            if (status->getFuelUsed() == 0.0f) achievements.recordEvent(4);
+            if (status->getDamageTaken() == 0.0f) achievements.recordEvent(5);
+        }
+    }
+    if (gaWorldShip* ship = gaWorldShip::get()) {
+        ship->stopLoopSounds();
+        ship->addLevelResults();
+    }
+}
+
+void gaLevelWorld::pushBelts(const elVec3& centre, float radius, int32_t kind) {
+    for (const auto& object : objects)
+        object->feelWave(centre, radius, kind == gaObjectSun::kSuperNova);
 }
 
 void gaLevelWorld::meetBlackHoles(gaLevelObject& x) {
@@ -581,6 +610,13 @@ void gaLevelWorld::collide() {
                        p.second->worldIndex == pair.second->worldIndex;
             });
             if (!known) pairs.push_back(pair);
+        }
+    }
+    // The ship answers its own touches and forms no pair.
+    gaWorldShip* ship = gaWorldShip::get();
+    if (ship != nullptr) {
+        for (const auto& o : objects) {
+            if (o->isActive() && o->type != gaLevelObject::kTutorialMarker) ship->collideWith(*o);
         }
     }
     for (const Pair& pair : pairs) resolvePair(*pair.first, *pair.second);
@@ -728,6 +764,7 @@ void gaLevelWorld::reset(bool notify) {
     endTime = 0.0f;
     launchObject = startLaunchObject;
     endState = 0;
+    resultsAdded = false;
     finishReason = 0;
     timerStopped = true;
     resolveParents();

@@ -85,6 +85,9 @@ public:
     int32_t countActivePlasma() const;
     // Black holes pull the object or swallow it.
     void meetBlackHoles(gaLevelObject& object);
+    // A shock wave of the kind reaches the belts: every belt for a super-nova, else only the
+    // destructible ones.
+    void pushBelts(const elVec3& centre, float radius, int32_t kind);
 
     const std::string& getLoadError() const { return loadError_; }
     int32_t getFinishReason() const override { return finishReason; }
@@ -123,8 +126,11 @@ public:
     float backgroundAlpha = 1.0f;
     float backgroundAlphaTarget = 1.0f;
     int32_t finishReason = 0;
+    // The ended level's results went to the ship, once.
+    bool resultsAdded = false;
 
 private:
+    void handOverResults();
     bool readGlobals(gaLevelReader& reader);
     void expandEntry(const elScriptValue& entry, gaLevelReader& reader);
     void addObject(gaLevelObject* object, bool commonStep);

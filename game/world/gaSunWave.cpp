@@ -114,6 +114,7 @@ void gaSunWave::actOnShip() {
 void gaSunWave::actOnWorld() {
     gaLevelWorld* world = sun->world;
     if (world == nullptr) return;
+    world->pushBelts(sun->position, radius, kind);
     std::vector<gaLevelObject*> reached;
     auto consider = [&](gaLevelObject* object) {
         if (object == sun || !object->isActive()) return;

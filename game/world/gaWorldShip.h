@@ -31,4 +31,13 @@ public:
     // A flare's band hit the ship for the first time.
     virtual void countFlareSurvived() = 0;
     virtual void setHitThisStep(bool hit) = 0;
+    // The ship as a level object, which the world's gravity and orbits move; null for a ship
+    // that is none.
+    virtual gaLevelObject* getBody() = 0;
+    // The ship's own answer to touching an object during the world's collision pass: it
+    // bounces, collects plasma or dies. It never forms a pair with the object.
+    virtual void collideWith(gaLevelObject& object) = 0;
+    // The level has ended: the ship's statistics go to the save game.
+    virtual void addLevelResults() = 0;
+    virtual void stopLoopSounds() = 0;
 };

@@ -138,6 +138,16 @@ TEST_F(LevelWorldTest, PlasmaIntoTheSunWinsTheLevel) {
     EXPECT_EQ(sun(0).lastEvent, gaObjectSun::kNova);
     EXPECT_EQ(world.getFinishReason(), gaLevelWorld::kReasonWon);
     EXPECT_EQ(trace(), "reset;absorbed;stabilised;");
+    // Once the nova has played out, the ship's results are added and its loops stopped, once.
+    EXPECT_EQ(ship.resultsAdded, 0);
+    step(150);
+    ASSERT_TRUE(world.isEndOver());
+    EXPECT_EQ(ship.resultsAdded, 1);
+    EXPECT_EQ(ship.loopSoundStops, 1);
+    step(30);
+    EXPECT_EQ(ship.resultsAdded, 1);
+    world.reset(false);
+    EXPECT_FALSE(world.resultsAdded);
 }
 
 // Touches: plasma breaks on a plain body, bounces off a wide one with its speed plus 2, and two

@@ -100,14 +100,14 @@ TEST_F(SunWaveTest, AShadowedShipIsSafe) {
         {Type = 0, Radius = 3, Energy = 100, HasUpperEnergyLimit = false},
         {Type = 1, Pos = {6, 0, 0}, Radius = 1}})"));
     ship.position = elVec3(10, 0, 0);
-    step();
+    sun(0).updateExposure(ship.position);
     EXPECT_FALSE(sun(0).exposed);
     gaSunWave wave(sun(0), 4.0f, 20.0f, 10.0f, 40.0f, 3.0f, gaObjectSun::kSuperNova);
     wave.radius = 12.0f;
     wave.update();
     EXPECT_EQ(ship.deaths, 0);
     ship.position = elVec3(0, 10, 0);
-    step();
+    sun(0).updateExposure(ship.position);
     EXPECT_TRUE(sun(0).exposed);
     wave.update();
     EXPECT_EQ(ship.deaths, 1);

@@ -55,6 +55,10 @@ public:
     void takeWaveDamage(float perSecond) override { damage += perSecond * 1.0f / 30.0f; }
     void countFlareSurvived() override { ++flaresSurvived; }
     void setHitThisStep(bool hit) override { hitThisStep = hit; }
+    gaLevelObject* getBody() override { return nullptr; }
+    void collideWith(gaLevelObject&) override { ++collisions; }
+    void addLevelResults() override { ++resultsAdded; }
+    void stopLoopSounds() override { ++loopSoundStops; }
 
     elVec3 position{1000.0f, 1000.0f, 0.0f};
     elVec3 velocity;
@@ -67,6 +71,9 @@ public:
     int deaths = 0;
     int orbitsLeft = 0;
     int flaresSurvived = 0;
+    int collisions = 0;
+    int resultsAdded = 0;
+    int loopSoundStops = 0;
     float damage = 0.0f;
 };
 
