@@ -25,30 +25,6 @@
 
 namespace {
 
-elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
-    elPicture picture(w, h);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            uint8_t* p = picture.pixel(x, y);
-            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
-        }
-    return picture;
-}
-
-// A sphere of radius r with one textured material.
-elModelDesc sphereModel(float radius, const char* texture) {
-    elModelDesc model;
-    elModelMaterialDesc material;
-    material.name = "sphere";
-    material.textures = {texture};
-    model.materials = {material};
-    elModelMeshDesc mesh;
-    mesh.name = "sphere";
-    mesh.parts = {elSphereMesh(radius, 32, 16)};
-    model.meshes = {mesh};
-    return model;
-}
-
 // The scene fixture with the effect managers the renderer's start-up makes, and the shader
 // classes reading their maps and targets.
 struct EffectsGl : GlScene {

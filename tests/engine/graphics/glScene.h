@@ -22,7 +22,9 @@
 #include "engine/scene/wsModel.h"
 #include "tests/engine/graphics/glFrame.h"
 #include "tests/support/memoryFileManager.h"
+#include "tools/elMeshGenerator.h"
 #include "tools/elModelWriter.h"
+#include "tools/elPicture.h"
 
 namespace {
 
@@ -35,6 +37,31 @@ struct Rgb {
 
 Rgb rgbOf(uint32_t argb) {
     return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)};
+}
+
+// A picture of one colour.
+inline elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    elPicture picture(w, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* p = picture.pixel(x, y);
+            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+        }
+    return picture;
+}
+
+// A textured sphere of radius r with one material.
+inline elModelDesc sphereModel(float radius, const char* texture) {
+    elModelDesc model;
+    elModelMaterialDesc material;
+    material.name = "sphere";
+    material.textures = {texture};
+    model.materials = {material};
+    elModelMeshDesc mesh;
+    mesh.name = "sphere";
+    mesh.parts = {elSphereMesh(radius, 32, 16)};
+    model.meshes = {mesh};
+    return model;
 }
 
 struct GlScene : testing::Test {

@@ -27,35 +27,6 @@
 #include "tools/elTexturePackWriter.h"
 #include "tests/engine/graphics/glScene.h"
 
-namespace {
-
-elPicture flat(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
-    elPicture picture(w, h);
-    for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            uint8_t* p = picture.pixel(x, y);
-            p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
-        }
-    }
-    return picture;
-}
-
-// A textured sphere of radius r with one material.
-elModelDesc sphereModel(float radius, const char* texture) {
-    elModelDesc model;
-    elModelMaterialDesc material;
-    material.name = "sphere";
-    material.textures = {texture};
-    model.materials = {material};
-    elModelMeshDesc mesh;
-    mesh.name = "sphere";
-    mesh.parts = {elSphereMesh(radius, 32, 16)};
-    model.meshes = {mesh};
-    return model;
-}
-
-}  // namespace
-
 TEST_F(GlScene, ALitTexturedSphereSitsWhereTheProjectionPutsItInFrontOfAFartherOne) {
     elTexturePackWriter pack;
     pack.addPicture("surface", flat(8, 8, 200, 100, 50), false);

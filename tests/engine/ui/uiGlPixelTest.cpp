@@ -31,15 +31,8 @@ constexpr uint32_t kHeight = 320;
 struct GlUi : testing::Test {
     void SetUp() override {
         wsTextureSetCache::instance().purge();
-        renderer.backend = pfGraphicsBackend::gl;
-        ASSERT_TRUE(renderer.createFrameEvents());
-        renderer.parseCommandLine("-iphone");  // one 480 x 320 screen
-        renderer.layoutScreens();
-        ASSERT_TRUE(renderer.createDevice()) << renderer.lastError;
-        renderer.textureQueue.attach(renderer.device);
-        wsShaderManager::create();
-        ASSERT_TRUE(wsShaderManager::get()->createPrograms());
-        renderer.pacer().setHolding(false);
+        startGlRenderer(renderer);
+        if (HasFatalFailure()) return;
         device = std::make_unique<wsGraphicsDevice>();
         device->setClearColour(elVec4(0, 0, 0, 1), 0);
     }

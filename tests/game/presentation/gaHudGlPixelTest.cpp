@@ -126,15 +126,8 @@ elPicture differenceOf(const std::string& frame, const std::string& reference) {
 struct HudGl : testing::Test {
     void SetUp() override {
         wsTextureSetCache::instance().purge();
-        renderer.backend = pfGraphicsBackend::gl;
-        ASSERT_TRUE(renderer.createFrameEvents());
-        renderer.parseCommandLine("-iphone");  // one 480 x 320 screen
-        renderer.layoutScreens();
-        ASSERT_TRUE(renderer.createDevice()) << renderer.lastError;
-        renderer.textureQueue.attach(renderer.device);
-        wsShaderManager::create();
-        ASSERT_TRUE(wsShaderManager::get()->createPrograms());
-        renderer.pacer().setHolding(false);
+        startGlRenderer(renderer);
+        if (HasFatalFailure()) return;
         device = std::make_unique<wsGraphicsDevice>();
         device->setClearColour(elVec4(0.05f, 0.05f, 0.15f, 1), 0);
 
