@@ -24,34 +24,25 @@ gaMenuItem::~gaMenuItem() { sprite_.release(); }
 
 void gaMenuItem::computeBounds() {
     if (anchorKind < 0 || anchorKind > 8) return;
-    switch (anchorKind / 3) {
-        case 1:
-            top = y - height / 2.0f;
-            bottom = top + height;
-            break;
-        case 2:
-            top = y - height;
-            bottom = y;
-            break;
-        default:
-            top = y;
-            bottom = y + height;
-            break;
-    }
-    switch (anchorKind % 3) {
-        case 1:
-            left = x - width / 2.0f;
-            right = left + width;
-            break;
-        case 2:
-            left = x - width;
-            right = x;
-            break;
-        default:
-            left = x;
-            right = x + width;
-            break;
-    }
+    // One axis: the anchor's third puts the point at the start, the middle or the end.
+    auto span = [](int32_t third, float at, float size, float& low, float& high) {
+        switch (third) {
+            case 1:
+                low = at - size / 2.0f;
+                high = low + size;
+                break;
+            case 2:
+                low = at - size;
+                high = at;
+                break;
+            default:
+                low = at;
+                high = at + size;
+                break;
+        }
+    };
+    span(anchorKind / 3, y, height, top, bottom);
+    span(anchorKind % 3, x, width, left, right);
 }
 
 bool gaMenuItem::hitTest(float px, float py) const {
