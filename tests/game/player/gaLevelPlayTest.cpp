@@ -82,11 +82,29 @@ TEST_F(ShipTest, ADeathTheScriptForgivesRespawnsTheShipDocked) {
     EXPECT_FLOAT_EQ(ship().getFuel(), 1.0f);
 }
 
-TEST_F(ShipTest, TheDemoLevelLoadsWithItsStationsBeltAndPlasma) {
-    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/scripts/levels/cma/level.luac");
+namespace {
+std::string demoLevel(const char* name) {
+    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/scripts/levels/" + name + "/level.luac");
     std::ostringstream text;
     text << in.rdbuf();
-    addScript("levels/cma/level", text.str());
+    return text.str();
+}
+}  // namespace
+
+// The first training level keeps its promise: launch without turning, then fire.
+TEST_F(ShipTest, TheFirstTrainingLevelIsWonStraightAhead) {
+    play(demoLevel("helios_t1"));
+    launchWithPad();
+    ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 1; }));
+    pad().triggers[1] = 1.0f;
+    step();
+    pad().triggers[1] = 0.0f;
+    ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }));
+    EXPECT_EQ(world().getFinishReason(), gaLevelWorld::kReasonWon);
+}
+
+TEST_F(ShipTest, TheDemoLevelLoadsWithItsStationsBeltAndPlasma) {
+    addScript("levels/cma/level", demoLevel("cma"));
     level->loadResources();
     ASSERT_EQ(level->loadFailed, 0);
     level->enter();
