@@ -75,6 +75,7 @@ gaLevelWorld::gaLevelWorld() = default;
 gaLevelWorld::~gaLevelWorld() { clear(); }
 
 void gaLevelWorld::clear() {
+    visuals.release();
     for (gaObjectSun* sun : suns) sun->detach();
     for (const auto& shower : meteorShowers) shower->clear();
     meteorShowers.clear();
@@ -417,6 +418,7 @@ void gaLevelWorld::update() {
         for (const auto& object : objects) {
             if (object->isActive()) object->updatePaused();
         }
+        visuals.update(*this);
         return;
     }
     gaWorldShip* ship = gaWorldShip::get();
@@ -478,6 +480,7 @@ void gaLevelWorld::update() {
         endTime += udt;
         if (isEndOver() && !resultsAdded) handOverResults();
     }
+    visuals.update(*this);
 }
 
 void gaLevelWorld::handOverResults() {

@@ -11,6 +11,7 @@
 #include "game/world/gaBlackHole.h"
 #include "game/world/gaEnergyLink.h"
 #include "game/world/gaObjectMeteor.h"
+#include "game/world/gaWorldVisuals.h"
 
 class elScriptValue;
 class gaForceFieldNode;
@@ -54,8 +55,8 @@ public:
 
     // gaWorld
     bool loadLevel(const char* scriptPath) override;
-    void createVisuals() override {}
-    void releaseVisuals() override {}
+    void createVisuals() override { visuals.build(*this); }
+    void releaseVisuals() override { visuals.release(); }
     void update() override;
     void reset(bool notify) override;
     void setObjectsVisible(bool visible) override;
@@ -128,6 +129,7 @@ public:
     int32_t finishReason = 0;
     // The ended level's results went to the ship, once.
     bool resultsAdded = false;
+    gaWorldVisuals visuals;
 
 private:
     void handOverResults();
