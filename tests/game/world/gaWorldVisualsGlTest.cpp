@@ -20,6 +20,7 @@
 #include "game/world/gaForceFieldNode.h"
 #include "tests/engine/graphics/glFrame.h"
 #include "tests/game/world/worldFixture.h"
+#include "tools/elAnimationWriter.h"
 #include "tools/elModelRecipe.h"
 
 namespace {
@@ -73,7 +74,12 @@ protected:
                 ASSERT_FALSE(bytes.empty()) << error;
                 const std::filesystem::path relative =
                     std::filesystem::relative(file.path(), root.parent_path());
-                files.add(relative.parent_path().string() + "/" + name + ".bdae", bytes);
+                const std::string base = relative.parent_path().string() + "/" + name;
+                files.add(base + ".bdae", bytes);
+                if (recipe.animation.channels.empty()) continue;
+                const std::string animation = elWriteAnimation(recipe.animation, error);
+                ASSERT_FALSE(animation.empty()) << error;
+                files.add(base + ".anim.bdae", animation);
             }
         }
     }
@@ -150,4 +156,34 @@ TEST_F(WorldVisualsGlTest, TheShowcaseHazardsAreDrawnWhereTheirObjectsAre) {
         {"empty space", elVec3(8.0f, -5.0f, 0.0f), "black"},
     };
     for (const Expect& e : expects) EXPECT_EQ(colourAt(field, e.at), e.colour) << e.what;
+}
+
+// A flare's front runs out from its sun as a ring, meteors show once they fly, and a switching
+// beam shows its charge sparks at both ends before it comes on.
+TEST_F(WorldVisualsGlTest, WavesMeteorsAndChargeSparksShowWhileTheyRun) {
+    ASSERT_TRUE(load(source("scripts/levels/showcase/level.luac"))) << world.getLoadError();
+    world.createVisuals();
+    gaObjectSun& cold = static_cast<gaObjectSun&>(object("Cold"));
+    cold.triggerFlare(gaObjectSun::kFlare);
+    lookAt(elVec3(-4.0f, -4.0f, 0.0f), 40.0f);
+    // 1.5 s: the beam's timer has fallen below 0.9 of the charge animation.
+    for (int i = 0; i < 45; ++i) frame();
+    const std::vector<uint32_t> pixels = readBackFrame(renderer, kWidth, kHeight, "waves");
+    ASSERT_FALSE(cold.waves.empty());
+    const float front = cold.waves[0]->radius;
+    // The front stands in front of the sun, toward the camera.
+    const elVec3 plane =
+        cold.position + gaWorldVisuals::towardCamera(cold.position) * (1.5f * cold.getRadius());
+    EXPECT_EQ(colourAt(pixels, plane + elVec3(0.0f, -front * 0.95f, 0.0f)), "lit");
+    EXPECT_EQ(colourAt(pixels, plane + elVec3(0.0f, -front * 0.8f, 0.0f)), "black");
+    const gaEnergyLink& beam = *world.energyLinks[0];
+    ASSERT_TRUE(beam.charging);
+    const elVec3 d = beam.frame.rows[2];
+    EXPECT_EQ(colourAt(pixels, beam.nodeA->position + d * 0.6f), "lit");
+    EXPECT_EQ(colourAt(pixels, beam.centre), "black") << "the beam is not on yet";
+    const gaMeteorShower& shower = *world.meteorShowers[0];
+    int shown = 0;
+    for (const gaObjectMeteor* meteor : shower.meteors)
+        shown += colourAt(pixels, meteor->position) == "lit" ? 1 : 0;
+    EXPECT_GT(shown, 0) << "the stream crosses the view";
 }
