@@ -423,13 +423,19 @@ void gaLevelWorld::update() {
     }
     gaWorldShip* ship = gaWorldShip::get();
     gaLevelObject* shipBody = ship != nullptr ? ship->getBody() : nullptr;
-    nearestMeteorDistance = -1.0f;
+    nearestDwarfDistance = nearestMeteorDistance = -1.0f;
     for (const auto& object : objects) {
         object->update();
-        if (ship == nullptr || !object->isMeteor() || !object->isActive()) continue;
+        if (ship == nullptr) continue;
+        // Dwarf planets hum whether active or not; meteors only while they fly.
+        float* nearest = object->isDwarfPlanet()                    ? &nearestDwarfDistance
+                         : object->isMeteor() && object->isActive() ? &nearestMeteorDistance
+                                                                    : nullptr;
+        if (nearest == nullptr) continue;
         const float d = elVec3::distanceSquared(object->position, ship->getPosition());
-        if (nearestMeteorDistance < 0.0f || d < nearestMeteorDistance) nearestMeteorDistance = d;
+        if (*nearest < 0.0f || d < *nearest) *nearest = d;
     }
+    if (nearestDwarfDistance > 0.0f) nearestDwarfDistance = std::sqrt(nearestDwarfDistance);
     if (nearestMeteorDistance > 0.0f) nearestMeteorDistance = std::sqrt(nearestMeteorDistance);
 
     if (backgroundAlpha < backgroundAlphaTarget) {

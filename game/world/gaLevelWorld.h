@@ -104,7 +104,9 @@ public:
     std::vector<std::unique_ptr<gaEnergyLink>> energyLinks;
     std::vector<std::unique_ptr<gaBlackHole>> blackHoles;
     std::vector<std::unique_ptr<gaMeteorShower>> meteorShowers;
-    // Distances from the ship to the nearest active meteor and black hole; -1 for none.
+    // Distances from the ship to the nearest dwarf planet, active meteor and black hole; -1 for
+    // none.
+    float nearestDwarfDistance = -1.0f;
     float nearestMeteorDistance = -1.0f;
     float nearestBlackHoleDistance = -1.0f;
     float fieldMinX = 0.0f, fieldMinY = 0.0f, fieldMaxX = 0.0f, fieldMaxY = 0.0f;
