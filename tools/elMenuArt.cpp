@@ -252,6 +252,141 @@ void icon(elPicture& p, const std::string& kind, const Colour& c) {
         box(0.2f, 0.15f, 0.55f, 0.5f);
     } else if (kind == "star") {
         shape(p, c, [&](float x, float y) { return starDistance(x, y, cx, cy, r); });
+    } else if (kind == "restart") {
+        // Three quarters of a circle and the arrow head at its open end.
+        shape(p, c, [&](float x, float y) {
+            const float dx = x - cx, dy = y - cy;
+            const float arc = std::fabs(std::hypot(dx, dy) - 0.42f * r) - line;
+            return dx > 0.0f && dy < 0.0f ? std::max(arc, std::min(dx, -dy)) : arc;
+        });
+        shape(p, c, [&](float x, float y) {
+            return polygonDistance(x, y,
+                                   {{cx + 0.08f * r, cy - 0.64f * r},
+                                    {cx + 0.38f * r, cy - 0.42f * r},
+                                    {cx + 0.08f * r, cy - 0.2f * r}});
+        });
+    } else if (kind == "next") {
+        stroke(-0.35f, -0.4f, 0.0f, 0.0f);
+        stroke(0.0f, 0.0f, -0.35f, 0.4f);
+        stroke(0.05f, -0.4f, 0.4f, 0.0f);
+        stroke(0.4f, 0.0f, 0.05f, 0.4f);
+    } else if (kind == "quit") {
+        // A door frame and the arrow leaving through it.
+        stroke(-0.45f, -0.5f, -0.45f, 0.5f);
+        stroke(-0.45f, -0.5f, 0.05f, -0.5f);
+        stroke(-0.45f, 0.5f, 0.05f, 0.5f);
+        stroke(-0.15f, 0.0f, 0.5f, 0.0f);
+        stroke(0.5f, 0.0f, 0.25f, -0.25f);
+        stroke(0.5f, 0.0f, 0.25f, 0.25f);
+    } else if (kind == "bolt") {
+        shape(p, c, [&](float x, float y) {
+            return std::min(polygonDistance(x, y,
+                                            {{cx + 0.1f * r, cy - 0.6f * r},
+                                             {cx + 0.15f * r, cy - 0.05f * r},
+                                             {cx - 0.35f * r, cy + 0.05f * r}}),
+                            polygonDistance(x, y,
+                                            {{cx + 0.35f * r, cy - 0.05f * r},
+                                             {cx - 0.1f * r, cy + 0.6f * r},
+                                             {cx - 0.15f * r, cy + 0.05f * r}}));
+        });
+    } else if (kind == "sun") {
+        circle(0, 0, 0.28f, 0.0f);
+        for (int i = 0; i < 8; ++i) {
+            const float a = static_cast<float>(i) * kPi / 4.0f + kPi / 8.0f;
+            stroke(0.4f * std::cos(a), 0.4f * std::sin(a), 0.58f * std::cos(a),
+                   0.58f * std::sin(a));
+        }
+    }
+}
+
+// The kinds an icon sheet cycles through, and the colours it gives them in turn.
+const char* const kSheetKinds[] = {"trophy", "star",  "sun",   "bolt",  "shield", "fuel",
+                                   "clock",  "chart", "check", "podium", "play",  "cog"};
+const Colour kSheetColours[] = {{1.0f, 0.82f, 0.35f}, {0.55f, 0.85f, 1.0f}, {0.55f, 1.0f, 0.6f},
+                                {1.0f, 0.45f, 0.5f},  {0.8f, 0.6f, 1.0f},   {1.0f, 0.65f, 0.3f},
+                                {0.9f, 0.9f, 0.95f}};
+
+// A sheet of cols x rows icons, left to right and then down, each cell a different pairing of
+// kind and colour.
+void iconSheet(elPicture& p, uint32_t cols, uint32_t rows) {
+    const uint32_t cw = p.width / cols, ch = p.height / rows;
+    if (cw == 0 || ch == 0) return;
+    constexpr size_t kinds = sizeof(kSheetKinds) / sizeof(kSheetKinds[0]);
+    constexpr size_t colours = sizeof(kSheetColours) / sizeof(kSheetColours[0]);
+    for (uint32_t n = 0; n < cols * rows; ++n) {
+        elPicture cell(cw, ch);
+        icon(cell, kSheetKinds[n % kinds], kSheetColours[(n + n / kinds) % colours]);
+        const uint32_t left = (n % cols) * cw, top = (n / cols) * ch;
+        for (uint32_t y = 0; y < ch; ++y) {
+            for (uint32_t x = 0; x < cw; ++x)
+                std::copy(cell.pixel(x, y), cell.pixel(x, y) + 4, p.pixel(left + x, top + y));
+        }
+    }
+}
+
+// A dark sky with soft clouds of the colour.
+void nebula(elPicture& p, const Colour& c, uint32_t seed) {
+    const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+    shape(p, Colour{0.01f, 0.01f, 0.04f, 1.0f}, [](float, float) { return -1.0f; });
+    uint32_t state = seed;
+    for (int i = 0; i < 7; ++i) {
+        const float bx = random01(state) * w, by = random01(state) * h;
+        const float br = (0.15f + 0.25f * random01(state)) * std::max(w, h);
+        for (uint32_t y = 0; y < p.height; ++y) {
+            for (uint32_t x = 0; x < p.width; ++x) {
+                const float d = std::hypot(static_cast<float>(x) - bx, static_cast<float>(y) - by);
+                blend(p, static_cast<int32_t>(x), static_cast<int32_t>(y),
+                      Colour{c.r, c.g, c.b, 0.35f}, std::max(0.0f, 1.0f - d / br));
+            }
+        }
+    }
+}
+
+// A won galaxy: its sky, a calm sun in the middle with its corona, and rings of light.
+void victory(elPicture& p, const Colour& c, uint32_t seed) {
+    nebula(p, c, seed);
+    const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+    const float cx = w / 2.0f, cy = h * 0.55f, r = std::min(w, h) * 0.16f;
+    uint32_t state = seed * 7u + 1u;
+    for (int i = 0; i < 260; ++i) {
+        blend(p, static_cast<int32_t>(random01(state) * w), static_cast<int32_t>(random01(state) * h),
+              Colour{1, 1, 1, 0.3f + 0.6f * random01(state)}, 1.0f);
+    }
+    for (uint32_t y = 0; y < p.height; ++y) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const float d = std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy) / r;
+            const float corona = std::max(0.0f, 1.0f - (d - 1.0f) / 2.2f);
+            blend(p, static_cast<int32_t>(x), static_cast<int32_t>(y),
+                  Colour{std::min(1.0f, c.r + 0.5f), std::min(1.0f, c.g + 0.4f),
+                         std::min(1.0f, c.b + 0.3f), 0.7f},
+                  corona * corona);
+        }
+    }
+    shape(p, Colour{1.0f, 0.97f, 0.88f, 1.0f},
+          [&](float x, float y) { return std::hypot(x - cx, y - cy) - r; });
+    for (int ring = 1; ring <= 3; ++ring) {
+        const float radius = r * (1.6f + 0.7f * static_cast<float>(ring));
+        shape(p, Colour{c.r, c.g, c.b, 0.5f / static_cast<float>(ring)}, [&](float x, float y) {
+            return std::fabs(std::hypot(x - cx, (y - cy) * 2.4f) - radius) - 1.0f;
+        });
+    }
+}
+
+// Lines of the colour every so many texels across and down over a faint veil, darker toward
+// the edges, so that what lies behind reads as a dimmed screen.
+void gridOverlay(elPicture& p, const Colour& c, uint32_t cells) {
+    const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+    const float pitch = w / static_cast<float>(std::max(1u, cells));
+    for (uint32_t y = 0; y < p.height; ++y) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const float ex = std::fabs(fx / w - 0.5f) * 2.0f, ey = std::fabs(fy / h - 0.5f) * 2.0f;
+            const float edge = std::max(ex, ey);
+            blend(p, int32_t(x), int32_t(y), Colour{0.0f, 0.0f, 0.03f, 0.25f + 0.45f * edge * edge},
+                  1.0f);
+            const bool line = std::fmod(fx, pitch) < 1.0f || std::fmod(fy, pitch) < 1.0f;
+            if (line) blend(p, int32_t(x), int32_t(y), c, 1.0f);
+        }
     }
 }
 
@@ -292,24 +427,24 @@ bool paint(elPicture& p, const std::string& painter, std::istringstream& args, s
     };
     const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
     const float cx = w / 2.0f, cy = h / 2.0f, radius = std::min(w, h) / 2.0f;
-    if (painter == "nebula") {
+    if (painter == "nebula" || painter == "victory") {
         const Colour c = colour(1.0f);
         uint32_t seed = 0;
         args >> seed;
-        shape(p, Colour{0.01f, 0.01f, 0.04f, 1.0f}, [](float, float) { return -1.0f; });
-        uint32_t state = seed;
-        for (int i = 0; i < 7; ++i) {
-            const float bx = random01(state) * w, by = random01(state) * h;
-            const float br = (0.15f + 0.25f * random01(state)) * std::max(w, h);
-            for (uint32_t y = 0; y < p.height; ++y) {
-                for (uint32_t x = 0; x < p.width; ++x) {
-                    const float d =
-                        std::hypot(static_cast<float>(x) - bx, static_cast<float>(y) - by);
-                    blend(p, static_cast<int32_t>(x), static_cast<int32_t>(y),
-                          Colour{c.r, c.g, c.b, 0.35f}, std::max(0.0f, 1.0f - d / br));
-                }
-            }
+        (painter == "nebula" ? nebula : victory)(p, c, seed);
+    } else if (painter == "grid") {
+        const Colour c = colour(0.3f);
+        uint32_t cells = 16;
+        args >> cells;
+        gridOverlay(p, c, cells);
+    } else if (painter == "sheet") {
+        uint32_t cols = 1, rows = 1;
+        args >> cols >> rows;
+        if (cols == 0 || rows == 0 || cols > p.width || rows > p.height) {
+            error = "a sheet needs between 1 and the picture's size of columns and rows";
+            return false;
         }
+        iconSheet(p, cols, rows);
     } else if (painter == "stars") {
         uint32_t seed = 0, count = 0;
         args >> seed >> count;

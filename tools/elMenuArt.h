@@ -12,6 +12,9 @@
 // (the game's one-sprite items show them as base, jitter and flicker). Colours are r g b, 0-255.
 // Painters:
 //   nebula r g b seed          a dark sky with soft clouds of the colour
+//   victory r g b seed         the same sky around a calm sun with its corona and rings
+//   grid r g b cells           grid lines, cells across, over a veil darker at the edges
+//   sheet cols rows            a sheet of icons of different kinds and colours, in cells
 //   stars seed count           white points on clear, tiling
 //   disc r g b a               the largest circle
 //   ring r g b thickness       a ring, thickness in percent of the radius
@@ -22,7 +25,8 @@
 //   galaxy r g b seed          a spiral galaxy
 //   title r g b TEXT           block capitals (A-Z, 0-9, space) filling the width
 //   icon <kind> r g b          play, check, cross, cog, trophy, chart, info, back, chevron,
-//                              lock, clock, fuel, shield, book, podium, star
+//                              lock, clock, fuel, shield, book, podium, star, restart,
+//                              next, quit, bolt, sun
 //   targetstars r g b          four frames: a filled star, an empty one, a glow, nothing
 //
 // Each texture set becomes "graphics/<set lower-cased>/batchtextures.brres"; the result maps

@@ -47,6 +47,7 @@ wsRenderer::~wsRenderer() {
 }
 
 bool wsRenderer::createFrameEvents() {
+    claimStepThread();
     for (int slot = 0; slot < 2; ++slot) {
         ready_[slot] = new (std::nothrow) pfEvent(false, false);
         free_[slot] = new (std::nothrow) pfEvent(true, true);

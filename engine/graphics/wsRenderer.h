@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/vectorfast.h"
@@ -107,7 +108,8 @@ public:
     // once once stopped, and when the watched game thread has ended instead of handing over.
     void renderFrame();
     // Game thread: runs a command on the renderer and returns its result; false at once when
-    // the renderer has stopped (also when it stops while the command waits).
+    // the renderer has stopped (also when it stops while the command waits). On the thread that
+    // runs the steps, the packets handed over are drawn first and the command runs in place.
     bool postCommand(wsRenderCommand& command);
     bool executeCommand(const wsRenderCommand& command);
     // The renderer stops: renderFrame and postCommand return at once, and a game thread waiting
@@ -118,12 +120,18 @@ public:
     void watchProducer(pfEvent* ended) { producerEnded_ = ended; }
 
     // The producer's side (the graphics device): the free wait, the periods the slot's last
-    // frame took (0 before any), and the submit of a packet into a slot.
+    // frame took (0 before any), and the submit of a packet into a slot. A producer on the thread
+    // that runs the renderer's steps never waits on itself: it takes the step that frees the
+    // packet.
     void waitForFreePacket(uint32_t slot);
     uint32_t getPeriods(uint32_t slot) const { return periods_[slot].load(); }
     void handOver(uint32_t slot, wsRenderFrame* packet);
     uint32_t getPacketIndex() const { return packetIndex_.load(); }
 
+    // The calling thread becomes the one that runs the renderer's steps, as the frame events'
+    // creation and every step make it. A window thread claims itself before its first step when
+    // a producer on another thread may hand over more than two packets before that step.
+    void claimStepThread() { stepThread_.store(std::this_thread::get_id()); }
     // Creates the two pairs of frame events (start-up step 1); false when one fails.
     bool createFrameEvents();
 
@@ -407,6 +415,10 @@ private:
     // stop waits here for a draw still in flight before it touches the packet.
     std::mutex drawLock_;
     pfEvent* producerEnded_ = nullptr;
+    // The thread that runs the steps: waits on that thread for what only a step gives back take
+    // the step instead.
+    std::atomic<std::thread::id> stepThread_{};
+    bool onStepThread() const { return stepThread_.load() == std::this_thread::get_id(); }
     wsFramePacer pacer_;
 
     std::vector<wsLostDeviceCallback*> callbacks_;

@@ -20,6 +20,9 @@ constexpr uint32_t kLostSleepMs = 50;
 }  // namespace
 
 void wsRenderer::waitForFreePacket(uint32_t slot) {
+    // Nobody else would ever give the packet back: the step that does runs here. The slot is
+    // the renderer's next, since packets are drawn in the order they were handed over.
+    if (!isStopped() && !free_[slot]->isSet() && onStepThread()) renderFrame();
     if (!isStopped()) free_[slot]->wait();
     // A stop frees both packets at once, though one may still be drawn.
     if (isStopped()) std::lock_guard<std::mutex> drawing(drawLock_);
@@ -33,6 +36,10 @@ void wsRenderer::handOver(uint32_t slot, wsRenderFrame* packet) {
 
 bool wsRenderer::postCommand(wsRenderCommand& command) {
     if (isStopped()) return false;
+    if (onStepThread()) {
+        while (!isStopped() && !free_[packetIndex_.load()]->isSet()) renderFrame();
+        return !isStopped() && executeCommand(command);
+    }
     pfEvent::waitForBoth(*free_[0], *free_[1]);
     uint32_t slot;
     {
@@ -58,6 +65,7 @@ void wsRenderer::stop() {
 }
 
 void wsRenderer::renderFrame() {
+    claimStepThread();
     if (isStopped()) return;
     uint32_t slot = packetIndex_.load();
     if (producerEnded_) {

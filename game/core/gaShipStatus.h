@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/elVec3.h"
 #include "game/core/gaService.h"
 
@@ -21,6 +23,9 @@ public:
     virtual float getFuelUsed() const = 0;
     virtual float getDamageTaken() const = 0;
     virtual elVec3 getShipPosition() const = 0;
+    // The points the attempt earned, worked out when the level's end hands its results over;
+    // a status that keeps no score has none.
+    virtual int32_t getPoints() const { return 0; }
     // The sun the ship aims at; null for none.
     virtual gaObject* getTargetSun() const = 0;
 };

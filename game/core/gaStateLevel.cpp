@@ -14,6 +14,7 @@
 #include "game/core/gaLevelServices.h"
 #include "game/core/gaLevelSounds.h"
 #include "game/core/gaPlayerList.h"
+#include "game/core/gaShipStatus.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaLevelResult.h"
@@ -182,6 +183,17 @@ void gaStateLevel::finishAttempt(const gaWorld& world) {
     gaLevelResult& result = gaLevelResult::instance();
     result.clear();
     result.levelTime = world.getLevelTime();
+    // The ship added its results as the end sequence finished, so its points are settled.
+    if (const gaShipStatus* ship = gaShipStatus::get()) {
+        result.fuelUsed = result.trackedFuelUsed = ship->getFuelUsed();
+        result.damageTaken = ship->getDamageTaken();
+        result.shield = ship->getShield();
+        result.fuel = ship->getFuel();
+        const elVec3 position = ship->getShipPosition();
+        result.positionX = position.x;
+        result.positionY = position.y;
+        result.points = static_cast<uint32_t>(std::max(ship->getPoints(), 0));
+    }
     switchTo("gaAchievementPopup");
 }
 

@@ -1,5 +1,7 @@
 #include "game/frontend/gaLevelResult.h"
 
+#include <cmath>
+
 #include "game/frontend/gaFinishReason.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
@@ -37,6 +39,8 @@ float gaLevelResult::getGoalValue(int32_t kind) const {
 }
 
 int32_t gaLevelResult::computeStars(float value, float target0, float target1) {
+    // A value that is no number rates as badly as the points give it.
+    if (std::isnan(value)) return 1;
     if (value < 0.0f) return 3;
     int32_t stars = 3;
     if (value > target0 && target0 >= 0.0f) stars = 2;

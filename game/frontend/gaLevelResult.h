@@ -32,7 +32,8 @@ public:
     // 0 for other kinds.
     float getGoalValue(int32_t kind) const;
     // Three stars, one fewer above the first target and one fewer again above the second; a
-    // negative target is absent and a negative value keeps three. Equal keeps the better.
+    // negative target is absent and a negative value keeps three. Equal keeps the better; a
+    // value that is no number earns one.
     static int32_t computeStars(float value, float target0, float target1);
     // The stars of this attempt at the level (targets 0 outside the campaign).
     int32_t getStars(int32_t level) const;

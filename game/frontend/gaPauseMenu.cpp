@@ -29,6 +29,7 @@
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "game/frontend/gaSaveGameScreen.h"
+#include "game/presentation/gaLevelCamera.h"
 #include "game/presentation/gaUILayeredItem.h"
 #include "game/presentation/gaUIScale.h"
 
@@ -216,6 +217,10 @@ void gaPauseMenu::update() {
 }
 
 void gaPauseMenu::resume() {
+    // The camera drew back to the overview as the pause opened; the level goes on behind the
+    // ship, blending back from wherever that move has got to.
+    if (auto* camera = dynamic_cast<gaLevelCamera*>(gaGameCamera::get()))
+        camera->setTargetPose(camera->followPoseId);
     if (gaStateManager* active = gaStateManager::active()) active->setState(gaStateLevel::get());
 }
 

@@ -142,7 +142,7 @@ public:
     float getHeldEnergy() const;
     int32_t getHeldCount() const;
     int32_t getChainScore() const { return chainScore; }
-    int32_t getPoints() const { return points; }
+    int32_t getPoints() const override { return points; }
 
     // Flight.
     void boost(const elVec3& direction);

@@ -75,6 +75,8 @@ TEST(elMenuArt, MistakesAreReportedWithTheirLine) {
         {"Set Texture 0 64 disc 1 2 3 4\n", "line 1"},
         {"Set Texture 99999 64 disc 1 2 3 4\n", "line 1"},
         {"Set Texture 64 64 strip\n", "strip without a painter"},
+        {"Set Texture 64 64 sheet 0 4\n", "line 1: a sheet needs"},
+        {"Set Texture 64 64 sheet 8 100\n", "line 1: a sheet needs"},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> packs;

@@ -62,14 +62,18 @@ struct NullRenderer {
 };
 
 // The window thread of a test: runs renderer steps until the renderer stops or the test ends
-// (ending releases a step that waits for a packet).
+// (ending releases a step that waits for a packet). It has claimed the steps when the
+// constructor returns, so the test thread's frames wait for it from the first.
 class WindowThread {
 public:
     explicit WindowThread(wsRenderer& renderer) : renderer_(renderer) {
         renderer_.watchProducer(&ended_);
         thread_ = std::thread([this] {
+            renderer_.claimStepThread();
+            claimed_.set();
             while (!leave_.load() && !renderer_.isStopped()) renderer_.renderFrame();
         });
+        claimed_.wait();
     }
     ~WindowThread() { join(); }
     void join() {
@@ -83,6 +87,7 @@ public:
 private:
     wsRenderer& renderer_;
     pfEvent ended_{true, false};
+    pfEvent claimed_{true, false};
     std::atomic<bool> leave_{false};
     std::thread thread_;
 };

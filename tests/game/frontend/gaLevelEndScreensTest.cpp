@@ -8,8 +8,10 @@
 #include "game/frontend/gaFinishReason.h"
 #include "game/frontend/gaLevelSelection.h"
 #include "game/frontend/gaOptions.h"
+#include "game/presentation/gaLevelCamera.h"
 #include "game/presentation/gaUILayeredItem.h"
 #include "tests/game/frontend/levelEndFixture.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -217,6 +219,35 @@ TEST_F(LevelEnd, VictoryPagesShowForWonLevelsOfEachGalaxy) {
     }
 }
 
+TEST_F(LevelEnd, VictoryPicturesGoWithTheBackEndsResources) {
+    ASSERT_TRUE(load(kVictoryCampaign));
+    elPicture picture(4, 4);
+    std::fill(picture.rgba.begin(), picture.rgba.end(), uint8_t{200});
+    elTexturePackWriter pack;
+    pack.addPicture("HeliosWin", picture, false);
+    files.add("graphics/be/victoryscreens/helios_final/helioswin/batchtextures.brres",
+              pack.write());
+    const elTextureResource path(
+        "graphics/BE/VictoryScreens/Helios_Final/HeliosWin/batchTextures.brres");
+    auto held = [&] {
+        const wsTextureSetCache::Slot* slot = wsTextureSetCache::instance().findSlot(path);
+        return slot != nullptr && slot->instance;
+    };
+    gaVictoryScreens& victory = *gaVictoryScreens::instance();
+    victory.releaseResources();  // as a new back end starts
+    results().finishReason = gaFinishReason::kWon;
+    victory.setKind(0);
+    victory.setNextState(&results());
+    show(&victory);
+    ASSERT_TRUE(victory.hasPage());
+    EXPECT_TRUE(held());
+    victory.onButton(0);
+    ASSERT_TRUE(stepUntil(&results()));
+    EXPECT_TRUE(held()) << "kept while the back end lives, for the next win";
+    victory.releaseResources();
+    EXPECT_FALSE(held());
+}
+
 struct Pause : LevelEnd {
     void SetUp() override {
         LevelEnd::SetUp();
@@ -254,17 +285,53 @@ TEST_F(Pause, FreezesTheLevelAndResumesAtTheSavedScale) {
 }
 
 TEST_F(Pause, RestartGoesBackToTheLevelThroughTheSaveScreen) {
+    Watchdog dog(60, "the save screen's way out");
     pause().onButton(gaPauseMenu::kRestart);
     ASSERT_TRUE(stepToSaveScreen(gaStateLevel::get()));
     EXPECT_FALSE(gaSaveGameScreen::get()->throughLoadingScreen);
     expectBlendRuns();
+    // Its exit lets go of its pictures, which makes sure no frame holds them: with the game
+    // and the renderer on one thread, that must not wait for a step nobody else takes.
+    EXPECT_TRUE(stepUntil(gaStateLevel::get()));
 }
 
 TEST_F(Pause, QuitLeavesForThePlaylistsThroughTheSaveScreen) {
+    Watchdog dog(60, "the save screen's way out");
     pause().onButton(gaPauseMenu::kQuit);
     ASSERT_TRUE(stepToSaveScreen(&playlists));
     EXPECT_TRUE(gaSaveGameScreen::get()->throughLoadingScreen);
     expectBlendRuns();
+    EXPECT_TRUE(stepUntil(&playlists));
+    EXPECT_FALSE(save.needsSavingIndicator());
+}
+
+TEST_F(Pause, LeavingForTheLevelBringsTheCameraBackBehindTheShip) {
+    gaLevelCamera camera;
+    camera.reset();
+    gaGameCamera::set(&camera);
+    // The pause request started the move to the overview; Back reverses it from where it has
+    // got to.
+    camera.setTargetPose(gaLevelCamera::kOverview);
+    step(3);
+    const float remaining = camera.blendTimer;
+    EXPECT_LT(remaining, gaLevelCamera::kBlendTime);
+    pad().press(elInputButton::b);
+    step();
+    pad().held = 0;
+    EXPECT_EQ(camera.targetPose, camera.followPoseId);
+    EXPECT_NEAR(camera.blendTimer, gaLevelCamera::kBlendTime - (remaining - 1.0f / 30.0f), 1e-4f);
+    step(30);
+    EXPECT_EQ(camera.currentPose, camera.followPoseId);
+
+    // Play after the overview was reached blends the whole way back.
+    show(gaPauseMenu::instance());
+    camera.setTargetPose(gaLevelCamera::kOverview);
+    step(30);
+    EXPECT_EQ(camera.currentPose, gaLevelCamera::kOverview);
+    pause().onButton(gaPauseMenu::kPlay);
+    EXPECT_EQ(camera.targetPose, camera.followPoseId);
+    EXPECT_FLOAT_EQ(camera.blendTimer, gaLevelCamera::kBlendTime);
+    gaGameCamera::set(nullptr);
 }
 
 TEST_F(Pause, AHeldTouchBlocksInputUntilReleasedAndAFifthOfASecond) {

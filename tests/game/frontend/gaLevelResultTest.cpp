@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/frontend/gaFinishReason.h"
 #include "game/frontend/gaLevelResult.h"
 #include "tests/game/frontend/campaignFixture.h"
@@ -51,6 +53,8 @@ TEST(LevelResultStars, ThresholdsKeepTheBetterRatingWhenEqual) {
         {45, 45, 60, 3}, {50, 45, 60, 2}, {60, 45, 60, 2}, {61, 45, 60, 1}, {61, -1, 60, 2},
         {61, -1, -1, 3}, {50, 45, -1, 2}, {-1, 45, 60, 3}, {0, 0, 0, 3},  // outside the campaign
                                                                           // both targets are 0
+        {std::numeric_limits<float>::quiet_NaN(), 45, 60, 1},
+        {std::numeric_limits<float>::infinity(), 45, 60, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gaLevelResult::computeStars(c.value, c.target0, c.target1), c.stars)

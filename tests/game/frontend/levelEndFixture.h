@@ -58,8 +58,8 @@ struct LevelEndFixture : MenuFixture, CampaignRecords {
         for (int i = 0; i < n && gaStateManager::currentState() != state; ++i) step();
         return gaStateManager::currentState() == state;
     }
-    // Steps until the save game screen shows, in save mode, on its way to next. The screen's
-    // own way out is not taken: on the null device its exit waits for a frame nobody draws.
+    // Steps until the save game screen shows, in save mode, on its way to next; stepping on
+    // lets it write and leave.
     bool stepToSaveScreen(const gaState* next) {
         for (int i = 0; i < 200; ++i) {
             const gaSaveGameScreen* screen = gaSaveGameScreen::get();
