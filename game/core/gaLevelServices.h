@@ -111,6 +111,8 @@ public:
     virtual void setVisible(bool visible) = 0;
     virtual void setObjectDisplay(bool visible) = 0;
     virtual void releaseHeldItem() = 0;
+    // Places every item again for the screen size of a new display mode.
+    virtual void layout() {}
 };
 
 class gaTutorialManager : public gaService<gaTutorialManager> {
