@@ -140,6 +140,30 @@ elSSP<elViewport> gaGame::getView(int32_t index) const {
     return views[index];
 }
 
+namespace {
+
+// The whole screen of that size, and its camera's aspect.
+void fitViewToScreen(elViewport& view, int32_t width, int32_t height) {
+    view.x0 = 0;
+    view.y0 = 0;
+    view.x1 = width - 1;
+    view.y1 = height - 1;
+    view.x = 0.0f;
+    view.y = 0.0f;
+    view.width = static_cast<float>(width);
+    view.height = static_cast<float>(height);
+    if (view.camera && height > 0) {
+        view.camera->aspect = static_cast<float>(width) / static_cast<float>(height);
+    }
+}
+
+elGraphicsDevicePC* displaySettingsInterface() {
+    elGraphicsDevice* device = elGraphicsDevice::getInstance();
+    return device != nullptr ? device->getPC() : nullptr;
+}
+
+}  // namespace
+
 void gaGame::createViews(bool warp, bool glow) {
     glowEnabled = glow ? 1 : 0;
     warpEnabled = warp ? 1 : 0;
@@ -168,21 +192,10 @@ void gaGame::createViews(bool warp, bool glow) {
                                                              index, index == 0 ? 0 : 3));
         if (!view) continue;
         if (index != 0) view->flags = 63;
-        view->x0 = 0;
-        view->y0 = 0;
-        view->x1 = width - 1;
-        view->y1 = height - 1;
-        view->x = 0.0f;
-        view->y = 0.0f;
-        view->width = static_cast<float>(width);
-        view->height = static_cast<float>(height);
         elSSP<elCamera> camera(new (std::nothrow) elCamera());
-        if (camera) {
-            camera->farDistance = 550.0f;
-            camera->aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height)
-                                        : camera->aspect;
-        }
+        if (camera) camera->farDistance = 550.0f;
         view->camera = camera;
+        fitViewToScreen(*view, width, height);
         views[index] = view;
     }
     viewsCreated = 1;
@@ -228,15 +241,6 @@ void gaGame::filterDisplayModes(const gaDisplayMode* modes, int32_t count, uint3
     }
 }
 
-namespace {
-
-elGraphicsDevicePC* displaySettingsInterface() {
-    elGraphicsDevice* device = elGraphicsDevice::getInstance();
-    return device != nullptr ? device->getPC() : nullptr;
-}
-
-}  // namespace
-
 // The modes come from the device's display-settings interface; without one the list stays empty
 // and a mode change is refused.
 void gaGame::buildDisplayModes() {
@@ -274,19 +278,7 @@ bool gaGame::setDisplayMode(int32_t index, const bool* fullscreen) {
     if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) device->getScreenSize(size, 0);
     const int32_t width = static_cast<int32_t>(size[0]);
     const int32_t height = static_cast<int32_t>(size[1]);
-    if (elViewport* view = views[0].get()) {
-        view->x0 = 0;
-        view->y0 = 0;
-        view->x1 = width - 1;
-        view->y1 = height - 1;
-        view->x = 0.0f;
-        view->y = 0.0f;
-        view->width = static_cast<float>(width);
-        view->height = static_cast<float>(height);
-        if (view->camera && height > 0) {
-            view->camera->aspect = static_cast<float>(width) / static_cast<float>(height);
-        }
-    }
+    if (elViewport* view = views[0].get()) fitViewToScreen(*view, width, height);
     pc->saveSettings();
     return true;
 }

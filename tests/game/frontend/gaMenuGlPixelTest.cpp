@@ -1,4 +1,4 @@
-// The main menu and the level selection drawn through the real graphics stand-in (OpenGL through
+// The main menu, the level selection and the display-mode question drawn through the real graphics stand-in (OpenGL through
 // Mesa's software rasteriser) and compared with small stored references under references/, so
 // that a change of their layout shows. The art is drawn by the menu art tool from a recipe of
 // this test's own (plain shapes, so that the references follow the layout rather than the demo's
@@ -26,6 +26,7 @@
 #include "game/core/gaUtils.h"
 #include "game/frontend/gaLevelSelection.h"
 #include "game/frontend/gaMainMenu.h"
+#include "game/frontend/gaMenuConfirm.h"
 #include "game/frontend/gaPlaylistLevelSelect.h"
 #include "tests/engine/graphics/glFrame.h"
 #include "tests/engine/tools/screenshotReference.h"
@@ -64,6 +65,8 @@ FE/MainMenu/Buttons Stats_Button 200 200 strip disc 130 230 160 255
 FE/MainMenu/Buttons Credits_Button 200 200 strip disc 200 200 255 255
 Common/OptionsButton Options_Button 200 200 strip disc 190 190 210 255
 Common/NoButton NoButton 200 200 strip disc 255 110 110 255
+Common/YesIcon YesIcon 200 200 strip disc 120 240 140 255
+FE/Options OptionsBG 2048 1536 panel 30 40 60
 Common/BackButton BackButton 160 160 strip disc 220 220 255 255
 Common/LRButtons/LRButtons_Med LRButtons_Med 128 128 strip disc 220 220 255 255
 Common/lockIcon lockIcon 160 160 strip disc 230 230 240 255
@@ -125,6 +128,7 @@ struct MenuGl : testing::Test {
         }
         writer.addText("game", "us", "LockedItem", u"Complete %s");
         writer.addText("game", "us", "LockedSecret", u"Collect %i");
+        writer.addText("game", "us", "OptionsSettingsChanged", u"Keep these settings %d");
         for (const auto& [path, bytes] : writer.build()) files.add("strings/" + path, bytes);
         ASSERT_TRUE(strings.loadIndex());
         strings.selectLanguage();
@@ -199,6 +203,13 @@ TEST_F(MenuGl, LevelSelectionMatchesItsReference) {
     gaLevelSelection::instance() = gaLevelSelection();
     gaLevelSelection::instance().galaxy = 0;
     expectMatches(&select, "levelSelection");
+}
+
+TEST_F(MenuGl, DisplayModeQuestionMatchesItsReference) {
+    gaMenuConfirm& confirm = *gaMenuConfirm::instance();
+    confirm.questionKind = gaMenuConfirm::kKeepSettings;
+    confirm.configure(0, 1);
+    expectMatches(&confirm, "displayModeQuestion");
 }
 
 }  // namespace
