@@ -187,7 +187,9 @@ void gaMenuConfirm::onButton(int32_t id) {
 void gaMenuConfirm::exit() {
     gaMenu::exit();
     elSSP<elViewport> view = gaMenuBuild::view();
-    if (text && view) view->removeVisual(text.get());
+    // Let go of the question too: a sprite kept until the next enter would hold its texture set
+    // and drawing context past the release of the side that showed it.
+    gaMenuBuild::drop(view.get(), text);
     gaMenuBuild::drop(view.get(), noButton);
     gaMenuBuild::drop(view.get(), yesButton);
     gaMenuBuild::drop(view.get(), background);
