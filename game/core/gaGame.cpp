@@ -7,6 +7,7 @@
 #include "engine/core/elToken.h"
 #include "engine/graphics/elDrawPrim.h"
 #include "engine/graphics/elGraphicsDevice.h"
+#include "engine/graphics/elGraphicsDevicePC.h"
 #include "engine/graphics/elLayerFader.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/input/elInputManager.h"
@@ -26,6 +27,7 @@
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaLeaderboard.h"
 #include "game/frontend/gaLevelSelection.h"
+#include "game/frontend/gaMenuConfirm.h"
 #include "game/frontend/gaOptions.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
@@ -81,7 +83,8 @@ bool gaGame::init() {
 
     gaCurrentLevel::instance();
     gaSaveGameManager::instance();
-    // The two screens of neither state manager.
+    // The screens of neither state manager.
+    gaMenuConfirm::instance()->setName("gaMenuConfirm");
     gaOptions::instance()->setName("gaOptions");
     gaLeaderboard::instance()->setName("gaLeaderboard");
     gaLevelScriptHost::instance();
@@ -137,6 +140,30 @@ elSSP<elViewport> gaGame::getView(int32_t index) const {
     return views[index];
 }
 
+namespace {
+
+// The whole screen of that size, and its camera's aspect.
+void fitViewToScreen(elViewport& view, int32_t width, int32_t height) {
+    view.x0 = 0;
+    view.y0 = 0;
+    view.x1 = width - 1;
+    view.y1 = height - 1;
+    view.x = 0.0f;
+    view.y = 0.0f;
+    view.width = static_cast<float>(width);
+    view.height = static_cast<float>(height);
+    if (view.camera && height > 0) {
+        view.camera->aspect = static_cast<float>(width) / static_cast<float>(height);
+    }
+}
+
+elGraphicsDevicePC* displaySettingsInterface() {
+    elGraphicsDevice* device = elGraphicsDevice::getInstance();
+    return device != nullptr ? device->getPC() : nullptr;
+}
+
+}  // namespace
+
 void gaGame::createViews(bool warp, bool glow) {
     glowEnabled = glow ? 1 : 0;
     warpEnabled = warp ? 1 : 0;
@@ -165,21 +192,10 @@ void gaGame::createViews(bool warp, bool glow) {
                                                              index, index == 0 ? 0 : 3));
         if (!view) continue;
         if (index != 0) view->flags = 63;
-        view->x0 = 0;
-        view->y0 = 0;
-        view->x1 = width - 1;
-        view->y1 = height - 1;
-        view->x = 0.0f;
-        view->y = 0.0f;
-        view->width = static_cast<float>(width);
-        view->height = static_cast<float>(height);
         elSSP<elCamera> camera(new (std::nothrow) elCamera());
-        if (camera) {
-            camera->farDistance = 550.0f;
-            camera->aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height)
-                                        : camera->aspect;
-        }
+        if (camera) camera->farDistance = 550.0f;
         view->camera = camera;
+        fitViewToScreen(*view, width, height);
         views[index] = view;
     }
     viewsCreated = 1;
@@ -225,13 +241,53 @@ void gaGame::filterDisplayModes(const gaDisplayMode* modes, int32_t count, uint3
     }
 }
 
-// The modes come from the PC device's display-settings interface. The graphics device offers
-// none here: the list stays empty, the window keeps its size and a mode change is refused.
+// The modes come from the device's display-settings interface; without one the list stays empty
+// and a mode change is refused.
 void gaGame::buildDisplayModes() {
     currentDisplayMode_ = 0;
     displayModes_.clear();
+    elGraphicsDevicePC* pc = displaySettingsInterface();
+    if (pc == nullptr) return;
+    elDisplaySettings settings;
+    uint8_t fullscreen = 0, fxaa = 0;
+    pc->getDisplaySettings(settings, fullscreen, fxaa);
+    std::vector<gaDisplayMode> listed;
+    const uint32_t count = pc->getDisplayModeCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        const elDisplayMode* mode = pc->getDisplayMode(i);
+        listed.push_back({mode->width, mode->height, {0, 0}});
+    }
+    filterDisplayModes(listed.data(), static_cast<int32_t>(listed.size()), settings.width,
+                       settings.height, displayModes_, currentDisplayMode_);
 }
 
-bool gaGame::setDisplayMode(int32_t, const bool*) { return false; }
+bool gaGame::setDisplayMode(int32_t index, const bool* fullscreen) {
+    elGraphicsDevicePC* pc = displaySettingsInterface();
+    if (pc == nullptr) return false;
+    // An index from outside the list (a restore with none remembered) changes nothing.
+    if (index < 0 || index >= static_cast<int32_t>(displayModes_.size())) return false;
+    elDisplaySettings settings;
+    uint8_t fullscreenByte = 0, fxaa = 0;
+    pc->getDisplaySettings(settings, fullscreenByte, fxaa);
+    if (fullscreen != nullptr) fullscreenByte = *fullscreen ? 1 : 0;
+    const gaDisplayMode& mode = displayModes_[static_cast<size_t>(index)];
+    const elDisplaySettings wanted{mode.width, mode.height, mode.reserved[0], mode.reserved[1]};
+    if (!pc->applyDisplaySettings(wanted, fxaa, fullscreenByte)) return false;
+    currentDisplayMode_ = index;
+    float size[2] = {0.0f, 0.0f};
+    if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) device->getScreenSize(size, 0);
+    const int32_t width = static_cast<int32_t>(size[0]);
+    const int32_t height = static_cast<int32_t>(size[1]);
+    if (elViewport* view = views[0].get()) fitViewToScreen(*view, width, height);
+    pc->saveSettings();
+    return true;
+}
 
-bool gaGame::isFullscreen() const { return true; }
+bool gaGame::isFullscreen() const {
+    elGraphicsDevicePC* pc = displaySettingsInterface();
+    if (pc == nullptr) return true;
+    elDisplaySettings settings;
+    uint8_t fullscreen = 0, fxaa = 0;
+    pc->getDisplaySettings(settings, fullscreen, fxaa);
+    return fullscreen != 0;
+}

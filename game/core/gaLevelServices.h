@@ -113,6 +113,8 @@ public:
     virtual void releaseHeldItem() = 0;
     // A sun's shock wave shakes every fixed item for that long.
     virtual void glitch(float /*seconds*/) {}
+    // Places every item again for the screen size of a new display mode.
+    virtual void layout() {}
 };
 
 class gaTutorialManager : public gaService<gaTutorialManager> {

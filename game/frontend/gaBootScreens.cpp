@@ -1,5 +1,8 @@
 #include "game/frontend/gaBootScreens.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/core/elToken.h"
 #include "engine/core/elVec4.h"
 #include "engine/graphics/elGraphicsDevice.h"
@@ -187,6 +190,20 @@ void gaDRFirstBootPrompt::enter() {
     const bool saved = gaSaveGameManager::instance()->getSettings().invertThrust != 0;
     if (saved != (input->invertThrust != 0)) input->setInvertThrust(saved);
     gaStateManager* front = gaStateManager::frontEnd();
-    gaState* menu = front != nullptr ? front->findState("gaMainMenu") : nullptr;
-    if (menu != nullptr && front != nullptr) front->setState(menu);
+    if (front == nullptr) return;
+    gaState* next = isSplashRequested() ? front->findState("gaSplashScreen") : nullptr;
+    if (next != nullptr) {
+        // The title screen starts the music; the main menu after it keeps it playing.
+        if (auto* menu = dynamic_cast<gaMainMenu*>(front->findState("gaMainMenu"))) {
+            menu->musicRestartPending = false;
+        }
+    } else {
+        next = front->findState("gaMainMenu");
+    }
+    if (next != nullptr) front->setState(next);
+}
+
+bool gaDRFirstBootPrompt::isSplashRequested() {
+    const char* value = std::getenv(kSplashVariable);
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
 }

@@ -49,8 +49,13 @@ private:
     void removeLogo();
 };
 
-// Passes straight through: applies the saved invert-thrust setting and goes to the main menu.
+// Passes straight through: applies the saved invert-thrust setting and goes to the main menu,
+// or, when the title screen is asked for at launch, to the splash screen that leads there.
 class gaDRFirstBootPrompt : public gaMenu {
 public:
+    // Set (to anything but "0") to show the title screen once after the logos.
+    static constexpr const char* kSplashVariable = "KESTAVO_SPLASH";
+
     void enter() override;
+    static bool isSplashRequested();
 };

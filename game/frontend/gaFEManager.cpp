@@ -29,6 +29,8 @@ namespace {
 
 const char* const kFontSets[] = {"fonts/32pt", "fonts/18pt"};
 const char* const kSharedSets[] = {"FE/MainMenu/MainMenuBG/StarFieldB", "Common/RingButton"};
+// The splash screen loads nothing itself: the front end holds its sets when it is asked for.
+const char* const kSplashSets[] = {"FE/Splash", "Common/Animations"};
 
 void loadSets(const char* const* names, size_t count) {
     elGraphicsDevice* device = elGraphicsDevice::getInstance();
@@ -68,10 +70,10 @@ void gaFEManager::createFrontEndStates() {
     registerState(new gaMainMenu(), "gaMainMenu");
     registerState(new gaGalaxySelectSwipe(), "gaGalaxySelectSwipe");
     registerState(new gaPlaylistLevelSelect(), "gaPlaylistLevelSelect");
-    registerState(new gaDRFirstBootPrompt(), "gaDRFirstBootPrompt");
     registerState(new gaStats(), "gaStats");
     registerState(new gaAchievementsMenu(), "gaAchievementsMenu");
     registerState(new gaCredits(), "gaCredits");
+    registerState(new gaDRFirstBootPrompt(), "gaDRFirstBootPrompt");
 }
 
 void gaFEManager::prepareViews() {
@@ -106,6 +108,7 @@ void gaFEManager::loadResources() {
     if (!frontToFront) applyVolumeSettings(nullptr);
     loadStates();
     loadSets(kSharedSets, std::size(kSharedSets));
+    if (gaDRFirstBootPrompt::isSplashRequested()) loadSets(kSplashSets, std::size(kSplashSets));
     resourcesLoaded = 1;
     gaGame* game = gaGame::instance();
     gaTimeScaleBlend& blend = gaTimeScaleBlend::instance();
@@ -119,6 +122,7 @@ void gaFEManager::releaseResources() {
     if (resourcesLoaded == 0) return;
     releaseStates();
     unloadSets(kSharedSets, std::size(kSharedSets));
+    if (gaDRFirstBootPrompt::isSplashRequested()) unloadSets(kSplashSets, std::size(kSplashSets));
     if (elUIManager* ui = elUIManager::get()) ui->releasePointers();
     gaGame* game = gaGame::instance();
     game->releaseViews();

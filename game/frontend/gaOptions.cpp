@@ -14,11 +14,13 @@
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
+#include "game/core/gaLevelServices.h"
 #include "game/core/gaLevelSounds.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaUtils.h"
 #include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaMenuBuild.h"
+#include "game/frontend/gaMenuConfirm.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "game/frontend/gaSaveGameScreen.h"
 #include "game/presentation/gaUILayeredItem.h"
@@ -373,9 +375,19 @@ void gaOptions::onButton(int32_t id) {
                 settings.dirty = true;
             }
             playMenuSound(gaSoundTable::instance()->get(gaSoundTable::kBack), 1.0f);
-            // A resolution chosen but not applied is dropped.
-            if (elLayerFader* fader = elLayerFader::getInstance()) fader->fadeOut(0.3f);
-            leaving = true;
+            if (game == nullptr || (selectedMode == game->getCurrentDisplayMode() &&
+                                    fullscreenChoice == game->isFullscreen())) {
+                if (elLayerFader* fader = elLayerFader::getInstance()) fader->fadeOut(0.3f);
+                leaving = true;
+                return;
+            }
+            // A mode chosen but not applied: ask whether to apply it or drop it.
+            gaMenuConfirm* confirm = gaMenuConfirm::instance();
+            confirm->displayMode = selectedMode;
+            confirm->displayFullscreen = fullscreenChoice;
+            confirm->questionKind = gaMenuConfirm::kDiscardChanges;
+            confirm->configure(1, 2);
+            goToMenu(confirm, true, 0.3f);
             return;
         }
         case kApply: {
@@ -385,7 +397,15 @@ void gaOptions::onButton(int32_t id) {
             if (selectedMode == previousMode && fullscreenChoice == previousFullscreen) return;
             const bool fullscreen = fullscreenChoice;
             // A mode the display cannot make leaves the screen as it was.
-            game->setDisplayMode(selectedMode, &fullscreen);
+            if (!game->setDisplayMode(selectedMode, &fullscreen)) return;
+            if (gaHUDManager* hud = gaHUDManager::get()) hud->layout();
+            // Kept only when confirmed in time; otherwise the previous mode comes back.
+            gaMenuConfirm* confirm = gaMenuConfirm::instance();
+            confirm->displayMode = previousMode;
+            confirm->displayFullscreen = previousFullscreen;
+            confirm->questionKind = gaMenuConfirm::kKeepSettings;
+            confirm->configure(0, 1);
+            if (gaStateManager* manager = gaStateManager::active()) manager->setState(confirm);
             return;
         }
         case kResolutionLeft:

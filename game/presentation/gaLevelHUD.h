@@ -36,7 +36,7 @@ public:
     void releaseHeldItem() override {}
 
     // After a display-mode change.
-    void layout();
+    void layout() override;
     // A sun's flare shakes every fixed item.
     void glitch(float seconds);
     void addFixedItem(std::unique_ptr<gaHUDItem> item) { fixedItems.push_back(std::move(item)); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "game/frontend/gaSaveGameScreen.h"
+#include "game/frontend/gaSplashScreen.h"
 #include "tests/game/frontend/campaignFixture.h"
 #include "tests/game/frontend/menuFixture.h"
 #include "tests/support/tempFolder.h"
@@ -138,6 +140,63 @@ TEST_F(FrontEndTest, AFirstStartMakesTheSaveFileAndATapSkipsTheLogo) {
     runUntil("gaMainMenu", 60);
     EXPECT_EQ(std::string(gaStateManager::currentState()->getName()), "gaMainMenu");
     EXPECT_EQ(folder.bytes().size(), 2848u);
+}
+
+// The title screen asked for at launch, for the scope of a test.
+struct SplashRequested {
+    SplashRequested() { setenv(gaDRFirstBootPrompt::kSplashVariable, "1", 1); }
+    ~SplashRequested() { unsetenv(gaDRFirstBootPrompt::kSplashVariable); }
+};
+
+TEST_F(FrontEndTest, TheTitleScreenShowsAfterTheLogosOnlyWhenAskedForAndATapLeavesIt) {
+    const auto boot = [this](const char* until) {
+        manager.setState(manager.findState("gaLogos"));
+        step(20);
+        tapAt(500.0f, 500.0f);
+        step();
+        return runUntil(until);
+    };
+    EXPECT_EQ(boot("gaMainMenu"),
+              (std::vector<std::string>{"gaLogos", "gaSaveGameScreen", "gaMainMenu"}));
+    SplashRequested asked;
+    EXPECT_EQ(boot("gaSplashScreen"),
+              (std::vector<std::string>{"gaLogos", "gaSaveGameScreen", "gaSplashScreen"}));
+    EXPECT_FALSE(state<gaMainMenu>("gaMainMenu")->musicRestartPending)
+        << "the title screen has started the music";
+    // A tap anywhere, here on the maker's logo, plays the accept sound once and goes on.
+    step(15);
+    auto* splash = state<gaSplashScreen>("gaSplashScreen");
+    audio.played.clear();
+    tapAt(splash->sprites[2]->position.x, splash->sprites[2]->position.y);
+    step();
+    EXPECT_EQ(runUntil("gaMainMenu", 60).back(), "gaMainMenu");
+    EXPECT_EQ(std::count(audio.played.begin(), audio.played.end(), "ui/menunav/accept"), 1);
+}
+
+TEST_F(FrontEndTest, TheTitleScreenScalesWithTheViewWidthAndTurnsAtAFixedRate) {
+    auto* splash = state<gaSplashScreen>("gaSplashScreen");
+    for (const float w : {1024.0f, 2048.0f}) {
+        SCOPED_TRACE(w);
+        const float h = w * 0.75f;
+        view->x1 = static_cast<int32_t>(w);
+        view->y1 = static_cast<int32_t>(h);
+        enter("gaSplashScreen");
+        const float a = w / 1024.0f;
+        const elVec2 maker = splash->sprites[2]->position;
+        const elVec2 engine = splash->sprites[3]->position;
+        EXPECT_FLOAT_EQ(maker.x, 175.0f * a);
+        EXPECT_FLOAT_EQ(maker.y, h - 200.0f * a);
+        EXPECT_FLOAT_EQ(engine.x, w - 175.0f * a);
+        EXPECT_FLOAT_EQ(engine.y, h - 200.0f * a);
+        EXPECT_FLOAT_EQ(splash->sprites[0]->scale.x, a);
+        EXPECT_FLOAT_EQ(splash->sprites[1]->position.x, w / 2.0f + 138.0f * a);
+        EXPECT_FLOAT_EQ(splash->sprites[6]->position.y, h / 2.0f - 20.0f * a);
+    }
+    game->timeScale = 0.25f;
+    gaGame::scaledStepTime = gaGame::stepTime * 0.25f;
+    const float angle = splash->sprites[6]->angle;
+    step(30);
+    EXPECT_NEAR(splash->sprites[6]->angle - angle, 30 * 0.0025f, 1e-5f);
 }
 
 TEST_F(FrontEndTest, MainMenuRowNavigationAndTheQuitQuestion) {
