@@ -159,7 +159,7 @@ void gaShip::launch() {
     stationTurning = false;
     playSoundAt(gaSoundTable::instance()->get(kLaunchSound), gaCategory::kShip, 1.0f, true,
                 position);
-    if (world != nullptr && !world->suns.empty()) nearestSun = world->suns.front();
+    startLaunchEffects();
     hasLaunched = true;
     if (gaObjectStation* station = launchStation()) station->showLaunchGuide(false);
     state = kLaunching;
@@ -179,6 +179,7 @@ void gaShip::padSteering() {
     }
     bool aimShown = false;
     const bool fire = input.getFireInput(d, aimShown);
+    if (heldPlasma != nullptr && plasmaDeliveryAllowed && aimShown) drawReticle(d);
     if (heldPlasma != nullptr && plasmaDeliveryAllowed && fire) firePlasma(d.normalisedSafe());
 
     bool pressed = false, given = false;
