@@ -189,7 +189,8 @@ void gaShip::padSteering() {
         const float sign = input.invertThrust != 0 ? -1.0f : 1.0f;
         arrowDirection = elVec2{d.x * sign, d.y * sign};
     }
-    boostCooldown = std::max(0.0f, boostCooldown - dt);
+    // The cooldown is pointer steering's and runs down there, once a step, so that a fire
+    // holds boosts off for its whole 0.75 s.
     if (dt != 0.0f && boostAllowed && (pressed || (held && padHoldTimer > kHoldRepeat))) {
         padHoldTimer = 0.0f;
         boostCooldown = 0.0f;
