@@ -10,8 +10,10 @@
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaUtils.h"
+#include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaProgression.h"
+#include "game/frontend/gaSaveGameManager.h"
 #include "game/player/gaObjectPlasma.h"
 #include "game/player/gaObjectStation.h"
 #include "game/presentation/gaLevelCamera.h"
@@ -61,6 +63,7 @@ gaShip::gaShip() {
 gaShip::~gaShip() {
     if (gaWorldShip::get() == this) gaWorldShip::set(nullptr);
     if (gaShipStatus::get() == this) gaShipStatus::set(nullptr);
+    releaseAids();
     detachShip(false);
 }
 
@@ -84,6 +87,8 @@ bool gaShip::isLevelEnding() const {
 void gaShip::createVisuals() {
     gaLevelWorld* w = levelWorld();
     if (w != nullptr) models.build(*w);
+    createAids();
+    if (w != nullptr) walls.build(*w);
     gaLevelCamera* camera = levelCamera();
     if (w == nullptr || camera == nullptr) return;
     // The camera learns the level's places once the level script has run.
@@ -94,6 +99,12 @@ void gaShip::createVisuals() {
     camera->setSpawnPosition(start);
     camera->setLaunchPosition(start);
     camera->setDocked(state == kDocked);
+}
+
+void gaShip::releaseVisuals() {
+    models.release();
+    walls.release();
+    releaseAids();
 }
 
 float gaShip::getHeading() const { return std::atan2(transform.rows[2].x, transform.rows[2].y); }
@@ -152,6 +163,7 @@ void gaShip::resetForAttempt(bool clearStatistics) {
     }
     transform.translation() = position;
 
+    stopShipEffects();
     shield = 200.0f;
     impulses.clear();
     if (gaLevelSounds* sounds = gaLevelSounds::get())
@@ -205,11 +217,15 @@ void gaShip::update() {
     stepPauseRequest();
     stepWarnings();
     stepExposure();
+    stepHeatGlow();
+    stepProximityHums();
     stepStatistics();
     stepRespawn();
     hitLastStep = hitThisStep;
     if (detachRequested) detachShip(false);
     stepTargets();
+    stepArrow();
+    stepTargetLine();
     if (gaLevelCamera* camera = levelCamera()) {
         camera->setDocked(state == kDocked && world != nullptr && world->launchObject != nullptr);
     }
@@ -256,6 +272,7 @@ void gaShip::boost(const elVec3& direction) {
     if (attachedTo != nullptr) detachRequested = true;
     elMatrix34::setOrientation(d, boostFrame, elVec3(0.0f, 0.0f, 1.0f));
     boostFrame.translation() = position;
+    startBoostEffect();
     gaLevelScriptHost& host = *gaLevelScriptHost::instance();
     const int32_t level = gaCurrentLevel::instance()->levelIndex;
     const gaProgression* progression = gaProgression::instance();
@@ -322,6 +339,7 @@ void gaShip::integrateFlight() {
         gaLevelObject& centre = *attachedTo;
         setOrbitFromVelocity(centre, velocity - centre.velocity);
         position += velocity * dt;
+        startOrbitEffect(centre);
         if (!hitThisStep && bounceSoundTime <= 0.0f) {
             playSoundAt(gaSoundTable::instance()->get(kCaptureSound), gaCategory::kShip, 1.0f, true,
                         position);
@@ -346,15 +364,33 @@ void gaShip::keepInsideField() {
             velocity[axis] -= (offset > 0.0f ? 1.0f : -1.0f) * 5.0f * dt;
         }
     }
+    int32_t wall = -1;
+    if (position.x > world->fieldMaxX - 0.3f) {
+        wall = 1;
+    } else if (position.x < world->fieldMinX + 0.3f) {
+        wall = 0;
+    } else if (position.y > world->fieldMaxY - 0.3f) {
+        wall = 2;
+    } else if (position.y < world->fieldMinY + 0.3f) {
+        wall = 3;
+    }
+    // A field of no size has no walls to strike.
+    if (wall >= 0 && half[wall < 2 ? 0 : 1] > 0.3f) walls.startImpact(wall);
 }
 
 void gaShip::attachTo(gaLevelObject* centre) {
     if (attachedTo == nullptr && detachedFrom != nullptr && centre != nullptr &&
         centre != detachedFrom) {
+        gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
+        stats.slingShots += 1;
+        stats.dirty = true;
+        // Thrown from one orbit into another by a shock wave.
+        if (detachedByForce) gaAchievements::instance()->recordEvent(1);
         detachedFrom = nullptr;
         detachedByForce = false;
     }
     gaLevelObject::attachTo(centre);
+    if (centre != nullptr && centre->isStation() && fuel < 1.0f) startRefuelEffect(*centre);
 }
 
 void gaShip::detachShip(bool byForce) {
@@ -362,6 +398,9 @@ void gaShip::detachShip(bool byForce) {
     detachedByForce = byForce;
     captureCooldown = kCaptureCooldown;
     detachedFrom = attachedTo;
+    if (attachedTo->isStation() && fuel < 1.0f) {
+        if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) effects->stop(18, true);
+    }
     if (attachedTo->isStation() && refuelSoundOn) {
         if (gaLevelSounds* sounds = gaLevelSounds::get()) {
             sounds->setChannel(gaLevelSounds::kRecharge, false, 0.0f);
@@ -392,6 +431,9 @@ void gaShip::updateAttached() {
             if (fuel + gain >= 1.0f) {
                 fuelRefilled += 1.0f - fuel;
                 fuel = 1.0f;
+                if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) {
+                    effects->stop(18, true);
+                }
             } else {
                 fuel += gain;
                 fuelRefilled += gain;
@@ -439,5 +481,8 @@ void gaShip::postStep() {
     previousPosition = position;
     transform.translation() = position;
     if (heldPlasma != nullptr) heldPlasma->moveBy(position - heldPlasma->position, true);
-    if (world != nullptr) models.update(*world, *this);
+    if (world != nullptr) {
+        models.update(*world, *this);
+        walls.update(*world, position);
+    }
 }

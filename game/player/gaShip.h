@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "engine/core/elMatrix34.h"
+#include "engine/core/elSSP.h"
 #include "engine/core/elVec2.h"
 #include "engine/core/elVec3.h"
+#include "engine/scene/elVisual2d.h"
+#include "engine/scene/elVisual3d.h"
 #include "game/core/gaLevelServices.h"
 #include "game/core/gaShipStatus.h"
+#include "game/player/gaFieldWalls.h"
 #include "game/player/gaLevelModels.h"
 #include "game/world/gaLevelObject.h"
 #include "game/world/gaWorldShip.h"
@@ -77,7 +81,7 @@ public:
 
     // gaPlayerLocal
     void createVisuals() override;
-    void releaseVisuals() override { models.release(); }
+    void releaseVisuals() override;
     void update() override;
     void postStep() override;
     void resetForAttempt(bool clearStatistics) override;
@@ -136,6 +140,8 @@ public:
     void updateAttached() override;
     void keepInsideField() override;
 
+    // The world's wall nearest the ship shows an impact when the ship leaves the field.
+    const gaFieldWalls& getWalls() const { return walls; }
     // Plain readings for the HUD and the level's results.
     int32_t getState() const { return state; }
     // Energy of the towed chain (0 without one) and the number of packets in it.
@@ -225,9 +231,21 @@ public:
     float arrowTargetAlpha = 0.0f;
     elVec2 arrowDirection{1.0f, 0.0f};
     float shipScale = 1.0f;
+    // The heat haze that follows the ship toward the nearest sun, and what effects aim at.
+    elSSP<elVisual3d> heatEffect;
+    gaEffectAnchor* heatTarget = nullptr;
+    gaEffectAnchor* beamTarget = nullptr;
+    gaEffectAnchor* refuelTarget = nullptr;
+    // The dwarf-planet, meteor and black-hole hums are playing.
+    bool hazardSoundOn[3] = {};
+    // On-screen aids in the main view: the pad's direction arrow and the line to the target.
+    elSSP<elVisual2d> arrowVisual;
+    elSSP<elVisual2d> targetLineVisual;
+    float targetLineAlpha = 0.0f;
 
-    // The level's models in the main view, the ship's among them.
+    // The level's models in the main view, the ship's among them, and the field's walls.
     gaLevelModels models;
+    gaFieldWalls walls;
 
     // Input values kept between steps (one ship exists).
     elVec2 dragStart{-1.0f, -1.0f};
@@ -265,5 +283,21 @@ private:
     void resolveDeath();
     // The ray under a screen point through the main view's camera, and where it meets z = 0.
     static bool pointerRay(const elVec2& point, elVec3& start, elVec3& end, elVec3& onPlane);
+    // Effects (gaShipEffects.cpp).
+    void startLaunchEffects();
+    void startBoostEffect();
+    void startOrbitEffect(gaLevelObject& centre);
+    void startRefuelEffect(gaLevelObject& station);
+    void startSparkle(const gaObjectPlasma& plasma);
+    void startExplosion();
+    void stopShipEffects();
+    void stepHeatGlow();
+    void stepProximityHums();
+    // On-screen aids (gaShipAids.cpp).
+    void createAids();
+    void releaseAids();
+    void stepArrow();
+    void stepTargetLine();
+    void drawReticle(const elVec3& aim);
     void warn(float value, float low, float high, float& timer, bool& flag, int32_t sound);
 };

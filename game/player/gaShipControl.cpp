@@ -159,7 +159,7 @@ void gaShip::launch() {
     stationTurning = false;
     playSoundAt(gaSoundTable::instance()->get(kLaunchSound), gaCategory::kShip, 1.0f, true,
                 position);
-    if (world != nullptr && !world->suns.empty()) nearestSun = world->suns.front();
+    startLaunchEffects();
     hasLaunched = true;
     if (gaObjectStation* station = launchStation()) station->showLaunchGuide(false);
     state = kLaunching;
@@ -179,6 +179,7 @@ void gaShip::padSteering() {
     }
     bool aimShown = false;
     const bool fire = input.getFireInput(d, aimShown);
+    if (heldPlasma != nullptr && plasmaDeliveryAllowed && aimShown) drawReticle(d);
     if (heldPlasma != nullptr && plasmaDeliveryAllowed && fire) firePlasma(d.normalisedSafe());
 
     bool pressed = false, given = false;
@@ -188,7 +189,8 @@ void gaShip::padSteering() {
         const float sign = input.invertThrust != 0 ? -1.0f : 1.0f;
         arrowDirection = elVec2{d.x * sign, d.y * sign};
     }
-    boostCooldown = std::max(0.0f, boostCooldown - dt);
+    // The cooldown is pointer steering's and runs down there, once a step, so that a fire
+    // holds boosts off for its whole 0.75 s.
     if (dt != 0.0f && boostAllowed && (pressed || (held && padHoldTimer > kHoldRepeat))) {
         padHoldTimer = 0.0f;
         boostCooldown = 0.0f;

@@ -2,8 +2,11 @@
 // statistics it gathers.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/graphics/elLayerFader.h"
+#include "engine/tools/elAnalytics.h"
+#include "engine/tools/elNetwork.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaLevelScriptHost.h"
@@ -12,6 +15,7 @@
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaState.h"
 #include "game/core/gaStateLevel.h"
+#include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
@@ -35,6 +39,16 @@ constexpr int32_t kReasonShipFailed = 6;
 float hundredths(float value) { return std::trunc(value * 100.0f) / 100.0f; }
 // To the nearest hundredth, halves upward.
 float nearestHundredth(float value) { return std::trunc((value + 0.005f) * 100.0f) / 100.0f; }
+
+// Tells the analytics service, when the platform offers one, which level raised a warning.
+void sendWarning(const char* name) {
+    elNetwork* network = elNetwork::getInstance();
+    elAnalytics* analytics = network != nullptr ? network->getAnalytics() : nullptr;
+    if (analytics == nullptr) return;
+    const std::string level = std::to_string(gaCurrentLevel::instance()->levelIndex);
+    const elAnalyticsParam param{"Level", level.c_str()};
+    analytics->logEvent(name, elAnalyticsParams{&param, 1}, false);
+}
 
 void fade(float target, float seconds) {
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(1, target, seconds);
@@ -103,6 +117,8 @@ void gaShip::takeWaveDamage(float rate) {
 void gaShip::countFlareSurvived() {
     if (state != kLaunching && state != kFlying) return;
     ++flareStreak;
+    // Three waves ridden out in a row without a boost.
+    if (flareStreak >= 3) gaAchievements::instance()->recordEvent(2);
     gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
     stats.solarSurfs += 1;
     stats.longestSurfChain = std::max(stats.longestSurfChain, static_cast<uint32_t>(flareStreak));
@@ -137,11 +153,13 @@ void gaShip::stepWarnings() {
         callScriptFunction(host, "lowFuelTutorial", nullptr, nullptr);
         stats.lowFuelTutorialShown = true;
         stats.dirty = true;
+        sendWarning("Fuel Warning");
     }
     if (shieldWarning && !shieldBefore && !stats.lowShieldTutorialShown) {
         callScriptFunction(host, "lowShieldTutorial", nullptr, nullptr);
         stats.lowShieldTutorialShown = true;
         stats.dirty = true;
+        sendWarning("Shield Warning");
     }
 }
 
@@ -232,6 +250,12 @@ void gaShip::stepExploding() {
     if (failedDeath) {
         elLayerFader* fader = elLayerFader::getInstance();
         if (fader != nullptr && !fader->isFading()) fader->startFade(1, -1.0f, 0.3f);
+        // The restart waits for the explosion to play out behind the fade.
+        const gaVisualEffectManager* effects = gaVisualEffectManager::get();
+        if (effects != nullptr && effects->isKindActive(17) && fader != nullptr &&
+            fader->isFading()) {
+            return;
+        }
     }
     if (!isLevelEnding()) die(true, failedDeath, true);
 }
@@ -253,6 +277,7 @@ void gaShip::die(bool finished, bool failed, bool playSound) {
                     sounds->setChannel(gaLevelSounds::kThrust, false, 0.0f);
                 }
             }
+            startExplosion();
             impulses.clear();
             detachShip(false);
         }
@@ -380,4 +405,5 @@ void gaShip::stopLoopSounds() {
         for (const int32_t channel : {2, 3, 4, 5, 7}) sounds->setChannel(channel, false, 0.0f);
     }
     heatSoundOn = refuelSoundOn = false;
+    for (bool& on : hazardSoundOn) on = false;
 }

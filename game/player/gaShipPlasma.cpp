@@ -38,8 +38,6 @@ int32_t gaShip::getHeldCount() const {
     return heldPlasma != nullptr && heldPlasma->isActive() ? heldPlasma->getChainLength() : 0;
 }
 
-void gaShip::onPlasmaAttracted(gaLevelObject* plasma) { attractedPlasma = plasma; }
-
 void gaShip::addChainScore(int32_t value) {
     chainScore += value * std::max(chainCount, 1);
     ++chainCount;
@@ -64,6 +62,7 @@ void gaShip::collectPlasma(gaObject* object, bool notify) {
         }
         addChainScore(scoreOf(plasma->getEnergy()));
         playPlasmaCollectSound(position);
+        startSparkle(*plasma);
     }
     plasma->setFollowTarget(nullptr);
     onPlasmaAttracted(nullptr);

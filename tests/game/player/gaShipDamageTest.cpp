@@ -140,6 +140,21 @@ TEST_F(ShipHazardTest, BouncesPushTheShipBackAlongTheNormal) {
     EXPECT_EQ(ship().state, gaShip::kLaunching);
 }
 
+TEST_F(ShipHazardTest, FlyingIntoAPlanetOrAStationStopsTheShipAtItsSurface) {
+    // Through the world's own contact pass: a ship that has flown into a body is put back on its
+    // surface and its approach cancelled; it lives on.
+    for (const char* name : {"Moon", "Depot"}) {
+        SCOPED_TRACE(name);
+        gaLevelObject& body = object(name);
+        const float contact = body.getRadius() + ship().getRadius();
+        place(body.position - elVec3(0.0f, contact - 0.1f, 0.0f), elVec3(0.0f, 3.0f, 0.0f));
+        step();
+        EXPECT_EQ(ship().state, gaShip::kFlying);
+        EXPECT_NEAR(elVec3::distance(ship().position, body.position), contact, 1e-4f);
+        EXPECT_LT(ship().velocity.length(), 1e-3f);
+    }
+}
+
 TEST_F(ShipHazardTest, PlayerDiedDecidesWhatADeathDoes) {
     // "killPlayer" resolves at once; a script that answers false keeps the level going.
     const std::string hook = "function playerDied() return false end";

@@ -120,6 +120,11 @@ TEST_F(ShipTest, TheFieldsEdgePushesTheShipBack) {
     ship().velocity = elVec3(3.0f, 0.0f, 0.0f);
     step();
     EXPECT_NEAR(ship().velocity.x, 3.0f - 5.0f / 30.0f, 1e-4f);
+    // The ship strikes the right wall, which shows beside it; the far wall stays unseen.
+    const gaFieldWalls& walls = ship().getWalls();
+    EXPECT_EQ(walls.getImpactWall(), 1);
+    EXPECT_GT(walls.getWall(1)->alpha, 200);
+    EXPECT_EQ(walls.getWall(0)->alpha, 0);
 }
 
 TEST_F(ShipTest, HoldingThrustBoostsEverySixthStep) {

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/graphics/elViewport.h"
+#include "engine/graphics/wsGraphicsDevice.h"
+#include "engine/scene/elCamera.h"
+#include "engine/scene/elVisual3d.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaInputManager.h"
@@ -21,6 +27,45 @@
 #include "game/world/gaObjectSun.h"
 #include "tests/game/core/gameFixture.h"
 #include "tests/game/core/inputFakes.h"
+
+// An effects service that shows nothing and remembers every effect started, and how many of
+// each kind still play.
+class RecordedEffects : public gaVisualEffectManager {
+public:
+    void update() override {}
+    void stopAll() override { active.clear(); }
+    elSSP<elVisual3d> spawn(const gaEffectSpawn& request) override {
+        started.push_back(request);
+        ++active[request.kind];
+        return elSSP<elVisual3d>(new elVisual3d());
+    }
+    void stop(int32_t kind, bool all) override {
+        if (active[kind] > 0) active[kind] = all ? 0 : active[kind] - 1;
+    }
+    bool isKindActive(int32_t kind) const override {
+        auto found = active.find(kind);
+        return found != active.end() && found->second > 0;
+    }
+    void forget(const gaEffectAnchor*) override {}
+
+    // The last effect of the kind started; null when none was.
+    const gaEffectSpawn* last(int32_t kind) const {
+        for (auto it = started.rbegin(); it != started.rend(); ++it) {
+            if (it->kind == kind) return &*it;
+        }
+        return nullptr;
+    }
+
+    std::vector<gaEffectSpawn> started;
+    std::map<int32_t, int32_t> active;
+};
+
+// The graphics device with a window that always has the focus: a test screen never asks the
+// game to pause.
+class ScreenDevice : public wsGraphicsDevice {
+public:
+    bool isWindowForeground() override { return true; }
+};
 
 // A level played through the real in-level state, level world, ship and input mapping: a real
 // Lua host runs the level script, the pad and mouse are scripted, every step is 1/30 s.
@@ -54,6 +99,14 @@ protected:
     }
     void TearDown() override {
         level->releaseResources();
+        if (effects && gaVisualEffectManager::get() == effects.get()) {
+            gaVisualEffectManager::set(nullptr);
+        }
+        effects.reset();
+        if (screen) {
+            gaGame::instance()->releaseViews();
+            screen.reset();
+        }
         gaPlayerList::destroy();
         gaWorld::destroy();
         gaWorld::setFactory(nullptr);
@@ -67,6 +120,38 @@ protected:
     }
 
     static gaInputManager& input() { return *gaInputManager::instance(); }
+
+    // Effects the ship starts are recorded from here on.
+    RecordedEffects& recordEffects() {
+        effects = std::make_unique<RecordedEffects>();
+        gaVisualEffectManager::set(effects.get());
+        return *effects;
+    }
+    // A graphics device and the game's views, so that pointer points reach the level through
+    // the main view's camera (which the level's camera moves). Call before play().
+    void useScreen() {
+        screen = std::make_unique<ScreenDevice>();
+        gaGame::instance()->createViews(false, false);
+        elViewport& view = *gaGame::instance()->getView(0);
+        view.x1 = 1023;
+        view.y1 = 767;
+        view.width = 1024.0f;
+        view.height = 768.0f;
+        view.camera->aspect = 1024.0f / 768.0f;
+    }
+    // Where a level point shows on the main view's screen.
+    elVec2 screenOf(const elVec3& point) {
+        elViewport& view = *gaGame::instance()->getView(0);
+        float x = 0.0f, y = 0.0f;
+        screen->projectToScreen(*view.camera, point, x, y, view);
+        return elVec2{x, y};
+    }
+    // The mouse's left button goes down over a level point (a touch there).
+    void touchAt(const elVec3& point) {
+        mouse().cursor = screenOf(point);
+        mouse().down = {elInputCode::mouseLeft};
+    }
+    void releaseTouch() { mouse().down.clear(); }
 
     // Loads the level script as the free-play level and starts it as the game does.
     void play(const std::string& script) {
@@ -122,6 +207,8 @@ protected:
     gaObjectSun& sun(int32_t index) { return *world().suns[index]; }
 
     FakeInputManager inputs;
+    std::unique_ptr<RecordedEffects> effects;
+    std::unique_ptr<ScreenDevice> screen;
     gaPlayerList* players = nullptr;
     gaStateLevel* level = nullptr;
 };
