@@ -56,6 +56,9 @@ void wsRenderer::renderDepthPass() {
     const wsRenderFrame& packet = *drawnPacket_;
     bool wanted = depthNormalPass;
     for (size_t i = 0; i < packet.viewports.size() && !wanted; ++i) {
+        // Scene-colour flares sample the scene depth.
+        if (wsPostFxManager::flaresNeedSceneColour(packet.viewports[i]->flares, drawnSlot_))
+            wanted = true;
         const wsRenderLayerSettings& settings = packet.viewports[i]->layerSettings;
         for (const DepthUse& use : kDepthUses) {
             if (settings.switches[use.layerSwitch] &&
@@ -156,8 +159,15 @@ void wsRenderer::renderViewportExtras(wsViewportRenderData& view) {
         shadows->drawShadows(drawnSlot_, view.shadowList, view);
     }
     wsPostFxManager* postFx = wsPostFxManager::get();
-    if (postFx && !view.lights.empty() && normalTargetTexture && depthNormalPass)
+    if (!postFx) return;
+    if (view.layerSettings.switches[wsRenderLayerSettings::kAmbientOcclusion])
+        postFx->renderAmbientOcclusion(view.layerSettings);
+    if (!view.lights.empty() && normalTargetTexture && depthNormalPass)
         postFx->drawLightVolumes(view, drawnSlot_, view.lights);
+    if (wsPostFxManager::flaresNeedSceneColour(view.flares, drawnSlot_)) {
+        postFx->copySceneColour();
+        postFx->drawSceneColourFlares(view, drawnSlot_, view.flares);
+    }
 }
 
 void wsRenderer::drawFlares(wsViewportRenderData& view, bool visibility) {

@@ -3,8 +3,6 @@
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
-#include "engine/physics/elCollisionDevice3d.h"
-#include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/scene/elVisualGeometry.h"
 #include "engine/scene/wsEffectHelpers.h"
 #include "engine/scene/wsVisual3dContext.h"
@@ -67,18 +65,7 @@ bool wsCustomContextBase::prepareShadow(uint32_t fb, elViewport& viewport, int32
     record.layerCount = 1;
     record.groundLayer = 0;
     record.lightDirections[0] = viewport.getLight(0).direction;
-    record.receiverPrimitives.clear();
-    record.receiverTransforms.clear();
-    record.receiverIdentity.clear();
-    auto* collision = static_cast<wsCollisionDevice3d*>(elCollisionDevice3d::getInstance());
-    if (collision) {
-        for (const elSSP<elCollisionPrimitive3d>& primitive : collision->primitives()) {
-            if (!primitive || primitive->type() != elCollisionType::trimesh) continue;
-            record.receiverPrimitives.push_back(primitive);
-            record.receiverTransforms.push_back(primitive->transform());
-            record.receiverIdentity.push_back(primitive->isIdentity() ? 1 : 0);
-        }
-    }
+    record.listTrimeshReceivers();
     return true;
 }
 

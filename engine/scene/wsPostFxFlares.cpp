@@ -32,6 +32,12 @@ constexpr uint32_t kPointLightEntry = 39;
 constexpr uint32_t kSpotLightEntry = 40;
 constexpr int32_t kGodRaySource = 4;
 constexpr int32_t kSecondTexture = 5;
+constexpr int32_t kSceneDistort = 6;
+constexpr int32_t kSceneSoft = 7;
+constexpr uint32_t kSceneDistortEntry = 37;
+constexpr uint32_t kSceneSoftEntry = 38;
+// Scene-colour billboards take their texture window in pixels of a 512-pixel sheet.
+constexpr float kSheetSize = 512.0f;
 constexpr uint32_t kGodRayFlag = 0x8;
 constexpr uint32_t kRaysTarget = 18;
 constexpr uint32_t kMaskedTarget = 19;
@@ -60,14 +66,18 @@ wsShader* beginSprite(uint32_t entry, wsViewportRenderData& view) {
     return shader;
 }
 
-// One quad of four corners (x, y, z) with (0,0), (1,0), (1,1), (0,1) texture coordinates.
-void drawSprite(const elVec3 corners[4], uint32_t colour, pfBaseTexture* texture) {
+// One quad of four corners (x, y, z) with texture coordinates from (u0, v0) at the first corner
+// to (u1, v1) at the third.
+void drawSprite(const elVec3 corners[4], uint32_t colour, pfBaseTexture* texture,
+                const float uvRect[4] = nullptr) {
+    static constexpr float kWhole[4] = {0, 0, 1, 1};
+    const float* r = uvRect ? uvRect : kWhole;
     wsRenderer* renderer = wsRenderer::get();
     wsDynamicGeometry geometry;
     renderer->ring.alloc(geometry, 4, kVertexDeclarationImmediate, 6);
     if (!geometry.valid) return;
     auto* v = static_cast<wsImmediateVertex*>(geometry.vertices);
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const float uv[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
     for (int i = 0; i < 4; ++i)
         v[i] = {corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1], colour};
     const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
@@ -128,7 +138,7 @@ void wsPostFxManager::drawLensFlares(wsViewportRenderData& view, uint32_t fb,
         if (visibility && !b.occlusionTest) continue;
         const int32_t k = b.kind;
         if (godRaySource ? k != kGodRaySource : (k == kGodRaySource && !visibility)) continue;
-        if (k == 6 || k == 7) continue;
+        if (k == kSceneDistort || k == kSceneSoft) continue;
         c->visible = 0;
         const elVec3 d = b.position - eye;
         if (!(elVec3::dot(forward, d) > 0.0f) && k != 3) continue;
@@ -406,4 +416,70 @@ void wsPostFxManager::drawLightVolumes(wsViewportRenderData& view, uint32_t fb,
     renderer->setTexture(2, nullptr);
     renderer->setTexture(3, nullptr);
     renderer->setRenderState(pfRenderState::cullMode, pfCull::cw);
+}
+
+bool wsPostFxManager::flaresNeedSceneColour(const vectorfast<wsVisualContext*>& flares,
+                                            uint32_t fb) {
+    if (fb > 1) return false;
+    for (wsVisualContext* context : flares)
+        if (auto* c = dynamic_cast<wsPostFxFlareContext*>(context))
+            if (c->blocks[fb].kind == kSceneDistort || c->blocks[fb].kind == kSceneSoft)
+                return true;
+    return false;
+}
+
+void wsPostFxManager::drawSceneColourFlares(wsViewportRenderData& view, uint32_t fb,
+                                            const vectorfast<wsVisualContext*>& flares) {
+    wsRenderer* renderer = wsRenderer::get();
+    if (!renderer || !renderer->device || fb > 1) return;
+    wsShader* shaders[2] = {shaderOf(kSceneDistortEntry), shaderOf(kSceneSoftEntry)};
+    for (wsShader* shader : {shaders[1], shaders[0]}) {
+        if (!shader) continue;
+        shader->begin(view);
+        shader->setFloat(1.0f);
+    }
+    int32_t active = kSceneDistort;
+    const uint32_t linear = filter(pfTextureFilter::linear);
+    renderer->setTexture(2, renderer->depthTargetTexture);
+    renderer->setSamplerFilter(2, linear, linear, filter(pfTextureFilter::none), 0.0f, 1);
+    renderer->setSamplerAddress(2, pfAddress::clamp, pfAddress::clamp);
+    renderer->setTexture(3, targets_[0].texture);
+    renderer->setRenderState(pfRenderState::cullMode, pfCull::none);
+    renderer->setRenderState(pfRenderState::zFunc, pfCmp::always);
+    renderer->setRenderState(pfRenderState::zWriteEnable, 0);
+    renderer->setSamplerAddress(0, pfAddress::mirror, pfAddress::mirror);
+    renderer->setRenderState(pfRenderState::srcBlend, pfBlend::srcAlpha);
+    renderer->setRenderState(pfRenderState::destBlend, pfBlend::invSrcAlpha);
+    renderer->setRenderState(pfRenderState::alphaBlendEnable, 1);
+    renderer->setRenderState(pfRenderState::alphaTestEnable, 1);
+    renderer->setRenderState(pfRenderState::alphaRef, 1);
+
+    const elMatrix34& camera = view.cameraTransform;
+    const elVec3 up = camera.rows[1];
+    const elVec3 right = wsCross(up, camera.rows[2]);
+    for (wsVisualContext* context : flares) {
+        auto* c = dynamic_cast<wsPostFxFlareContext*>(context);
+        if (!c) continue;
+        const wsPostFxFlareContext::Block& b = c->blocks[fb];
+        if (b.kind != kSceneDistort && b.kind != kSceneSoft) continue;
+        if (b.kind != active) {
+            active = b.kind;
+            if (wsShader* shader = shaders[active == kSceneDistort ? 0 : 1]) shader->begin(view);
+        }
+        c->visible = 0;
+        const elVec3 rx = right * (b.spriteSize[0] * 0.5f);
+        const elVec3 uy = up * (b.spriteSize[1] * 0.5f);
+        const elVec3 corners[4] = {b.position - rx + uy, b.position + rx + uy, b.position + rx - uy,
+                                   b.position - rx - uy};
+        const float u0 = b.spriteOffset[0] / kSheetSize, v0 = b.spriteOffset[1] / kSheetSize;
+        const float uv[4] = {u0, v0, u0 + b.textureExtent[0], v0 + b.textureExtent[1]};
+        const uint32_t colour = packColourARGB(
+            elVec4(std::clamp(b.colour[0], 0.0f, 1.0f), std::clamp(b.colour[1], 0.0f, 1.0f),
+                   std::clamp(b.colour[2], 0.0f, 1.0f), std::clamp(b.colour[3], 0.0f, 1.0f)));
+        drawSprite(corners, colour, deviceTexture(c->flareTexture), uv);
+    }
+    renderer->setTexture(2, nullptr);
+    renderer->setTexture(3, nullptr);
+    renderer->setRenderState(pfRenderState::colorWriteEnable, 15u);
+    renderer->setRenderState(pfRenderState::zFunc, pfCmp::always);
 }

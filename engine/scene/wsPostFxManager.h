@@ -126,6 +126,15 @@ public:
     // Additive light of a view's light contexts: spheres for points, half-spheres for spots.
     void drawLightVolumes(wsViewportRenderData& view, uint32_t fb,
                           const vectorfast<wsVisualContext*>& lights);
+    // True when a flare of the list is a scene-colour billboard (kind 6 or 7) in buffer fb.
+    static bool flaresNeedSceneColour(const vectorfast<wsVisualContext*>& flares, uint32_t fb);
+    // The scene-colour billboards of a view's flare list, sampling the scene copy (target 0) and
+    // the scene depth.
+    void drawSceneColourFlares(wsViewportRenderData& view, uint32_t fb,
+                               const vectorfast<wsVisualContext*>& flares);
+    // Ambient occlusion of the layer whose settings these are: the latest image darkened by the
+    // local and global occlusion terms of its depth, into the other colour target.
+    void renderAmbientOcclusion(const wsRenderLayerSettings& settings);
 
     // The orthographic projection of a target in pixels, y down.
     static pfMatrix targetProjection(float width, float height);
@@ -167,6 +176,9 @@ private:
     void pingPong(const Quad& quad);
     // The post-effect shader of a colour-table entry, its pass begun with the projection.
     wsShaderPostFx* beginPass(uint32_t entry, const pfMatrix& projection);
+    // Targets 4 and 5: the local and the global occlusion term of the linear depth.
+    void renderOcclusionTerms(const wsRenderLayerSettings& settings, const pfMatrix& projection,
+                              const Quad& quad);
     void fullLayerStates();
 
     // The targets of the table's sizes; the formats of those asked for.

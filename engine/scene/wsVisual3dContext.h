@@ -92,6 +92,13 @@ public:
     float getShadowRadius() override { return modelRadius; }
     // The translation of the visual's transform.
     elVec3 getShadowPosition() override;
+    // Poses the caster as the colour pass would and lists its primitives for the shadow map, with
+    // the viewport's light, the visual's place and size, and the collision device's triangle
+    // meshes as receivers. A proxy takes its place and size from its owner.
+    bool prepareShadow(uint32_t fb, elViewport& viewport, int32_t shadowKey,
+                       int32_t proxyShadowKey) override;
+    // The listed primitives with the shadow-generation shaders under the shadow view's camera.
+    void drawShadowCaster(wsViewportRenderData& shadowView, uint32_t fb) override;
 
     // True while the model is not loaded, or when the visual's bounding sphere is outside the
     // viewport's camera view or too small on screen. A model group is never culled as a whole.
@@ -129,6 +136,8 @@ public:
     float clock = 0.0f;
 
 private:
+    // The entries of prepareShadow's update, before they become draw items.
+    wsDrawList shadowScratch_;
     elVisualShader* drawnBlock_ = nullptr;
     const wsModel* drawnModel_ = nullptr;
     void copyShaderBlock(uint32_t fb);

@@ -40,6 +40,9 @@ struct wsShadowRecord {
     vectorfast<elMatrix34> receiverTransforms;
     // 1 where the receiver's transform is the identity.
     vectorfast<uint8_t> receiverIdentity;
+
+    // The receivers become every triangle mesh of the collision device, with its transform.
+    void listTrimeshReceivers();
 };
 
 // A render context that can cast a shadow: one shadow record per frame packet, and the map the

@@ -85,7 +85,10 @@ enum Primitive {
     kPrimitiveShadowed,
     kPrimitiveTextured,
     kPrimitiveSoft,
-    kPrimitiveDistort
+    kPrimitiveDistort,
+    // Scene-colour billboards: the scene copy bent by the texture, and a soft edge on the depth.
+    kPrimitiveSceneDistort,
+    kPrimitiveSceneSoft
 };
 std::string primitiveVertex(bool shadowed);
 std::string primitivePixel(Primitive kind);
@@ -134,7 +137,9 @@ std::string shadowGenVertex(bool skinned);
 std::string shadowGenPixel(bool withAlpha);
 enum ShadowDraw { kShadowPlain, kShadowStencil, kShadowAmbient };
 std::string shadowDrawVertex();
-std::string shadowDrawPixel(ShadowDraw kind);
+// The map channel a layer is read from: 'a' for the first, 'g' and 'r' for the next two,
+// 'b' for the ground layer.
+std::string shadowDrawPixel(ShadowDraw kind, char channel);
 std::string decalVertex();
 std::string decalPixel();
 

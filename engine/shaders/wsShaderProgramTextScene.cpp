@@ -60,12 +60,15 @@ void main() { pfColor0 = vec4(0.0, 0.0, 0.0, texture(baseTexture, vUv).a * alpha
 
 std::string shadowDrawVertex() { return worldSpaceVertex(true); }
 
-std::string shadowDrawPixel(ShadowDraw kind) {
+std::string shadowDrawPixel(ShadowDraw kind, char channel) {
     std::string s = kFogFunction;
     s += "uniform vec4 shadowColor;\n" + sampler(0, "shadowTexture");
     s += varyings(false, kWorldSpaceVaryings);
-    s += "void main() {\n"
-         "    float cover = 1.0 - texture(shadowTexture, vUv).r;\n";
+    s += "void main() {\n";
+    // A map is cleared to clear alpha: the first layer's casters write their coverage into it.
+    s += channel == 'a' ? "    float cover = texture(shadowTexture, vUv).a;\n"
+                        : std::string("    float cover = 1.0 - texture(shadowTexture, vUv).") +
+                              channel + ";\n";
     switch (kind) {
         case kShadowPlain:
             s += "    pfColor0 = vec4(applyFog(shadowColor.rgb, vDistance, vWorld.y), cover * "

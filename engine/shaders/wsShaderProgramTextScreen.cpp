@@ -110,6 +110,8 @@ uniform vec4 g_repositionParams;
     if (kind != kPrimitiveColour) s += sampler(0, "baseTexture");
     if (kind == kPrimitiveSoft) s += sampler(12, "depthTexture");
     if (kind == kPrimitiveDistort) s += sampler(12, "captureTexture");
+    if (kind == kPrimitiveSceneSoft) s += sampler(2, "depthTexture");
+    if (kind == kPrimitiveSceneDistort) s += sampler(3, "captureTexture");
     if (kind == kPrimitiveShadowed)
         s += "uniform vec4 shadowColor;\n" + sampler(15, "shadowTexture");
     s += "void main() {\n    vec2 screen = vClip.xy / vClip.w * vec2(0.5, -0.5) + 0.5;\n";
@@ -117,12 +119,12 @@ uniform vec4 g_repositionParams;
                                   : "    vec4 c = texture(baseTexture, vUv) * vColour;\n";
     if (kind == kPrimitiveShadowed)
         s += "    c.rgb *= mix(shadowColor.rgb, vec3(1.0), texture(shadowTexture, vShadow).r);\n";
-    if (kind == kPrimitiveSoft) {
+    if (kind == kPrimitiveSoft || kind == kPrimitiveSceneSoft) {
         s += "    float scene = viewDepth(matInvProj, screen, texture(depthTexture, screen).r);\n"
              "    float here = viewDepth(matInvProj, screen, gl_FragCoord.z);\n"
              "    c.a *= clamp(abs(scene - here) * g_softness, 0.0, 1.0);\n";
     }
-    if (kind == kPrimitiveDistort) {
+    if (kind == kPrimitiveDistort || kind == kPrimitiveSceneDistort) {
         s += "    vec2 offset = (texture(baseTexture, vUv).rg * 2.0 - 1.0) * 0.05 * "
              "g_distortionScale;\n"
              "    c = vec4(texture(captureTexture, screen + offset * vColour.a).rgb, 1.0);\n";

@@ -44,8 +44,8 @@ struct Table {
         slots[9] = {primitiveVertex(false), primitivePixel(kPrimitiveTextured)};
         slots[10] = {primitiveVertex(false), primitivePixel(kPrimitiveSoft)};
         slots[11] = {primitiveVertex(false), primitivePixel(kPrimitiveDistort)};
-        slots[37] = slots[11];
-        slots[38] = slots[10];
+        slots[37] = {primitiveVertex(false), primitivePixel(kPrimitiveSceneDistort)};
+        slots[38] = {primitiveVertex(false), primitivePixel(kPrimitiveSceneSoft)};
 
         // Post effects.
         screen(12, postPixel(kPostGlow));
@@ -151,10 +151,13 @@ struct Table {
         slots[96] = {shadowGenVertex(true), shadowGenPixel(true)};
         slots[97] = {shadowGenVertex(true), shadowGenPixel(false)};
         slots[98] = slots[94];
+        // The first layer in alpha, the second in green, the third in red, the ground in blue.
+        const char channels[7] = {'a', 'r', 'g', 'a', 'r', 'g', 'b'};
         for (uint32_t s = 99; s <= 105; ++s)
             slots[s] = {shadowDrawVertex(), shadowDrawPixel(s == 102   ? kShadowStencil
                                                             : s == 105 ? kShadowAmbient
-                                                                       : kShadowPlain)};
+                                                                       : kShadowPlain,
+                                                            channels[s - 99])};
         slots[108] = {decalVertex(), decalPixel()};
 
         // Vehicles.

@@ -1,10 +1,13 @@
 // The engine's effects drawn on the GL device (Mesa's software rasteriser) through the renderer's
 // own frame and its effect managers, and checked pixel by pixel: a particle sprite, a decal
-// projected onto collision geometry, a shadow on its receiver, the layer chain, lens flares and
-// a light volume. With KESTAVO_SCREENSHOTS set to a folder, each frame is also written there.
+// projected onto collision geometry, a model's shadow on its receiver, the layer chain, ambient
+// occlusion, lens flares and scene-colour flares, and a light volume. With KESTAVO_SCREENSHOTS
+// set to a folder, each frame is also written there.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/wsCollisionDevice3d.h"
@@ -222,4 +225,148 @@ TEST_F(EffectsGl, ALensFlareIsAScreenSpriteOverItsProjectedPosition) {
     }
     EXPECT_TRUE(near(at(pixels, 240, 160), 0, 0, 0, 0));
     viewport->removeVisual(flare.get());
+}
+
+namespace {
+
+// A white surface six units tall seen from the front, folded along the (x, z) points it runs
+// through, each face turned towards the camera.
+elModelDesc foldedSurface(const std::vector<std::pair<float, float>>& points) {
+    elModelMeshDesc::Part part;
+    for (size_t face = 0; face + 1 < points.size(); ++face) {
+        const float dx = points[face + 1].first - points[face].first;
+        const float dz = points[face + 1].second - points[face].second;
+        const float length = std::sqrt(dx * dx + dz * dz);
+        const uint32_t first = static_cast<uint32_t>(part.vertices.size());
+        for (uint32_t corner = 0; corner < 4; ++corner) {
+            elModelVertex v;
+            const auto& point = points[face + (corner == 1 || corner == 2 ? 1 : 0)];
+            v.position[0] = point.first;
+            v.position[1] = corner < 2 ? 3.0f : -3.0f;
+            v.position[2] = point.second;
+            v.normal[0] = dz / length, v.normal[1] = 0.0f, v.normal[2] = -dx / length;
+            v.uv[0][0] = corner == 1 || corner == 2 ? 1.0f : 0.0f;
+            v.uv[0][1] = corner < 2 ? 0.0f : 1.0f;
+            part.vertices.push_back(v);
+        }
+        for (const uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) part.indices.push_back(first + k);
+    }
+    elModelDesc model = sphereModel(1.0f, "white");
+    model.meshes[0].parts = {part};
+    return model;
+}
+
+}  // namespace
+
+TEST_F(EffectsGl, AmbientOcclusionDarkensACreaseAndLeavesAFlatFace) {
+    elTexturePackWriter white;
+    white.addPicture("white", flat(8, 8, 255, 255, 255), false);
+    files.add("graphics/crease/textures/batchTextures.brres", white.write());
+    // Flat at z = 0 out to x = +-1.5, folded into a V whose crease lies 1.5 units deeper at x = 0.
+    addModel("crease/crease", foldedSurface({{-4, 0}, {-1.5f, 0}, {0, 1.5f}, {1.5f, 0}, {4, 0}}));
+    addVisual("crease/crease", elVec3(0, 0, 0));
+    viewport->setLight(0, elVec3(0, 0, 1), elVec4(0.4f, 0.4f, 0.4f, 1), elVec4(0.4f, 0.4f, 0.4f, 1),
+                       elVec4(0, 0, 0, 1));
+    setUpLevelTargets();
+    const std::vector<uint32_t> plain = draw("nocclusion", 3);
+    // The crease in the middle, the V's flank half way out, the flat face beyond the fold.
+    const int crease = 240, flank = 240 + 40, face = 240 + 110;
+    for (const int x : {crease, flank, face}) EXPECT_GT(at(plain, x, 160).r, 100) << x;
+
+    device->setLayerEffect8(1, 0.3f, 1.0f, 0.6f, 0.5f, 0);
+    const std::vector<uint32_t> occluded = draw("occlusion", 2);
+    const Rgb c0 = at(plain, crease, 160), c1 = at(occluded, crease, 160);
+    EXPECT_LT(c1.r, c0.r * 2 / 3) << c0.r << " -> " << c1.r;
+    EXPECT_TRUE(c1.r == c1.g && c1.g == c1.b) << c1.r << " " << c1.g << " " << c1.b;
+    // The flank sees more open sky than the crease, the flat face all of it.
+    EXPECT_GT(at(occluded, flank, 160).r, c1.r + 10);
+    EXPECT_NEAR(at(occluded, face, 160).r, at(plain, face, 160).r, 3);
+    EXPECT_GT(renderer.drawCounters[wsRenderer::kDrawPostFx].calls, 2u);
+
+    device->setLayerEffect8(0, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    EXPECT_NEAR(at(draw("occlusionoff", 2), crease, 160).r, c0.r, 3);
+}
+
+TEST_F(EffectsGl, ASceneColourFlareShowsTheSceneBentByItsTexture) {
+    elTexturePackWriter red;
+    red.addPicture("red", flat(8, 8, 255, 0, 0), false);
+    files.add("graphics/globe/textures/batchTextures.brres", red.write());
+    addModel("globe/globe", sphereModel(1.0f, "red"));
+    addVisual("globe/globe", elVec3(0, 0, 0));
+    viewport->setLight(0, elVec3(0, 0, 1), elVec4(1, 1, 1, 1), elVec4(0, 0, 0, 1),
+                       elVec4(0, 0, 0, 1));
+    // The texture's red channel bends every sample 0.05 of the screen (24 pixels) to the right.
+    addPack("bend", "bend", flat(4, 4, 255, 128, 0));
+    setUpLevelTargets();
+    elSSP<elVisualFlare> flare(new elVisualFlare());
+    flare->textureSet = elModelResource("bend");
+    flare->kind = 6;
+    // A unit square left of the globe's edge (x 183): x 159 to 205 on the screen (the camera
+    // looks along +z, so +x is to the screen's left).
+    flare->position = elVec3(1.25f, 0, 0);
+    viewport->addVisual(flare.get());
+    const std::vector<uint32_t> pixels = draw("sceneflare", 3);
+    // Left of the globe, the flare shows the globe's red from 24 pixels further right.
+    for (const int x : {166, 176}) {
+        const Rgb c = at(pixels, x, 160);
+        EXPECT_GT(c.r, 150) << x << ": " << c.r << " " << c.g << " " << c.b;
+        EXPECT_LT(c.g, 10) << x;
+    }
+    // Outside the flare the background stays black.
+    EXPECT_TRUE(near(at(pixels, 150, 160), 0, 0, 0, 0));
+    EXPECT_TRUE(near(at(pixels, 176, 100), 0, 0, 0, 0));
+    viewport->removeVisual(flare.get());
+}
+
+TEST_F(EffectsGl, AModelsShadowDarkensTheFloorUnderIt) {
+    elTexturePackWriter white;
+    white.addPicture("white", flat(8, 8, 255, 255, 255), false);
+    files.add("graphics/floor/textures/batchTextures.brres", white.write());
+    files.add("graphics/ball/textures/batchTextures.brres", white.write());
+    // A floor at y = -1, both drawn and, as a collision mesh, the shadow's receiver.
+    const elVec3 corners[4] = {{-4, -1, -2}, {-4, -1, 6}, {4, -1, 6}, {4, -1, -2}};
+    elModelMeshDesc::Part part;
+    for (const elVec3& corner : corners) {
+        elModelVertex v;
+        v.position[0] = corner.x, v.position[1] = corner.y, v.position[2] = corner.z;
+        v.normal[0] = 0.0f, v.normal[1] = 1.0f, v.normal[2] = 0.0f;
+        part.vertices.push_back(v);
+    }
+    part.indices = {0, 1, 2, 0, 2, 3};
+    elModelDesc floor = sphereModel(1.0f, "white");
+    floor.meshes[0].parts = {part};
+    floor.materials[0].cull = 2;
+    addModel("floor/floor", floor);
+    addVisual("floor/floor", elVec3(0, 0, 0));
+    elCollisionModelWriter writer;
+    writer.addTriangle(corners[0], corners[1], corners[3]);
+    writer.addTriangle(corners[3], corners[1], corners[2]);
+    writer.cellSize = 1.0f;
+    const std::vector<uint8_t> bytes = writer.write();
+    files.add("graphics/floor.hzc", std::string(bytes.begin(), bytes.end()));
+    elSSP<elCollisionPrimitive3d> receiver = collision.createTrimesh(elModelResource("floor"), 1);
+    ASSERT_TRUE(receiver);
+    collision.addPrimitive(receiver);
+    // Light falls steeply onto a ball one unit above the floor and throws its shadow onto the
+    // floor at (0, -1, 1), where the camera looks: the middle of the screen (the ball is drawn
+    // above it).
+    viewport->setLight(0, elVec3(0.3f, -1, 0.2f), elVec4(0.5f, 0.5f, 0.5f, 1),
+                       elVec4(0.5f, 0.5f, 0.5f, 1), elVec4(0, 0, 0, 1));
+    elMatrix34::lookAt(elVec3(0, 4, -4), elVec3(0, -1, 1), elVec3(0, 1, 0),
+                       viewport->camera->transform);
+    addModel("ball/ball", sphereModel(0.4f, "white"));
+    elSSP<elVisual3d> ball = addVisual("ball/ball", elVec3(-0.3f, 0, 0.8f));
+    wsShadowManager::get()->createMaps(2);
+    const std::vector<uint32_t> unshadowed = draw("noshadow", 3);
+    const Rgb lit = at(unshadowed, 240, 160);
+    EXPECT_GT(lit.r, 150) << lit.r;
+
+    ball->modelInfo = new elVisual3d::modelDescription();
+    ball->modelInfo->shadowModels[0] = elModelResource("ball/ball");
+    ball->modelInfo->shadowEnabled[0] = 1;
+    const std::vector<uint32_t> shadowed = draw("shadow", 3);
+    const Rgb dark = at(shadowed, 240, 160);
+    EXPECT_LT(dark.r, lit.r - 40) << lit.r << " -> " << dark.r;
+    // Away from the ball the floor is as lit as before.
+    for (const int x : {100, 380}) EXPECT_NEAR(at(shadowed, x, 160).r, at(unshadowed, x, 160).r, 3);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/graphics/wsDynamicGeometryRing.h"
+#include "engine/scene/elVisualFlare.h"
 #include "engine/scene/wsVisual3dContext.h"
 #include "tests/engine/scene/drawFixture.h"
 
@@ -179,6 +180,17 @@ TEST_F(Passes, TheDepthPassRunsWhenWantedAndDrawsOnlyWhatWritesDepth) {
         return n;
     };
     EXPECT_EQ(depthTargetClears(), 0u) << "nothing wants the scene's depth";
+    // A scene-colour flare reads the scene's depth.
+    elSSP<elVisualFlare> flare(new elVisualFlare());
+    flare->kind = 7;
+    viewport->addVisual(flare.get());
+    null.device().record().clear();
+    frame();
+    EXPECT_EQ(depthTargetClears(), 1u) << "a scene-colour flare asks for the depth";
+    viewport->removeVisual(flare.get());
+    null.device().record().clear();
+    frame();
+    EXPECT_EQ(depthTargetClears(), 0u);
     null.renderer.depthNormalPass = true;
     null.device().record().clear();
     frame();
