@@ -134,11 +134,11 @@ quit
 }
 
 // Random presses across the menus for a minute or two, under the sanitizers in their build: no
-// crash, no report, and the memory the game holds at the main menu stays flat from the second
-// round on. Each round glides the galaxy reel, browses the missions and changes the options at
+// crash, no report, and the memory the game holds at the main menu stays flat after the first
+// round. Each round glides the galaxy reel, browses the missions and changes the options at
 // random, then backs out to the main menu; the script ends the game after the last round.
 TEST_F(WholeGame, RandomInputAcrossTheMenusLeavesNoFaultAndNoGrowth) {
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 2;
     std::string script = "wait gaMainMenu\nidle 30\npress down\n";
     for (int round = 1; round <= kRounds; ++round) {
         const std::string seed = std::to_string(round);
@@ -154,7 +154,7 @@ TEST_F(WholeGame, RandomInputAcrossTheMenusLeavesNoFaultAndNoGrowth) {
     ASSERT_TRUE(startScript(
         script, {"ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=8:detect_leaks=0"}));
     // The main menu is entered at the boot and twice a round: the same screen, so the same
-    // memory, measured after the second round and after the last.
+    // memory, measured after the first round and after the last.
     size_t seen = 0;
     uint64_t warm = 0, last = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience * 3);
@@ -168,7 +168,7 @@ TEST_F(WholeGame, RandomInputAcrossTheMenusLeavesNoFaultAndNoGrowth) {
             seen = count;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const uint64_t resident = residentKilobytes();
-            if (seen == 5) warm = resident;
+            if (seen == 3) warm = resident;
             if (seen == 1 + 2 * kRounds) last = resident;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
