@@ -128,6 +128,13 @@ elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments) {
     return part;
 }
 
+elModelMeshDesc::Part elBoxMesh(float x, float y, float z) {
+    Faceted shape;
+    const elVec3 half(std::fabs(x) * 0.5f, std::fabs(y) * 0.5f, std::fabs(z) * 0.5f);
+    shape.box(-half, half);
+    return shape.part;
+}
+
 elModelMeshDesc::Part elShipMesh(float length) {
     Faceted shape;
     const float l = length;

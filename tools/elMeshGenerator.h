@@ -15,6 +15,9 @@ elModelMeshDesc::Part elSphereMesh(float radius, uint32_t segments, uint32_t rin
 // A flat ring in the xy plane between two radii, seen from both sides; u runs around, v across.
 elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments);
 
+// A box centred on the origin with those sizes along x, y and z: beams and bars.
+elModelMeshDesc::Part elBoxMesh(float x, float y, float z);
+
 // A low-poly ship with its nose along +y and its wings in the xy plane, length long.
 elModelMeshDesc::Part elShipMesh(float length);
 

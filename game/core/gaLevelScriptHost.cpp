@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/script/elScript.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaLevelServices.h"
@@ -15,6 +16,20 @@ namespace {
 constexpr int kHookInterval = 1000;
 // The finish reason of a level whose script failed: the attempt failed.
 constexpr int32_t kFinishFailed = 6;
+
+// True when the script resource could be read. The engine runs a missing script as an empty
+// chunk (a missing "defines" is fine), but a level without its script would play as an empty
+// level.
+bool scriptFound(const char* name) {
+    elScriptManager& scripts = elScriptManager::instance();
+    const elResource resource(name);
+    elSSP<elScript> script = scripts.acquire(resource);
+    const bool found = script && script->loaded != 0;
+    scripts.release(resource);
+    script.release();
+    if (!found && resource.isValid()) scripts.purgeEntry(resource.getId() + 1);
+    return found;
+}
 
 }  // namespace
 
@@ -119,6 +134,10 @@ bool runScriptResource(elScriptContext* context, const char* name) {
 }
 
 bool loadLevelScript(gaLevelScriptHost& host, const char* path) {
+    if (path == nullptr || !scriptFound(path)) {
+        std::fprintf(stderr, "level script: %s: not found\n", path != nullptr ? path : "");
+        return false;
+    }
     if (!host.isInitialised()) host.init();
     elScriptContext* context = host.getContext();
     if (context == nullptr) return false;

@@ -111,6 +111,8 @@ public:
     virtual void setVisible(bool visible) = 0;
     virtual void setObjectDisplay(bool visible) = 0;
     virtual void releaseHeldItem() = 0;
+    // A sun's shock wave shakes every fixed item for that long.
+    virtual void glitch(float /*seconds*/) {}
 };
 
 class gaTutorialManager : public gaService<gaTutorialManager> {
@@ -122,6 +124,8 @@ public:
     virtual void remove(const char* id) = 0;
     virtual void clear() = 0;
     virtual void refreshTexts(bool padMode, bool invertThrust) = 0;
+    // A message keeps the object as its image target (and so decides where it stands).
+    virtual bool isTargeted(const gaObject* /*object*/) const { return false; }
 };
 
 // The pooled 3D effects of a level (thrusters, explosions, flames, ...).

@@ -15,6 +15,8 @@ namespace {
 constexpr int32_t kCollideSound = 32;
 constexpr int32_t kActivateSound = 33;
 constexpr int32_t kChargeSound = 34;
+// The visual effect of a body thrown back by a beam.
+constexpr int32_t kHitEffect = 20;
 
 float signOf(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
 
@@ -111,6 +113,27 @@ void gaEnergyLink::collide(gaLevelObject& object) {
     object.detach();
 }
 
+void gaEnergyLink::showHit(const elVec3& p, float side) const {
+    gaVisualEffectManager* effects = gaVisualEffectManager::get();
+    if (effects == nullptr) return;
+    const elVec3 pa = nodeA->position;
+    const elVec3 pb = nodeB->position;
+    // Where the body meets the beam, by its distances to the two ends.
+    const float toA = elVec3::distance(pa, p);
+    const float toB = elVec3::distance(pb, p);
+    const float t = toA + toB > 0.0f ? std::clamp(toA / (toA + toB), 0.0f, 1.0f) : 0.5f;
+    gaEffectSpawn spawn;
+    spawn.kind = kHitEffect;
+    // The flash faces the side the body came from.
+    const elVec3 normal = frame.rows[0].normalisedSafe();
+    spawn.transform.rows[1] = side > 0.0f ? -normal : normal;
+    spawn.transform.rows[2] = elVec3(0.0f, 0.0f, 1.0f);
+    elVec3::crossTo(spawn.transform.rows[1], spawn.transform.rows[2], spawn.transform.rows[0]);
+    spawn.transform.rows[3] = pa + (pb - pa) * t;
+    spawn.offset = elVec3(0.0f, 0.0f, 0.2f);
+    effects->spawn(spawn);
+}
+
 bool gaEnergyLink::rebound(const elVec3& p, elVec3& v, float r) const {
     const elVec3 toCentre = centre - p;
     if (toCentre.lengthSquared() > (r + boundRadius) * (r + boundRadius)) return false;
@@ -127,6 +150,7 @@ bool gaEnergyLink::rebound(const elVec3& p, elVec3& v, float r) const {
     elVec3::reflect(v, n.normalisedSafe());
     // A body at rest on the beam has no direction to speed up along.
     if (noPass && !v.isZero()) v += v.normalisedSafe() * 2.0f;
+    showHit(p, side);
     gaLevelWorld::playSound(kCollideSound, gaCategory::kForceField, true, centre);
     return true;
 }

@@ -52,5 +52,7 @@ public:
 
 private:
     void collide(gaLevelObject& object);
+    // The flash where a body coming from that side of the beam was thrown back at p.
+    void showHit(const elVec3& p, float side) const;
     void switchBeam();
 };

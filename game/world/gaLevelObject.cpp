@@ -9,6 +9,7 @@
 #include "game/core/gaLevelScriptHost.h"
 #include "game/world/gaLevelReader.h"
 #include "game/world/gaLevelWorld.h"
+#include "game/world/gaWorldShip.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ constexpr float kSphereVolume = 4.188790446185777f;
 constexpr float kLimit = gaLevelReader::kLimit;
 
 int32_t signOf(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
+
+// Slowest the ship runs along an orbit, in units per second.
+constexpr float kShipOrbitSpeed = 3.0f;
+// How close to the tangent of a moon's ring the ship must run to move onto it.
+constexpr float kHandOverAlignment = 0.997f;
 
 // True when the closest point of the segment from b to a lies within reach of centre.
 bool segmentPasses(const elVec3& a, const elVec3& centre, const elVec3& b, float reach) {
@@ -207,9 +213,41 @@ void gaLevelObject::attachTo(gaLevelObject* centre) {
 
 void gaLevelObject::detach() { removeFromCentre(); }
 
+bool gaLevelObject::isShipBody() const {
+    gaWorldShip* ship = gaWorldShip::get();
+    return ship != nullptr && ship->getBody() == this;
+}
+
+bool gaLevelObject::handOverShipOrbit(bool recursing) {
+    if (isShipBody() || isPlasma()) return false;
+    for (gaLevelObject* attached : attachedObjects) {
+        if (attached->handOverShipOrbit(true)) return true;
+    }
+    if (!recursing || attachedTo == nullptr) return false;
+    gaWorldShip* ship = gaWorldShip::get();
+    gaLevelObject* body = ship != nullptr ? ship->getBody() : nullptr;
+    if (body == nullptr || body->velocity.isZero()) return false;
+    const elVec3 rel = body->position - position;
+    if (!(rel.lengthSquared() < outerRadius * outerRadius)) return false;
+    elVec3 tangent;
+    elVec3::crossTo(rel.normalisedSafe(), elVec3(0.0f, 0.0f, 1.0f), tangent);
+    const float along = elVec3::dot(body->velocity.normalisedSafe(), tangent);
+    if (std::fabs(along) < kHandOverAlignment) return false;
+    ship->leaveOrbit();
+    body->attachTo(this);
+    body->setOrbitFromVelocity(*this, body->velocity - velocity);
+    return true;
+}
+
 void gaLevelObject::updateAttached() {
     const elVec3 before = position;
     if (attachedTo != nullptr) {
+        if (isShipBody() && orbitRadius > 0.0f) {
+            // The ship never crawls round its centre: it speeds up to a floor along the circle.
+            const float target = kShipOrbitSpeed / (kTwoPi * orbitRadius);
+            if (orbitRate < target)
+                orbitRate = std::min(orbitRate + target / 6.0f * gaGame::scaledStepTime, target);
+        }
         const elVec3 centre = attachedTo->position;
         elVec3 rel = position - centre;
         if (rel.isZero()) {
@@ -222,6 +260,9 @@ void gaLevelObject::updateAttached() {
                                                            kTwoPi;
         position = centre + elVec3(std::sin(angle), std::cos(angle), 0.0f) * orbitRadius;
     }
+    gaWorldShip* ship = gaWorldShip::get();
+    gaLevelObject* body = ship != nullptr ? ship->getBody() : nullptr;
+    if (body != nullptr && body != this && body->attachedTo == this) handOverShipOrbit(false);
     const elVec3 delta = position - before;
     for (gaLevelObject* attached : attachedObjects) {
         attached->moveBy(delta, true);
@@ -240,7 +281,9 @@ void gaLevelObject::applyGravity(gaLevelObject& a, gaLevelObject& o) {
     if (a.isPlasma()) return;
     if (o.isFired() || o.isAttached() || a.isMeteor() || a.asteroid) return;
     if (a.type == kTutorialMarker || o.type == kTutorialMarker) return;
-    if (a.getMass() <= o.getMass()) return;
+    const bool ship = o.isShipBody();
+    // The ship feels every body's pull, however heavy it is itself.
+    if (!ship && a.getMass() <= o.getMass()) return;
     const float distanceSquared = elVec3::distanceSquared(a.position, o.position);
     if (distanceSquared > a.outerRadius * a.outerRadius) return;
     const float dt = gaGame::scaledStepTime;
@@ -265,9 +308,18 @@ void gaLevelObject::applyGravity(gaLevelObject& a, gaLevelObject& o) {
             side.normaliseSafe();
             elVec3 up;
             elVec3::crossTo(n, side, up);
-            const float along = elVec3::dot(v, side);
-            const float across = elVec3::dot(v, up);
+            float along = elVec3::dot(v, side);
+            float across = elVec3::dot(v, up);
             float radial = elVec3::dot(v, n) * 0.9f;
+            if (ship) {
+                // The ship is eased round the body the way it already turns, never faster.
+                along += (along < 0.0f ? -1.0f : 1.0f) * dt;
+                const float length = std::sqrt(along * along + across * across + radial * radial);
+                if (length > speed && length > 0.0f) {
+                    const float k = speed / length;
+                    along *= k, across *= k, radial *= k;
+                }
+            }
             if (d <= closest) radial = 0.0f;
             v = side * along + up * across + n * radial;
             if (!v.isZero()) v = v.normalisedSafe() * speed;

@@ -108,6 +108,11 @@ public:
     virtual void keepInsideField();
 
     void moveBy(const elVec3& offset, bool recursive);
+    // The object is the ship's own body.
+    bool isShipBody() const;
+    // Lets the ship riding on this object move onto a moon of it whose ring it runs along
+    // (within a hair of the moon's tangent); true when it moved. Recursing asks the moons.
+    bool handOverShipOrbit(bool recursing);
     // The segment from b to a passes within the object's radius of its centre.
     static bool segmentPassesObject(const elVec3& a, const elVec3& b, const gaLevelObject& object);
     // Gravity of attractor on other for one step.

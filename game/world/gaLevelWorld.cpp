@@ -75,6 +75,7 @@ gaLevelWorld::gaLevelWorld() = default;
 gaLevelWorld::~gaLevelWorld() { clear(); }
 
 void gaLevelWorld::clear() {
+    visuals.release();
     for (gaObjectSun* sun : suns) sun->detach();
     for (const auto& shower : meteorShowers) shower->clear();
     meteorShowers.clear();
@@ -417,17 +418,24 @@ void gaLevelWorld::update() {
         for (const auto& object : objects) {
             if (object->isActive()) object->updatePaused();
         }
+        visuals.update(*this);
         return;
     }
     gaWorldShip* ship = gaWorldShip::get();
     gaLevelObject* shipBody = ship != nullptr ? ship->getBody() : nullptr;
-    nearestMeteorDistance = -1.0f;
+    nearestDwarfDistance = nearestMeteorDistance = -1.0f;
     for (const auto& object : objects) {
         object->update();
-        if (ship == nullptr || !object->isMeteor() || !object->isActive()) continue;
+        if (ship == nullptr) continue;
+        // Dwarf planets hum whether active or not; meteors only while they fly.
+        float* nearest = object->isDwarfPlanet()                    ? &nearestDwarfDistance
+                         : object->isMeteor() && object->isActive() ? &nearestMeteorDistance
+                                                                    : nullptr;
+        if (nearest == nullptr) continue;
         const float d = elVec3::distanceSquared(object->position, ship->getPosition());
-        if (nearestMeteorDistance < 0.0f || d < nearestMeteorDistance) nearestMeteorDistance = d;
+        if (*nearest < 0.0f || d < *nearest) *nearest = d;
     }
+    if (nearestDwarfDistance > 0.0f) nearestDwarfDistance = std::sqrt(nearestDwarfDistance);
     if (nearestMeteorDistance > 0.0f) nearestMeteorDistance = std::sqrt(nearestMeteorDistance);
 
     if (backgroundAlpha < backgroundAlphaTarget) {
@@ -478,6 +486,7 @@ void gaLevelWorld::update() {
         endTime += udt;
         if (isEndOver() && !resultsAdded) handOverResults();
     }
+    visuals.update(*this);
 }
 
 void gaLevelWorld::handOverResults() {

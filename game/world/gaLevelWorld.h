@@ -11,6 +11,7 @@
 #include "game/world/gaBlackHole.h"
 #include "game/world/gaEnergyLink.h"
 #include "game/world/gaObjectMeteor.h"
+#include "game/world/gaWorldVisuals.h"
 
 class elScriptValue;
 class gaForceFieldNode;
@@ -54,8 +55,8 @@ public:
 
     // gaWorld
     bool loadLevel(const char* scriptPath) override;
-    void createVisuals() override {}
-    void releaseVisuals() override {}
+    void createVisuals() override { visuals.build(*this); }
+    void releaseVisuals() override { visuals.release(); }
     void update() override;
     void reset(bool notify) override;
     void setObjectsVisible(bool visible) override;
@@ -103,7 +104,9 @@ public:
     std::vector<std::unique_ptr<gaEnergyLink>> energyLinks;
     std::vector<std::unique_ptr<gaBlackHole>> blackHoles;
     std::vector<std::unique_ptr<gaMeteorShower>> meteorShowers;
-    // Distances from the ship to the nearest active meteor and black hole; -1 for none.
+    // Distances from the ship to the nearest dwarf planet, active meteor and black hole; -1 for
+    // none.
+    float nearestDwarfDistance = -1.0f;
     float nearestMeteorDistance = -1.0f;
     float nearestBlackHoleDistance = -1.0f;
     float fieldMinX = 0.0f, fieldMinY = 0.0f, fieldMaxX = 0.0f, fieldMaxY = 0.0f;
@@ -128,6 +131,7 @@ public:
     int32_t finishReason = 0;
     // The ended level's results went to the ship, once.
     bool resultsAdded = false;
+    gaWorldVisuals visuals;
 
 private:
     void handOverResults();

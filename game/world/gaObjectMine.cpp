@@ -87,6 +87,11 @@ void gaObjectMine::update() {
         }
     }
     if (state == kArming || state == kDisarming) {
+        // The beep rises by up to an octave as the count runs down.
+        if (gaLevelSounds* sounds = gaLevelSounds::get()) {
+            if (const elSSP<elAudio>& beep = sounds->channel(gaLevelSounds::kMineBeep).sound)
+                beep->pitch = 1.0f - countLeft();
+        }
         blinkRate = 5.0f + 5.0f * (1.0f - countLeft());
     } else {
         blinkRate += (1.0f - blinkRate) * std::clamp(5.0f * dt, 0.0f, 1.0f);

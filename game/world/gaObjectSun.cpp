@@ -75,6 +75,7 @@ void gaObjectSun::startEvent(int32_t kind) {
     const gaSunEventSettings& s = events[kind];
     waves.push_back(std::make_unique<gaSunWave>(*this, s.duration, s.maxDistance, s.minForce,
                                                 s.maxForce, s.bandWidth, kind));
+    if (gaHUDManager* hud = gaHUDManager::get()) hud->glitch(kWaveGlitchSeconds);
 }
 
 void gaObjectSun::updateWaves() {

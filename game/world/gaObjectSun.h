@@ -27,6 +27,8 @@ public:
     static constexpr float kTargetEnergy = 100.0f;
     enum EnergyState : int32_t { kBelow = 0, kAbove = 1, kBalanced = 2, kMini = 3, kEnded = 4 };
     enum Event : int32_t { kFlare = 0, kNova = 1, kSuperNova = 2 };
+    // How long a wave's start shakes the HUD.
+    static constexpr float kWaveGlitchSeconds = 1.2f;
 
     gaObjectSun() { type = kSun; }
     // The common keys and the sun's own; bad values are reported through the reader.

@@ -22,6 +22,9 @@ void gaObjectTutorialMarker::update() {
     }
     const gaInputManager* input = gaInputManager::instance();
     modelShown = active && (input == nullptr || input->padMode == 0);
+    // A message pointing at the marker places it itself.
+    const gaTutorialManager* tutorials = gaTutorialManager::get();
+    if (tutorials != nullptr && tutorials->isTargeted(this)) return;
     const bool inverted = input != nullptr && input->invertThrust != 0;
     position = inverted ? invertedPosition : startPosition;
 }

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "engine/core/elSSP.h"
+#include "engine/scene/elVisual3d.h"
+
 class gaObjectSun;
 
 // A sun's shock wave: a sphere that grows from the sun's surface to a maximum distance over a
@@ -12,6 +15,9 @@ class gaSunWave {
 public:
     gaSunWave(gaObjectSun& sun, float duration, float maxDistance, float minForce, float maxForce,
               float bandWidth, int32_t kind);
+    ~gaSunWave();
+    gaSunWave(const gaSunWave&) = delete;
+    gaSunWave& operator=(const gaSunWave&) = delete;
 
     void update();
     // The opacity factor of the front: 1, falling to 0 over the last 30 % of the wave.
@@ -29,8 +35,14 @@ public:
     bool shipHit = false;
     int32_t kind;
     bool slowMotionReleased = false;
+    // The front, the glow behind it and the ripple in space; made only where the level is
+    // shown.
+    elSSP<elVisual3d> waveVisual, glowVisual, warpVisual;
+    float warpAnimLength = 0.0f, glowAnimLength = 0.0f, waveAnimLength = 0.0f;
 
 private:
+    void makeVisuals();
+    void placeVisuals();
     void end();
     void actOnShip();
     void actOnWorld();

@@ -45,6 +45,7 @@ TEST(elMeshGenerator, EveryShapeIsClosedOutwardAndNormalised) {
         {"station", elStationMesh(3)},
         {"asteroid", elAsteroidMesh(1, 3, 2)},
         {"tiny sphere", elSphereMesh(1, 1, 1)},
+        {"flat box", elBoxMesh(2.0f, 0.2f, 0.05f)},
     };
     for (const Case& c : cases) expectWellFormed(c.part, c.what);
 }

@@ -125,7 +125,11 @@ TEST_F(ScriptHostTest, AScriptThatFailsToLoadIsALoadFailure) {
     EXPECT_FALSE(load("this is not lua"));
     host->release();
     EXPECT_FALSE(load("function level_load() error('no') end"));
-    // Neither ends a level by itself: the in-level state decides.
+    host->release();
+    // A level without its script is not an empty level: the engine would run it as an empty
+    // chunk, the loader refuses it.
+    EXPECT_FALSE(loadLevelScript(*host, "levels/missing/level"));
+    // None ends a level by itself: the in-level state decides.
     EXPECT_TRUE(world.reasons.empty());
 }
 

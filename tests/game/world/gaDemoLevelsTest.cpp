@@ -39,6 +39,8 @@ TEST_F(DemoLevelsTest, TheObjectLevelsPlayAMinute) {
     const Case cases[] = {
         {"scripts/levels/hyperion_r1/level.luac", {0, 1, 2, 5, 6, 7, 9}},
         {"scripts/levels/oceanus_d3/level.luac", {0, 2, 6, 7}},
+        // Stations and belts belong to the ship's side of the game, which these tests leave out.
+        {"scripts/levels/showcase/level.luac", {0, 1, 2, 5, 6, 7, 9, 10}},
     };
     for (const Case& c : cases) {
         world.clear();

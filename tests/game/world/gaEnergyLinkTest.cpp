@@ -2,12 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "game/world/gaEnergyLink.h"
 #include "game/world/gaForceFieldNode.h"
 #include "tests/game/world/worldFixture.h"
 
 namespace {
+
+// Effects that record what was started.
+class RecordedEffects : public gaVisualEffectManager {
+public:
+    void update() override {}
+    void stopAll() override {}
+    elSSP<elVisual3d> spawn(const gaEffectSpawn& request) override {
+        spawns.push_back(request);
+        return {};
+    }
+    void stop(int32_t, bool) override {}
+    bool isKindActive(int32_t) const override { return false; }
+    void forget(const gaEffectAnchor*) override {}
+    std::vector<gaEffectSpawn> spawns;
+};
 
 class EnergyLinkTest : public WorldTest {
 protected:
@@ -94,8 +110,21 @@ TEST_F(EnergyLinkTest, TheBeamThrowsBackTheShip) {
         ship.exploding = c.exploding;
         ship.orbitsLeft = 0;
         audio.shots.clear();
+        RecordedEffects effects;
+        gaVisualEffectManager* const before = gaVisualEffectManager::get();
+        gaVisualEffectManager::set(&effects);
         link(0).update();
+        gaVisualEffectManager::set(before);
         const bool thrown = !(c.after == c.velocity);
+        // A flash on the beam where the ship met it, facing the side it came from.
+        ASSERT_EQ(effects.spawns.size(), thrown ? 1u : 0u) << c.position.x << " " << c.extra;
+        if (thrown) {
+            const gaEffectSpawn& flash = effects.spawns[0];
+            EXPECT_EQ(flash.kind, 20);
+            EXPECT_NEAR(flash.transform.rows[3].x, 0.0f, 1e-5f);
+            EXPECT_NEAR(flash.transform.rows[3].y, c.position.y, 0.3f);
+            EXPECT_FLOAT_EQ(flash.transform.rows[1].x, c.position.x > 0.0f ? 1.0f : -1.0f);
+        }
         EXPECT_NEAR(ship.velocity.x, c.after.x, 1e-5f) << c.position.x << " " << c.extra;
         EXPECT_NEAR(ship.velocity.y, c.after.y, 1e-5f) << c.position.x << " " << c.extra;
         EXPECT_EQ(ship.orbitsLeft, thrown ? 1 : 0);

@@ -161,3 +161,69 @@ TEST_F(LevelObjectTest, SteeringTurnsAHeadOnApproachIntoAPass) {
     EXPECT_NEAR(rock.velocity.length(), 3.0f, 0.01f);
     EXPECT_LT(stone.velocity.y, 0.0f);
 }
+
+// The ship feels a body lighter than itself, is eased round it the way it turns, runs along an
+// orbit at three units a second at least, and moves onto a moon whose ring it runs along.
+TEST_F(LevelObjectTest, TheShipFeelsLightBodiesRunsItsOrbitBriskAndHopsToMoons) {
+    ASSERT_TRUE(load(R"(
+        objects = {
+            {Type = 0, Pos = {80, 0, 0}, Radius = 2, Energy = 100},
+            {Type = 1, Name = "Planet", Pos = {0, 0, 0}, Radius = 2, OuterRadius = 8, Mass = 1},
+            {Type = 1, Name = "Moon", Pos = {0, 5, 0}, Radius = 0.5, OuterRadius = 2, Mass = 0.5},
+            {Type = 1, Name = "Lone", Pos = {40, 0, 0}, Radius = 0.5, OuterRadius = 2, Mass = 0.5},
+        })"));
+    gaLevelObject& planet = object("Planet");
+    gaLevelObject body, rock;
+    for (gaLevelObject* o : {&body, &rock}) {
+        o->mass = 5.0f;
+        o->radius = 0.4f;
+        o->position = elVec3(-0.5f, -6.0f, 0.0f);
+        o->velocity = elVec3(0.0f, 2.0f, 0.0f);
+    }
+    ship.body = &body;
+    gaGame::scaledStepTime = 1.0f / 30.0f;
+    gaLevelObject::applyGravity(planet, rock);
+    gaLevelObject::applyGravity(planet, body);
+    EXPECT_EQ(rock.velocity, elVec3(0.0f, 2.0f, 0.0f)) << "heavier than the planet: no pull";
+    EXPECT_NE(body.velocity, elVec3(0.0f, 2.0f, 0.0f));
+    EXPECT_NEAR(body.velocity.length(), 2.0f, 1e-3f) << "steering keeps the speed, barely pulled";
+    EXPECT_LT(body.velocity.x, 0.0f) << "eased round the side it passes on";
+
+    // On a slow orbit the ship speeds up to 3 units a second along the circle, then holds.
+    body.position = elVec3(0.0f, -3.0f, 0.0f);
+    body.attachTo(&planet);
+    body.orbitRadius = 3.0f;
+    body.orbitRate = 0.01f;
+    body.orbitDirection = 1;
+    const float target = 3.0f / (6.2831855f * 3.0f);
+    planet.updateAttached();
+    EXPECT_NEAR(body.orbitRate, 0.01f + target / 6.0f / 30.0f, 1e-6f);
+    for (int i = 0; i < 300; ++i) planet.updateAttached();
+    EXPECT_FLOAT_EQ(body.orbitRate, target);
+
+    // The moon is not on an orbit of its own: it never takes the ship.
+    body.position = object("Moon").position + elVec3(0.0f, -1.5f, 0.0f);
+    body.velocity = elVec3(1.0f, 0.0f, 0.0f);
+    planet.updateAttached();
+    EXPECT_EQ(body.attachedTo, &planet);
+    // Once it rides round the planet, a ship running along its ring moves onto it.
+    gaLevelObject& moon = object("Moon");
+    moon.attachTo(&planet);
+    moon.orbitRadius = 5.0f;
+    moon.orbitRate = 0.0f;
+    body.position = moon.position + elVec3(0.0f, -1.5f, 0.0f);
+    body.velocity = elVec3(1.0f, 0.0f, 0.0f);
+    const int left = ship.orbitsLeft;
+    planet.updateAttached();
+    EXPECT_EQ(body.attachedTo, &moon);
+    EXPECT_EQ(ship.orbitsLeft, left + 1);
+    EXPECT_NEAR(body.orbitRadius, 1.5f, 1e-4f);
+    // Across the ring (not along it) it stays where it is.
+    body.attachTo(&planet);
+    body.position = moon.position + elVec3(0.0f, -1.5f, 0.0f);
+    body.velocity = elVec3(1.0f, 0.2f, 0.0f);
+    planet.updateAttached();
+    EXPECT_EQ(body.attachedTo, &planet);
+    body.detach();
+    ship.body = nullptr;
+}

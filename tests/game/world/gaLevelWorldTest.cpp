@@ -253,3 +253,24 @@ TEST_F(LevelWorldTest, TheDemoLevelPlaysAMinute) {
         }
     }
 }
+
+// The hums follow the nearest dwarf planet (active or not) and the nearest flying meteor; -1
+// stands for none.
+TEST_F(LevelWorldTest, TheNearestDwarfAndMeteorAreMeasuredFromTheShip) {
+    ASSERT_TRUE(load(R"(objects = {
+        {Type = 0, Pos = {0, 80, 0}, Radius = 2, Energy = 100, HasUpperEnergyLimit = false},
+        {Type = 1, Name = "Far", Pos = {30, 0, 0}, Radius = 1, Resource = "BE/Planets/Dwarf/Dwarf"},
+        {Type = 1, Name = "Near", Pos = {0, 12, 0}, Radius = 1, Resource = "BE/Planets/Dwarf/Dwarf"},
+        {Type = 6, Pos = {-20, 0, 0}, TargetPos = {-20, 10, 0}, MovementSpeed = 0, Radius = 1,
+         FreezeAtStart = false, CullDistance = 100},
+    })"));
+    ship.position = elVec3(0, 0, 0);
+    step();
+    EXPECT_NEAR(world.nearestDwarfDistance, 12.0f, 1e-4f);
+    EXPECT_NEAR(world.nearestMeteorDistance, 20.0f, 1e-4f);
+    object("Near").setActive(false);
+    world.levelObject(3)->setActive(false);
+    step();
+    EXPECT_NEAR(world.nearestDwarfDistance, 12.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(world.nearestMeteorDistance, -1.0f);
+}

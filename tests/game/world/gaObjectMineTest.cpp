@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/core/gaLevelSounds.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "game/world/gaObjectMine.h"
 #include "tests/game/world/worldFixture.h"
@@ -10,6 +11,18 @@ namespace {
 
 class MineTest : public WorldTest {
 protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        gaLevelSounds::create()->setup();
+    }
+    void TearDown() override {
+        gaLevelSounds::destroy();
+        WorldTest::TearDown();
+    }
+    float beepPitch() const {
+        const elSSP<elAudio>& beep = gaLevelSounds::get()->channel(gaLevelSounds::kMineBeep).sound;
+        return beep ? beep->pitch : -1.0f;
+    }
     gaObjectMine& mine() { return *static_cast<gaObjectMine*>(world.levelObject(1)); }
     bool played(const char* name) const {
         const std::vector<std::string> names = sounds();
@@ -43,6 +56,7 @@ TEST_F(MineTest, TheCountRunsDownInsideAndBackUpOutside) {
     EXPECT_TRUE(played("sfx/mine/mine_arm"));
     step(87);  // 2.9 s inside
     EXPECT_NEAR(mine().countdown, 0.1f, 1e-4f);
+    EXPECT_NEAR(beepPitch(), 2.9f / 3.0f, 1e-4f) << "the beep rises toward an octave";
     EXPECT_NEAR(mine().blinkRate, 5.0f + 5.0f * (1.0f - 0.1f / 3.0f), 1e-3f);
     ship.position = elVec3(10, 0, 0);
     step();

@@ -6,6 +6,18 @@
 
 namespace {
 
+// Tutorials whose one message points at a chosen object.
+class PointingTutorials : public gaTutorialManager {
+public:
+    void update() override {}
+    void addFromScript(const elScriptValue&) override {}
+    void remove(const char*) override {}
+    void clear() override {}
+    void refreshTexts(bool, bool) override {}
+    bool isTargeted(const gaObject* object) const override { return object == target; }
+    const gaObject* target = nullptr;
+};
+
 class TutorialMarkerTest : public WorldTest {
 protected:
     void TearDown() override {
@@ -49,6 +61,19 @@ TEST_F(TutorialMarkerTest, MarkersRaiseTargetReachedAndFollowTheSteering) {
     gaInputManager::instance()->invertThrust = 0;
     step();
     EXPECT_EQ(marker("A").position, elVec3(5, 0, 0));
+
+    // A message pointing at the marker places it: the steering no longer moves it.
+    PointingTutorials tutorials;
+    tutorials.target = &marker("A");
+    gaTutorialManager* const before = gaTutorialManager::get();
+    gaTutorialManager::set(&tutorials);
+    marker("A").position = elVec3(1, 1, 0);
+    gaInputManager::instance()->invertThrust = 1;
+    step();
+    gaTutorialManager::set(before);
+    EXPECT_EQ(marker("A").position, elVec3(1, 1, 0));
+    step();
+    EXPECT_EQ(marker("A").position, elVec3(-5, 0, 0));
 }
 
 TEST_F(TutorialMarkerTest, BadMarkersFailTheLoad) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "game/core/gaTimeScaleBlend.h"
 #include "game/frontend/gaSaveGameManager.h"
@@ -17,6 +18,19 @@ protected:
         gaGame::instance()->timeScale = 1.0f;
         WorldTest::TearDown();
     }
+};
+
+// A HUD that records how long it was asked to glitch.
+class GlitchHUD : public gaHUDManager {
+public:
+    void buildSunIndicators() override {}
+    void reset() override {}
+    void update() override {}
+    void setVisible(bool) override {}
+    void setObjectDisplay(bool) override {}
+    void releaseHeldItem() override {}
+    void glitch(float seconds) override { glitches.push_back(seconds); }
+    std::vector<float> glitches;
 };
 
 constexpr const char* kHooks = R"(
@@ -35,7 +49,12 @@ TEST_F(SunWaveTest, TheFrontGrowsAtAConstantSpeedAndEndsOnce) {
          Flare = {MaxDistance = 20, Duration = 4}}})"));
     gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
     const uint32_t flares = stats.flares;
+    GlitchHUD hud;
+    gaHUDManager* const before = gaHUDManager::get();
+    gaHUDManager::set(&hud);
     sun(0).triggerFlare(gaObjectSun::kFlare);
+    gaHUDManager::set(before);
+    EXPECT_EQ(hud.glitches, std::vector<float>{1.2f}) << "every wave's start shakes the HUD";
     EXPECT_EQ(stats.flares, flares + 1);
     ASSERT_EQ(sun(0).waves.size(), 1u);
     const gaSunWave& wave = *sun(0).waves[0];

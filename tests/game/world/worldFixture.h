@@ -55,13 +55,15 @@ public:
     void takeWaveDamage(float perSecond) override { damage += perSecond * 1.0f / 30.0f; }
     void countFlareSurvived() override { ++flaresSurvived; }
     void setHitThisStep(bool hit) override { hitThisStep = hit; }
-    gaLevelObject* getBody() override { return nullptr; }
+    gaLevelObject* getBody() override { return body; }
     void collideWith(gaLevelObject&) override { ++collisions; }
     void addLevelResults() override { ++resultsAdded; }
     void stopLoopSounds() override { ++loopSoundStops; }
 
     elVec3 position{1000.0f, 1000.0f, 0.0f};
     elVec3 velocity;
+    // The ship as a level object, for the tests of gravity and orbits; none by default.
+    gaLevelObject* body = nullptr;
     float radius = 0.5f;
     bool exploding = false;
     bool launching = false;

@@ -1,0 +1,312 @@
+// The demo campaign played level by level through the real ship by a simple pad pilot: it aims
+// the station at the nearest plasma, launches, boosts toward the next plasma it needs, lets the
+// plasma home in, and fires the chain at the sun it balances once the line to it is clear.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "game/core/gaLevelScriptHost.h"
+#include "game/frontend/gaProgression.h"
+#include "game/world/gaBlackHole.h"
+#include "tests/game/player/shipFixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+std::string source(const std::string& relative) {
+    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/" + relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The shorter signed turn from one heading to another.
+float turn(float from, float to) {
+    float d = std::fmod(to - from, 2.0f * kPi);
+    if (d > kPi) d -= 2.0f * kPi;
+    if (d < -kPi) d += 2.0f * kPi;
+    return d;
+}
+
+// A stick position giving that direction after the thrust stick's dead zone.
+elVec2 stickFor(const elVec3& direction) {
+    const float m = std::max(std::fabs(direction.x), std::fabs(direction.y));
+    if (m <= 0.0f) return {};
+    auto axis = [&](float c) {
+        const float a = std::fabs(c) / m;
+        if (a < 0.01f) return 0.0f;
+        return std::copysign(0.15f + 0.6f * a, c);
+    };
+    return {axis(direction.x), axis(direction.y)};
+}
+
+class CampaignPlayTest : public ShipTest {
+protected:
+    void SetUp() override {
+        ShipTest::SetUp();
+        for (const char* script : {"defines", "progression", "levels/training"}) {
+            addScript(script, source(std::string("scripts/") + script + ".luac"));
+        }
+        ASSERT_TRUE(campaign().load());
+    }
+    void TearDown() override {
+        // An empty context leaves the other tests an empty campaign, as they found it.
+        elSSP<elScriptContext> empty(new elScriptContext());
+        campaign().readCampaign(*empty);
+        gaCurrentLevel::instance()->levelIndex = gaCurrentLevel::kFreePlay;
+        ShipTest::TearDown();
+    }
+    static gaProgression& campaign() { return *gaProgression::instance(); }
+
+    // Loads the campaign level as the game does and starts it; the level's banner, which the
+    // ship's tests leave out, would tell the script the level has started.
+    void playLevel(int32_t index) {
+        const char* script = campaign().getLevel(index).script;
+        addScript(script, source(std::string("scripts/") + script + ".luac"));
+        gaCurrentLevel::instance()->levelIndex = index;
+        level->loadResources();
+        ASSERT_EQ(level->loadFailed, 0) << script;
+        level->enter();
+        step();
+        callScriptFunction(*gaLevelScriptHost::instance(), "levelStarted", nullptr, nullptr);
+    }
+
+    // Energy a sun still needs: positive below its target, negative above; 0 when settled.
+    static float need(const gaObjectSun& sun) {
+        if (!sun.isActive() || sun.miniSun) return 0.0f;
+        if (sun.energyState == gaObjectSun::kBelow) return 100.0f - sun.getEnergy();
+        if (sun.energyState == gaObjectSun::kAbove) return 100.0f - sun.getEnergy();
+        return 0.0f;
+    }
+    bool freePlasma(const gaObjectPlasma& p) const {
+        return p.isActive() && p.plasmaState == gaObjectPlasma::kFree && !p.hasFollowTarget() &&
+               !p.isUnreachable();
+    }
+    // Whether some free plasma of that sign is left.
+    bool plasmaLeft(float sign) {
+        for (const auto& o : world().objects) {
+            auto* p = dynamic_cast<gaObjectPlasma*>(o.get());
+            if (p != nullptr && freePlasma(*p) && p->getEnergy() * sign > 0.0f) return true;
+        }
+        return false;
+    }
+    // The nearest free plasma worth collecting: of the held chain's sign, or of a sign some sun
+    // still needs.
+    gaObjectPlasma* nextPlasma(const elVec3& from) {
+        const float held = ship().getHeldEnergy();
+        bool wantHot = held > 0.0f, wantCold = held < 0.0f;
+        if (held == 0.0f) {
+            for (gaObjectSun* sun : world().suns) {
+                wantHot = wantHot || need(*sun) > 0.0f;
+                wantCold = wantCold || need(*sun) < 0.0f;
+            }
+        }
+        gaObjectPlasma* best = nullptr;
+        float bestDistance = 0.0f;
+        for (const auto& o : world().objects) {
+            auto* p = dynamic_cast<gaObjectPlasma*>(o.get());
+            if (p == nullptr || !freePlasma(*p)) continue;
+            if (!(p->getEnergy() > 0.0f ? wantHot : wantCold)) continue;
+            const float d = elVec3::distance(p->position, from);
+            if (best == nullptr || d < bestDistance) {
+                best = p;
+                bestDistance = d;
+            }
+        }
+        return best;
+    }
+    // The sun the held chain should go to now, or null to keep collecting.
+    gaObjectSun* fireTarget() {
+        const float held = ship().getHeldEnergy();
+        if (held == 0.0f) return nullptr;
+        gaObjectSun* enough = nullptr;
+        gaObjectSun* smallest = nullptr;
+        for (gaObjectSun* sun : world().suns) {
+            const float n = need(*sun);
+            if (n * held <= 0.0f) continue;
+            if (std::fabs(held) + 0.01f >= std::fabs(n) &&
+                (enough == nullptr || elVec3::distance(sun->position, ship().position) <
+                                          elVec3::distance(enough->position, ship().position))) {
+                enough = sun;
+            }
+            if (smallest == nullptr || std::fabs(n) < std::fabs(need(*smallest))) smallest = sun;
+        }
+        if (enough != nullptr) return enough;
+        return plasmaLeft(held) ? nullptr : smallest;
+    }
+    // Nothing that stops plasma lies between the ship and the sun.
+    bool lineClear(const gaObjectSun& sun) {
+        const elVec3 from = ship().position;
+        for (const auto& o : world().objects) {
+            const gaLevelObject& b = *o;
+            if (&b == &sun || !b.isActive() || b.isPlasma() ||
+                b.type == gaLevelObject::kTutorialMarker) {
+                continue;
+            }
+            if (gaShip::segmentPasses(from, sun.position, b.position, b.getRadius() + 0.6f))
+                return false;
+        }
+        for (const auto& hole : world().blackHoles) {
+            if (gaShip::segmentPasses(from, sun.position, hole->position, hole->outerRadius))
+                return false;
+        }
+        return true;
+    }
+
+    // One step of the pilot.
+    void pilotStep() {
+        gaShip& s = ship();
+        pad().sticks[0] = pad().sticks[1] = elVec2{};
+        pad().triggers[1] = 0.0f;
+        pad().down = 0;
+        if (s.state == gaShip::kDocked && s.aimLockTime <= 0.0f && world().launchObject) {
+            const elVec3 station = world().launchObject->position;
+            if (gaObjectPlasma* goal = nextPlasma(station)) {
+                const elVec3 d = goal->position - station;
+                const float heading = std::atan2(d.x, d.y);
+                if (std::fabs(turn(s.getHeading(), heading)) < 0.002f && !s.stationTurning) {
+                    pressPad(gaInputManager::kPadA);
+                } else {
+                    pad().sticks[0] = elVec2{std::sin(heading), std::cos(heading)};
+                }
+            }
+        } else if (s.state == gaShip::kFlying) {
+            gaObjectSun* sun = fireTarget();
+            if (sun != nullptr && lineClear(*sun)) {
+                const elVec3 d = (sun->position - s.position).normalisedSafe();
+                pad().sticks[1] = elVec2{d.x, d.y};
+                pad().triggers[1] = 1.0f;
+            } else if (gaObjectPlasma* goal = nextPlasma(s.position)) {
+                steer(goal->position);
+            }
+        }
+        step();
+    }
+    // Boosts toward the point when the ship's course strays from it.
+    void steer(const elVec3& point) {
+        gaShip& s = ship();
+        const elVec3 u = (point - s.position).normalisedSafe();
+        const float speed = s.velocity.length();
+        const bool onCourse =
+            s.attachedTo == nullptr && speed > 2.0f &&
+            elVec3::dot(s.velocity * (1.0f / speed), u) > std::cos(4.0f * kPi / 180.0f);
+        if (onCourse) return;
+        const elVec3 push = s.attachedTo != nullptr ? u : u * std::max(speed, 3.0f) - s.velocity;
+        pad().sticks[0] = stickFor(push);
+        pad().down = gaInputManager::kPadA;
+    }
+};
+
+}  // namespace
+
+// Every campaign level is won by the pilot, well inside its three-star target. Together the
+// levels hold every kind of level object and sun colour, show every kind of shock wave, define
+// every level-script hook and call every game function.
+TEST_F(CampaignPlayTest, ThePilotWinsEveryLevel) {
+    ASSERT_GE(campaign().getLevelCount(), 24);
+    std::set<int32_t> kinds, colours, waves;
+    std::string sources;
+    bool blackHole = false, shower = false, link = false;
+    std::set<std::string> hooks;
+    const char* const kHooks[] = {"level_load",      "levelTick",         "levelStarted",
+                                  "levelReset",      "targetReached",     "objectDestroyed",
+                                  "plasmaAbsorbed",  "sunStabilised",     "playerDied",
+                                  "stationRotated",  "playerLaunched",    "plasmaCollected",
+                                  "lowFuelTutorial", "lowShieldTutorial", "playerRespawned",
+                                  "firedPlasma",     "playerBoosted",     "flareEnded"};
+    for (int32_t index = 0; index < campaign().getLevelCount(); ++index) {
+        const gaProgressionLevel& record = campaign().getLevel(index);
+        SCOPED_TRACE(record.script);
+        TearDown();
+        SetUp();
+        playLevel(index);
+        sources += source(std::string("scripts/") + record.script + ".luac");
+        for (const auto& o : world().objects) kinds.insert(o->type);
+        blackHole = blackHole || !world().blackHoles.empty();
+        shower = shower || !world().meteorShowers.empty();
+        link = link || !world().energyLinks.empty();
+        for (const char* hook : kHooks) {
+            if (gaLevelScriptHost::instance()->getContext()->getGlobal(hook).getType() ==
+                elScriptValue::typeFunction) {
+                hooks.insert(hook);
+            }
+        }
+        for (int i = 0; i < 60 * 30 && world().endState == 0; ++i) pilotStep();
+        ASSERT_EQ(world().endState, 1);
+        ASSERT_EQ(world().getFinishReason(), gaLevelWorld::kReasonWon);
+        const float value = record.levelType == gaProgression::kTypeTime   ? ship().flightTime
+                            : record.levelType == gaProgression::kTypeFuel ? ship().fuelUsed
+                                                                           : ship().damageTaken;
+        std::printf("%s: type %d, result %.2f\n", record.script, record.levelType, value);
+        for (const gaObjectSun* sun : world().suns) {
+            colours.insert(sun->colour);
+            for (int32_t kind = 0; kind < 3; ++kind) {
+                if (sun->eventCounts[kind] > 0) waves.insert(kind);
+            }
+        }
+        if (record.levelType <= gaProgression::kTypeDamage) {
+            EXPECT_LE(value, record.Targets[0]);
+        }
+    }
+    for (int32_t kind = gaLevelObject::kSun; kind <= gaLevelObject::kPlainWide; ++kind) {
+        // Black holes live in a list of their own.
+        if (kind != gaLevelObject::kBlackHole) EXPECT_TRUE(kinds.count(kind)) << kind;
+    }
+    EXPECT_TRUE(blackHole && shower && link);
+    EXPECT_EQ(colours, (std::set<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(waves, (std::set<int32_t>{0, 1, 2}));
+    EXPECT_EQ(hooks.size(), std::size(kHooks));
+    sources += source("scripts/levels/training.luac");
+    for (const char* function : {"ExecuteScript",
+                                 "dofile",
+                                 "elLog",
+                                 "elPrint",
+                                 "elAssert",
+                                 "isDebug",
+                                 "is3ds",
+                                 "isWiiU",
+                                 "isRunningOniPhone",
+                                 "endEvent",
+                                 "setTimeMult",
+                                 "showHelpScreen",
+                                 "setObjectActive",
+                                 "setTargetObject",
+                                 "triggerFlare",
+                                 "allowBoosting",
+                                 "allowPlasmaDelivery",
+                                 "setInfiniteFuel",
+                                 "playerWillCollideWithObject",
+                                 "setDelayedRespawn",
+                                 "resetObjects",
+                                 "killPlayer",
+                                 "triggerTutorialSound",
+                                 "addTutorial",
+                                 "removeTutorial",
+                                 "clearTutorials",
+                                 "tutorialStarted",
+                                 "tutorialPassed",
+                                 "absorbAllPlasma",
+                                 "setBackgroundAlpha",
+                                 "setObjectHUDVisibility",
+                                 "targetNearestSun",
+                                 "completedCallback"}) {
+        EXPECT_NE(sources.find(function), std::string::npos) << function;
+    }
+}
+
+// A campaign level whose script is missing fails to load and ends as failed, never playing an
+// empty level.
+TEST_F(CampaignPlayTest, ALevelWithoutItsScriptFails) {
+    gaCurrentLevel::instance()->levelIndex = 1;
+    level->loadResources();
+    EXPECT_EQ(level->loadFailed, 1);
+    level->enter();
+    step();
+    EXPECT_EQ(world().endState, 1);
+    EXPECT_EQ(world().getFinishReason(), gaStateLevel::kFinishFailed);
+}
