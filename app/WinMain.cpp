@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/wsMainThread.h"
@@ -12,10 +13,11 @@
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
+#include "platform/input/pfPadScript.h"
+#include "platform/input/pfSdlPads.h"
 #include "platform/kernel/pfClock.h"
 #include "platform/kernel/pfInstanceLock.h"
 #include "platform/kernel/pfMessageBox.h"
-#include "platform/input/pfSdlPads.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ constexpr const char* kNoCounterText =
 constexpr const char* kNoLockText =
     "Kestavo: no single-instance lock could be made (no private folder for it); another copy of "
     "the game could run at the same time.\n";
+// Names a pad script that plays in place of the real pads: the way tests drive the game.
+constexpr const char* kInputScriptVariable = "KESTAVO_INPUT_SCRIPT";
 
 }  // namespace
 
@@ -42,6 +46,18 @@ int WinMain(const char* commandLine, pfShowCommand show) {
     }
     g_ticksPerMicrosecond = static_cast<double>(frequency) / 1000000.0;
     wsMemory::startup();
+
+    // A script that was asked for but cannot be read ends the run before anything starts.
+    pfPadScript script;
+    const char* scriptPath = std::getenv(kInputScriptVariable);
+    if (scriptPath) {
+        std::string error;
+        if (!script.load(scriptPath, error)) {
+            std::fprintf(stderr, "Kestavo: input script %s: %s\n", scriptPath, error.c_str());
+            return -1;
+        }
+        std::fprintf(stderr, "Kestavo: playing the input script %s\n", scriptPath);
+    }
 
     std::string lowered(commandLine ? commandLine : "");
     for (char& c : lowered) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -60,11 +76,15 @@ int WinMain(const char* commandLine, pfShowCommand show) {
     // The window and the pads exist from here on: SDL's events are pumped on this thread.
     wsInputManager::get()->setWindow(wsWindow::get());
     pfSdlPads pads;
-    if (pads.open()) pfSetPadSource(&pads);
+    if (scriptPath)
+        pfSetPadSource(&script);
+    else if (pads.open())
+        pfSetPadSource(&pads);
 
     wsMainThread::create();
     wsMainThread* game = wsMainThread::get();
     game->setCommandLine(lowered.c_str());
+    if (scriptPath) game->setInputScript(&script);
     if (!game->start(false)) return -1;
     int result = runWindowThread(*renderer, *game);
     pads.close();

@@ -1,5 +1,6 @@
 #include "app/wsMainThread.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -22,6 +23,7 @@
 #include "engine/tools/wsNetwork.h"
 #include "engine/tools/wsSceneLink.h"
 #include "engine/ui/elUIManager.h"
+#include "platform/input/pfPadScript.h"
 
 void wsMainThread::create() {
     if (!s_thread) new (std::nothrow) wsMainThread();
@@ -96,7 +98,12 @@ void wsMainThread::runFrames() {
     elLayerFader* fader = elLayerFader::ensure();
 
     uint32_t frames = 1;
+    std::string lastState;
     while (!system->isQuitRequested()) {
+        if (script_) {
+            frames = 1;
+            playScript(lastState);
+        }
         float period = device->getDisplayPeriod();
         input->updatePads(static_cast<float>(frames) * period);
         // The rest of the frame still runs after a quit request; the loop ends at its test.
@@ -111,6 +118,17 @@ void wsMainThread::runFrames() {
         files->pumpLoadQueue();
         flushDebugText(0);
     }
+}
+
+void wsMainThread::playScript(std::string& lastState) {
+    const char* state = s_stateName ? s_stateName() : nullptr;
+    if (!state) state = "";
+    if (lastState != state) {
+        lastState = state;
+        std::fprintf(stderr, "state: %s\n", state);
+    }
+    script_->advance(state);
+    if (script_->quitRequested()) wsSystem::get()->requestQuit();
 }
 
 void wsMainThread::stopServices() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/wsThread.h"
 
+class pfPadScript;
 class wsThreadProxy;
 
 // The game thread: starts the engine's services in their order, runs the game's frame loop
@@ -26,6 +28,15 @@ public:
     // The lower-cased command line, which the program entry keeps for the whole run.
     void setCommandLine(const char* commandLine) { commandLine_ = commandLine; }
 
+    // A test's pad script (null: none), played one step per frame. While one plays, every frame
+    // advances the game by one display period, however long it took, so the script's frames are
+    // the game's; each change of the game's state is written to the error stream as
+    // "state: <name>".
+    void setInputScript(pfPadScript* script) { script_ = script; }
+    // What names the game's current state for a script to wait on; set once before the start.
+    using StateName = const char* (*)();
+    static void setStateName(StateName name) { s_stateName = name; }
+
     // 0 after a normal run, -1 when the data packs could not be mounted.
     int run() override;
 
@@ -33,9 +44,13 @@ private:
     bool startServices();
     void runFrames();
     void stopServices();
+    // One frame of the pad script; the current state's name is reported on a change.
+    void playScript(std::string& lastState);
 
     static inline wsMainThread* s_thread = nullptr;
+    static inline StateName s_stateName = nullptr;
 
     const char* commandLine_ = "";
     wsThreadProxy* proxy_ = nullptr;
+    pfPadScript* script_ = nullptr;
 };

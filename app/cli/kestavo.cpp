@@ -9,8 +9,10 @@
 #endif
 
 #include "app/WinMain.h"
+#include "app/wsMainThread.h"
 #include "engine/core/elGame.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaState.h"
 #include "game/frontend/gaFEManager.h"
 #include "game/player/gaPlayer.h"
 #include "game/presentation/gaPresentation.h"
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
     gaRegisterPresentation();
     gaRegisterPlayer();
     gaRegisterFrontEnd();
+    wsMainThread::setStateName([]() -> const char* {
+        const gaState* state = gaStateManager::currentState();
+        return state ? state->getName() : nullptr;
+    });
     int result = WinMain(commandLine.c_str(), pfShowCommand::normal);
     // Like the end of a Windows process: threads that are never stopped (the proxy and the
     // audio threads) must not see the static objects torn down under them.

@@ -4,7 +4,8 @@
 // leak check at the game's end must find. With KESTAVO_FRAME_FILE set, the frame about to be
 // shown at each swap listed in KESTAVO_FRAME_AT (numbers counted from 1 and separated by spaces;
 // default 20) is written to "<KESTAVO_FRAME_FILE>.<swap>": width and height as two 32-bit words,
-// then RGBA rows from the top.
+// then RGBA rows from the top. A pad script's shot (kestavoCaptureFrame) writes the frame of the
+// next swap to "<KESTAVO_FRAME_FILE>.<name>" the same way.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -61,7 +64,17 @@ void writeFrame(void* window, const char* path) {
     free(pixels);
 }
 
+std::mutex shotMutex;
+std::string shotName;
+
 }  // namespace
+
+// Called by the game's pad script on its own thread; the render thread takes the name at its
+// next swap.
+extern "C" void kestavoCaptureFrame(const char* name) {
+    std::lock_guard<std::mutex> lock(shotMutex);
+    shotName = name;
+}
 
 extern "C" void SDL_GL_SwapWindow(void* window) {
     static bool lost = false;
@@ -95,5 +108,12 @@ extern "C" void SDL_GL_SwapWindow(void* window) {
             at = end;
         }
     }
+    std::string shot;
+    {
+        std::lock_guard<std::mutex> lock(shotMutex);
+        shot.swap(shotName);
+    }
+    const char* path = getenv("KESTAVO_FRAME_FILE");
+    if (!shot.empty() && path) writeFrame(window, (std::string(path) + "." + shot).c_str());
     if (real) real(window);
 }

@@ -1,0 +1,183 @@
+// The whole game as a player meets it: the real executable in the demo data, driven through its
+// pad layer by pad scripts (KESTAVO_INPUT_SCRIPT), one game step per frame, each script step
+// waiting for the state the game reports ("state: <name>" on its error stream) rather than for
+// a time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/realGame.h"
+#include "tests/engine/tools/screenshotReference.h"
+#include "tests/support/tempFolder.h"
+#include "tools/elPicture.h"
+
+namespace {
+
+// From the main menu to the galaxies, then into Helios, whose playlists hold the missions. The
+// main menu keeps its focus on Play once a direction has given it the focus.
+constexpr const char* kToTheMissions = R"(
+wait gaMainMenu
+idle 30
+press a
+wait gaGalaxySelectSwipe
+idle 40
+press a                   # Helios
+wait gaPlaylistLevelSelect
+idle 40
+)";
+
+class WholeGame : public RealGame {
+protected:
+    // Starts the game in the demo data with the script; shots go to "frame.<name>". The script
+    // first gives the window the focus a desktop would give it.
+    bool startScript(const std::string& script, std::vector<std::string> variables = {}) {
+        writeFile(temp.file("script.txt"), "focus\n" + script);
+        variables.push_back("KESTAVO_INPUT_SCRIPT=" + temp.file("script.txt"));
+        variables.push_back("KESTAVO_FRAME_FILE=" + temp.file("frame"));
+        return start(KESTAVO_DATA_DIR, variables);
+    }
+    std::string savePath() { return temp.file("data/Varnel/Kestavo/save.bin"); }
+    // The shot compared with its stored reference; a failure says why.
+    void expectLikeReference(const std::string& name) {
+        const Frame frame = readFrame(temp.file("frame." + name));
+        ASSERT_GT(frame.width, 0u) << "no shot " << name << "\n" << output();
+        if (const char* folder = std::getenv("KESTAVO_SCREENSHOTS")) {
+            elPicture picture(frame.width, frame.height);
+            picture.rgba = frame.rgba;
+            writeFile(std::string(folder) + "/" + name + ".png", elWritePng(picture));
+        }
+        std::vector<uint32_t> pixels(size_t(frame.width) * frame.height);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = frame.pixel(uint32_t(i % frame.width), uint32_t(i / frame.width));
+        EXPECT_EQ(ScreenshotReference::compare(
+                      pixels, frame.width, frame.height,
+                      std::string(KESTAVO_TEST_SOURCE) + "/references/" + name + ".ppm", name),
+                  "");
+    }
+    void expectStates(const std::vector<const char*>& states) {
+        for (const char* state : states)
+            EXPECT_NE(errors().find(std::string("state: ") + state + "\n"), std::string::npos)
+                << state << "\n"
+                << output();
+    }
+};
+
+}  // namespace
+
+// (The script's first line is the focus startScript puts there.)
+TEST_F(WholeGame, AMalformedInputScriptEndsTheGameBeforeItStarts) {
+    ASSERT_TRUE(startScript("wait gaMainMenu\npress jump\n"));
+    EXPECT_EQ(waitForEnd(kPatience), 255) << output();
+    EXPECT_NE(errors().find("line 3: cannot read \"press jump\""), std::string::npos) << output();
+    EXPECT_EQ(errors().find("state:"), std::string::npos) << "nothing ran";
+}
+
+// Boot, main menu, galaxy, playlist, the first mission flown (launched straight ahead, the plasma
+// taken and fired into the sun), a pause and the options reached from it; then a second start
+// of the game loads the save the first one made.
+TEST_F(WholeGame, FromTheBootIntoTheFirstLevelAndBackThroughTheSavedGame) {
+    const std::string first =
+        "wait gaMainMenu\nidle 30\npress down\n" + std::string(kToTheMissions) + R"(
+shot levelSelection
+press a                   # the first mission, focused on entry
+wait gaStateLevel
+idle 150                  # the intro banner
+shot level
+press a                   # launch, once the station takes it
+idle 30
+press a
+idle 30
+press a
+idle 270                  # the plasma comes aboard
+hold rt 2
+idle 120
+press start
+wait gaPauseMenu
+idle 30
+press left
+press left                # the options
+press a
+wait gaOptions
+idle 40
+quit
+)";
+    // Once music has played, the sanitizer build's exit check finds its decoder's buffers held
+    // by no object it can see: the leak check is left to the runs that end before the music.
+    const std::vector<std::string> noLeakCheck = {
+        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    ASSERT_TRUE(startScript(first, noLeakCheck));
+    EXPECT_EQ(waitForEnd(kPatience * 2), 0) << output();
+    expectStates({"gaLogos", "gaSaveGameScreen", "gaMainMenu", "gaGalaxySelectSwipe",
+                  "gaPlaylistLevelSelect", "gaLoadingScreen", "gaStateLevel", "gaPauseMenu",
+                  "gaOptions"});
+    ASSERT_TRUE(std::filesystem::exists(savePath())) << output();
+    expectLikeReference("levelSelection");
+    expectLikeReference("level");
+
+    const std::string saved = readFile(savePath());
+    ASSERT_TRUE(startScript(R"(
+wait gaMainMenu
+idle 40
+shot mainMenu
+idle 10
+quit
+)",
+                            noLeakCheck));
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
+    expectStates({"gaSaveGameScreen", "gaMainMenu"});
+    EXPECT_EQ(readFile(savePath()), saved) << "the save was loaded, not made again";
+    expectLikeReference("mainMenu");
+}
+
+// Random presses across the menus for a minute or two, under the sanitizers in their build: no
+// crash, no report, and the memory the game holds at the main menu stays flat after the first
+// round. Each round glides the galaxy reel, browses the missions and changes the options at
+// random, then backs out to the main menu; the script ends the game after the last round.
+TEST_F(WholeGame, RandomInputAcrossTheMenusLeavesNoFaultAndNoGrowth) {
+    constexpr int kRounds = 2;
+    std::string script = "wait gaMainMenu\nidle 30\npress down\n";
+    for (int round = 1; round <= kRounds; ++round) {
+        const std::string seed = std::to_string(round);
+        script += std::string(kToTheMissions) + "random 90 " + seed + " up+down+left+right\n" +
+                  "until gaGalaxySelectSwipe b\nrandom 60 " + seed +
+                  " left+right+lsleft+lsright\n" + "until gaMainMenu b\nidle 30\n" +
+                  "press down\npress right\npress right\npress a\nwait gaOptions\n" + "random 90 " +
+                  seed + " up+down+left+right\nuntil gaMainMenu b\n";
+    }
+    script += "wait gaMainMenu\nidle 30\nquit\n";
+    // A small quarantine: freed blocks the sanitizer holds back would look like growth. The
+    // leak check is off for the reason given above.
+    ASSERT_TRUE(startScript(
+        script, {"ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=8:detect_leaks=0"}));
+    // The main menu is entered at the boot and twice a round: the same screen, so the same
+    // memory, measured after the first round and after the last.
+    size_t seen = 0;
+    uint64_t warm = 0, last = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience * 3);
+    while (std::chrono::steady_clock::now() < end && !hasEnded()) {
+        const std::string text = errors();
+        size_t count = 0;
+        for (size_t at = text.find("state: gaMainMenu"); at != std::string::npos;
+             at = text.find("state: gaMainMenu", at + 1))
+            ++count;
+        if (count != seen) {
+            seen = count;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const uint64_t resident = residentKilobytes();
+            if (seen == 3) warm = resident;
+            if (seen == 1 + 2 * kRounds) last = resident;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
+    EXPECT_EQ(errors().find("Sanitizer"), std::string::npos) << output();
+    EXPECT_EQ(errors().find("runtime error"), std::string::npos) << output();
+    EXPECT_EQ(seen, 1u + 2 * kRounds) << output();
+    ASSERT_GT(warm, 0u);
+    ASSERT_GT(last, 0u);
+    EXPECT_LT(last, warm + warm / 10 + 8 * 1024) << warm << " kB, then " << last << " kB";
+}
