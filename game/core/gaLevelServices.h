@@ -111,6 +111,8 @@ public:
     virtual void setVisible(bool visible) = 0;
     virtual void setObjectDisplay(bool visible) = 0;
     virtual void releaseHeldItem() = 0;
+    // A sun's flare shakes the fixed items for the seconds.
+    virtual void glitch(float /*seconds*/) {}
 };
 
 class gaTutorialManager : public gaService<gaTutorialManager> {
