@@ -68,6 +68,22 @@ Shape inCell(int cell, int count, Shape shape) {
     };
 }
 
+// Draws one frame and copies it into each of the four frames across a layered image's strip,
+// so the shapes are sampled once.
+void repeatFrames(elPicture& picture, const std::function<void(elPicture&)>& draw) {
+    constexpr uint32_t kFrames = 4;
+    elPicture frame(std::max<uint32_t>(picture.width / kFrames, 1), picture.height);
+    draw(frame);
+    for (uint32_t cell = 0; cell < kFrames; ++cell) {
+        for (uint32_t y = 0; y < picture.height; ++y) {
+            for (uint32_t x = 0; x < frame.width && cell * frame.width + x < picture.width; ++x) {
+                const uint8_t* from = frame.pixel(x, y);
+                std::copy(from, from + 4, picture.pixel(cell * frame.width + x, y));
+            }
+        }
+    }
+}
+
 void drawIndicatorIcons(elPicture& picture) {
     const uint8_t rock[4] = {190, 170, 150, 255};
     const uint8_t rockDark[4] = {120, 100, 90, 255};
@@ -148,44 +164,131 @@ void drawPointer(elPicture& picture) {
 }
 
 // A goal icon repeated in the four frames of a layered image's strip.
-void drawGoalStrip(elPicture& picture, const std::string& goal) {
+void drawGoalStrip(elPicture& strip, const std::string& goal) {
     const uint8_t white[4] = {255, 255, 255, 255};
     const uint8_t accent[4] = {255, 190, 70, 255};
     const uint8_t fuel[4] = {120, 230, 140, 255};
-    for (int cell = 0; cell < 4; ++cell) {
+    repeatFrames(strip, [&](elPicture& picture) {
         if (goal == "time") {
-            paint(picture, inCell(cell, 4, ring(0.5f, 0.5f, 0.32f, 0.4f)), white);
-            paint(picture,
-                  inCell(cell, 4,
-                         [](float x, float y) {
-                             return (std::fabs(x - 0.5f) < 0.03f && y > 0.24f && y < 0.52f) ||
-                                    (std::fabs(y - 0.5f) < 0.03f && x > 0.48f && x < 0.7f);
-                         }),
-                  accent);
+            paint(picture, ring(0.5f, 0.5f, 0.32f, 0.4f), white);
+            paint(
+                picture,
+                [](float x, float y) {
+                    return (std::fabs(x - 0.5f) < 0.03f && y > 0.24f && y < 0.52f) ||
+                           (std::fabs(y - 0.5f) < 0.03f && x > 0.48f && x < 0.7f);
+                },
+                accent);
         } else if (goal == "fuel") {
-            paint(picture,
-                  inCell(cell, 4,
-                         [](float x, float y) {
-                             return x > 0.3f && x < 0.7f && y > 0.25f && y < 0.8f;
-                         }),
-                  fuel);
-            paint(picture,
-                  inCell(cell, 4,
-                         [](float x, float y) {
-                             return x > 0.42f && x < 0.58f && y > 0.15f && y < 0.27f;
-                         }),
-                  white);
+            paint(
+                picture,
+                [](float x, float y) { return x > 0.3f && x < 0.7f && y > 0.25f && y < 0.8f; },
+                fuel);
+            paint(
+                picture,
+                [](float x, float y) { return x > 0.42f && x < 0.58f && y > 0.15f && y < 0.27f; },
+                white);
         } else {
-            paint(picture,
-                  inCell(cell, 4,
-                         [](float x, float y) {
-                             const float dx = x - 0.5f;
-                             return y < 0.8f && y > 0.15f &&
-                                    std::fabs(dx) < 0.3f * std::sin((y - 0.15f) / 0.65f * 2.6f);
-                         }),
-                  accent);
+            paint(
+                picture,
+                [](float x, float y) {
+                    const float dx = x - 0.5f;
+                    return y < 0.8f && y > 0.15f &&
+                           std::fabs(dx) < 0.3f * std::sin((y - 0.15f) / 0.65f * 2.6f);
+                },
+                accent);
         }
-    }
+    });
+}
+
+// The bars' dial: a band round the frame's centre sweeping anticlockwise from 25 degrees below
+// the right-hand horizontal to 21 degrees past the top, the sector a gauge fill uncovers, in
+// each of four frames across. The base is the whole band, dim; the fill bright, with a
+// brighter rim.
+void drawDial(elPicture& picture, bool base) {
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    const uint8_t track[4] = {120, 160, 200, 90};
+    const uint8_t body[4] = {120, 220, 255, 235};
+    const uint8_t rim[4] = {235, 250, 255, 255};
+    auto band = [](float inner, float outer) {
+        return [=](float x, float y) {
+            const float dx = x - 0.5f;
+            const float dy = 0.5f - y;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            float angle = std::atan2(dy, dx) / kDegrees;
+            if (angle < -90.0f) angle += 360.0f;
+            return d >= inner && d <= outer && angle >= -25.0f && angle <= 111.0f;
+        };
+    };
+    repeatFrames(picture, [&](elPicture& frame) {
+        if (base) {
+            paint(frame, band(0.36f, 0.47f), track);
+            return;
+        }
+        paint(frame, band(0.37f, 0.46f), body);
+        paint(frame, band(0.44f, 0.46f), rim);
+    });
+}
+
+// A bar's icon in each of four frames across: a shield or a fuel drop.
+void drawBarIcon(elPicture& picture, bool shield) {
+    const uint8_t white[4] = {235, 245, 255, 255};
+    const uint8_t blue[4] = {90, 180, 255, 255};
+    const uint8_t green[4] = {120, 230, 140, 255};
+    repeatFrames(picture, [&](elPicture& frame) {
+        if (shield) {
+            auto outline = [](float grow) {
+                return [=](float x, float y) {
+                    const float dx = std::fabs(x - 0.5f);
+                    if (y < 0.2f - grow || y > 0.82f + grow) return false;
+                    if (y < 0.5f) return dx < 0.3f + grow;
+                    return dx < (0.3f + grow) * (0.82f + grow - y) / (0.32f + grow);
+                };
+            };
+            paint(frame, outline(0.0f), white);
+            paint(frame, outline(-0.06f), blue);
+        } else {
+            auto drop = [](float x, float y) {
+                const float dx = x - 0.5f;
+                if (y > 0.55f) return dx * dx + (y - 0.6f) * (y - 0.6f) <= 0.22f * 0.22f;
+                return y > 0.15f && std::fabs(dx) < 0.22f * (y - 0.15f) / 0.4f;
+            };
+            paint(frame, drop, green);
+            paint(frame, disc(0.44f, 0.6f, 0.06f), white);
+        }
+    });
+}
+
+// Two loops side by side, the sign shown in place of a percentage in a tutorial mission.
+void drawInfinity(elPicture& picture) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const float aspect = static_cast<float>(picture.width) / static_cast<float>(picture.height);
+    paint(
+        picture,
+        [aspect](float x, float y) {
+            for (const float cx : {0.3f, 0.7f}) {
+                const float dx = (x - cx) * aspect;
+                const float dy = y - 0.5f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d > 0.22f && d < 0.36f) return true;
+            }
+            return false;
+        },
+        white);
+}
+
+// The ring round an aimed-at sun: a thin circle near the edge with four ticks pointing in.
+void drawSunRing(elPicture& picture) {
+    const uint8_t glow[4] = {255, 210, 120, 220};
+    paint(picture, ring(0.5f, 0.5f, 0.455f, 0.47f), glow);
+    paint(
+        picture,
+        [](float x, float y) {
+            const float dx = std::fabs(x - 0.5f);
+            const float dy = std::fabs(y - 0.5f);
+            return (dx < 0.008f && dy > 0.4f && dy < 0.47f) ||
+                   (dy < 0.008f && dx > 0.4f && dx < 0.47f);
+        },
+        glow);
 }
 
 std::string lowered(std::string text) {
@@ -210,6 +313,14 @@ bool elDrawHudPicture(const std::string& drawing, uint32_t width, uint32_t heigh
         drawArrowHead(picture);
     } else if (drawing == "pointer") {
         drawPointer(picture);
+    } else if (drawing == "dialfill" || drawing == "dialbase") {
+        drawDial(picture, drawing == "dialbase");
+    } else if (drawing == "shieldicon" || drawing == "fuelicon") {
+        drawBarIcon(picture, drawing == "shieldicon");
+    } else if (drawing == "infinity") {
+        drawInfinity(picture);
+    } else if (drawing == "sunring") {
+        drawSunRing(picture);
     } else if (drawing == "timestrip" || drawing == "fuelstrip" || drawing == "heatstrip") {
         drawGoalStrip(picture, drawing.substr(0, 4));
     } else {

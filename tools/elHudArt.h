@@ -5,8 +5,9 @@
 
 #include "tools/elPicture.h"
 
-// The HUD's pictures, drawn by code: the off-screen indicators' icon strip and arrow, the
-// tutorial arrow's line and head, and tutorial pictures. A recipe ("hud/art.txt" under data/)
+// The HUD's pictures, drawn by code: the bars' dials and icons, the goal icons, the infinity
+// sign, the sun ring, the off-screen indicators' icon strip and arrow, the tutorial arrow's line
+// and head, and tutorial pictures. A recipe ("hud/art.txt" under data/)
 // has one line per texture (# starts a comment):
 //   <texture set> <texture> <drawing> <width> <height>
 // Drawings:
@@ -15,6 +16,14 @@
 //   arrowline        a soft white bar across the whole width
 //   arrowhead        a white triangle pointing right
 //   pointer          a mouse pointer over a ring (a tutorial picture)
+//   dialfill, dialbase
+//                    a bar's dial (bright fill, dim track) in each of four frames across: the
+//                    band a gauge fill uncovers, from 25 degrees below the right-hand horizontal
+//                    anticlockwise to 21 degrees past the top
+//   shieldicon, fuelicon
+//                    a bar's icon (shield, fuel drop) in each of four frames across
+//   infinity         the infinity sign
+//   sunring          a thin circle with four ticks, the ring round an aimed-at sun
 //   timestrip, fuelstrip, heatstrip
 //                    a goal's icon (clock, fuel can, flame) in each of four frames across, the
 //                    strip of a layered image

@@ -14,6 +14,7 @@
 #include "game/core/gaLevelScriptHost.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaProgression.h"
+#include "game/presentation/gaHUDLevel.h"
 #include "game/presentation/gaLevelCamera.h"
 #include "game/presentation/gaUIScale.h"
 
@@ -24,8 +25,6 @@ constexpr int32_t kTextLayer = 10;
 constexpr int32_t kShadowLayer = 5;
 constexpr int32_t kTextClass = 2;
 constexpr int32_t kPromptClass = 3;
-constexpr int32_t kAnchorCentre = 4;
-constexpr int32_t kIconFrames = 4;
 
 struct GoalIcon {
     const char* set;
@@ -46,14 +45,6 @@ const char16_t kFreePlayTitle[] = u"FastTracking";
 const char16_t* stringText(const char* key) {
     const elStringTable* strings = elStringTable::getInstance();
     return strings != nullptr ? strings->getText(key) : u" ";
-}
-
-int32_t currentGoalKind() {
-    const int32_t level = gaCurrentLevel::instance()->levelIndex;
-    const gaProgression* progression = gaProgression::instance();
-    return progression != nullptr && progression->isLevel(level)
-               ? progression->getLevel(level).levelType
-               : gaProgression::kTypeNone;
 }
 
 }  // namespace
@@ -77,7 +68,7 @@ void gaLevelBanner::clear() {
     if (!built) return;
     elViewport* view = gaMainView();
     for (gaHUDText* text : {&title, &levelName, &subtitle, &prompt}) text->removeFrom(view);
-    if (view != nullptr && icon) view->removeVisual(icon.get());
+    if (icon) icon->removeFromViewport(view);
     icon.release();
     built = false;
 }
@@ -99,7 +90,7 @@ void gaLevelBanner::show() {
             if (gaObject* object = world->getObject(i)) object->setVisible(false);
     }
     timer = 0.0f;
-    const int32_t goalKind = currentGoalKind();
+    const int32_t goalKind = gaCurrentGoalKind();
     scripted = goalKind == gaProgression::kTypeScripted;
     build(goalKind);
 }
@@ -153,15 +144,11 @@ void gaLevelBanner::build(int32_t goalKind) {
         text->setVisible(true);
     }
     if (hasIcon) {
-        const float s = gaUIScale::get();
-        icon = new elVisual2d(elTextureResource(kGoalIcons[goalKind].set),
-                              elTextureResource(kGoalIcons[goalKind].texture));
-        icon->anchor = kAnchorCentre;
-        icon->setUVMax(1.0f / kIconFrames, 1.0f);
-        icon->setScale(s / kIconFrames, s);
-        icon->drawOrder = kTextLayer;
+        icon = new gaUILayeredItem(kGoalIcons[goalKind].set, kGoalIcons[goalKind].texture, true,
+                                   kTextLayer);
         icon->setPosition(startX, 0.5f * h);
-        if (elViewport* main = gaMainView()) main->addVisual(icon.get());
+        icon->addToViewport(gaMainView());
+        icon->setVisible(true);
     }
     pulseStep = 0.0f;
     built = true;

@@ -6,6 +6,7 @@
 #include "engine/scene/elVisual2d.h"
 #include "game/core/gaLevelServices.h"
 #include "game/presentation/gaHUDText.h"
+#include "game/presentation/gaUILayeredItem.h"
 
 // The banner that opens every fresh attempt at a level: the scene dims, the HUD and the level's
 // objects hide, the mission's number, name and galaxy welcome slide in from the right with the
@@ -36,8 +37,8 @@ public:
 
     int32_t state = kIdle;
     gaHUDText title, levelName, subtitle, prompt;
-    // The goal's icon: the first frame of its strip.
-    elSSP<elVisual2d> icon;
+    // The goal's icon; absent for goals without one.
+    elSSP<gaUILayeredItem> icon;
     float timer = 0.0f;
     float pulseStep = 0.0f;
     bool scripted = false;

@@ -2,6 +2,13 @@
 
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
+#include "game/frontend/gaProgression.h"
+#include "game/presentation/gaHUDBar.h"
+#include "game/presentation/gaHUDItemSunTarget.h"
+#include "game/presentation/gaHUDItemTarget.h"
+#include "game/presentation/gaHUDItemTimer.h"
+#include "game/presentation/gaHUDItemTotalValueTracker.h"
+#include "game/presentation/gaHUDLevel.h"
 #include "game/presentation/gaHUDText.h"
 #include "game/presentation/gaLevelTutorials.h"
 #include "game/world/gaLevelObject.h"
@@ -25,6 +32,18 @@ gaLevelHUD::gaLevelHUD() {
         for (const char* set : kTextureSets) device->loadTextureSet(elTextureResource(set), 0);
     }
     if (const elViewport* view = gaMainView()) viewWidth = static_cast<float>(view->x1 - view->x0);
+    // The fixed items, in the order of every forwarded call: the two bars, the target stars,
+    // the goal's running figure, and the ring on the aimed-at sun.
+    const int32_t goalKind = gaCurrentGoalKind();
+    addFixedItem(std::make_unique<gaHUDItemShieldBar>(viewWidth));
+    addFixedItem(std::make_unique<gaHUDItemFuel>(viewWidth));
+    addFixedItem(std::make_unique<gaHUDItemTarget>(viewWidth));
+    if (goalKind == gaProgression::kTypeTime) {
+        addFixedItem(std::make_unique<gaHUDItemTimer>(viewWidth));
+    } else {
+        addFixedItem(std::make_unique<gaHUDItemTotalValueTracker>(goalKind, viewWidth));
+    }
+    addFixedItem(std::make_unique<gaHUDItemSunTarget>());
     setVisible(false);
 }
 

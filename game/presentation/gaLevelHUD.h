@@ -9,11 +9,12 @@
 #include "game/presentation/gaHUDItemIndicator.h"
 
 // The in-level head-up display: owns the HUD items of the loaded level and forwards reset,
-// layout, visibility and the per-step update to them. Fixed items (updated only while shown)
-// come first in every forwarded call; then the off-screen indicators, one per sun, station and
-// meteor of a level larger than the screen, updated every step. It holds the HUD's texture sets
-// while it lives, and the level-wide switch for the HUD parts level objects draw themselves.
-// Game thread only.
+// layout, visibility and the per-step update to them. The fixed items (updated only while
+// shown) are the shield and fuel bars, the target stars, the timer of a time goal or the running
+// total of any other, and the ring on the aimed-at sun; they come first in every forwarded call;
+// then the off-screen indicators, one per sun, station and meteor of a level larger than the
+// screen, updated every step. It holds the HUD's texture sets while it lives, and the level-wide
+// switch for the HUD parts level objects draw themselves. Game thread only.
 class gaLevelHUD : public gaHUDManager {
 public:
     static constexpr int32_t kTextureSetCount = 9;
@@ -38,7 +39,7 @@ public:
     // After a display-mode change.
     void layout() override;
     // A sun's flare shakes every fixed item.
-    void glitch(float seconds);
+    void glitch(float seconds) override;
     void addFixedItem(std::unique_ptr<gaHUDItem> item) { fixedItems.push_back(std::move(item)); }
 
     std::vector<std::unique_ptr<gaHUDItem>> fixedItems;

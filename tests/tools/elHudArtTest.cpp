@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -45,6 +46,29 @@ TEST(elHudArt, DrawingsPutTheirShapesWhereTheSpritesExpectThem) {
     EXPECT_FALSE(elDrawHudPicture("nothing", 8, 8, picture));
     EXPECT_FALSE(elDrawHudPicture("arrowline", 0, 8, picture));
     EXPECT_FALSE(elDrawHudPicture("arrowline", 8, 100000, picture));
+}
+
+// The dial's band where a gauge fill uncovers it: a fill of 0 still draws the wedge from 45 to
+// 25 degrees below the right-hand horizontal, which must stay clear; the band runs from there
+// anticlockwise to 21 degrees past the top.
+TEST(elHudArt, DialBandLiesWhereTheGaugeFillSweeps) {
+    elPicture picture;
+    ASSERT_TRUE(elDrawHudPicture("dialfill", 1024, 256, picture));
+    const float radius = 0.415f;
+    auto alphaAtAngle = [&](int frame, float degrees) {
+        const float a = degrees * 3.14159265f / 180.0f;
+        const float x = (frame + 0.5f + radius * std::cos(a)) / 4.0f;
+        return alphaAt(picture, x, 0.5f - radius * std::sin(a));
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        for (float degrees : {-20.0f, 0.0f, 45.0f, 90.0f, 108.0f})
+            EXPECT_GT(alphaAtAngle(frame, degrees), 0) << frame << " at " << degrees;
+        for (float degrees : {-40.0f, -30.0f, 118.0f, 180.0f, 270.0f})
+            EXPECT_EQ(alphaAtAngle(frame, degrees), 0) << frame << " at " << degrees;
+    }
+    EXPECT_EQ(alphaAt(picture, 0.125f, 0.5f), 0) << "clear in the middle, for the icon";
+    for (const char* drawing : {"dialbase", "shieldicon", "fuelicon", "infinity", "sunring"})
+        EXPECT_TRUE(elDrawHudPicture(drawing, 128, 64, picture)) << drawing;
 }
 
 TEST(elHudArt, RecipesBecomeOneTexturePackPerSet) {

@@ -27,16 +27,19 @@ std::string lower(std::string text) {
     return text;
 }
 
-// "set|texture" of every line of the recipe, lower-cased.
+// "set|texture" of every line of the menu and HUD art recipes, lower-cased: the goal icons
+// these screens share with the HUD are drawn by the HUD's recipe.
 std::set<std::string> recipeNames() {
-    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/graphics/menus.art");
     std::set<std::string> names;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string set, texture;
-        if (words >> set >> texture) names.insert(lower(set) + "|" + lower(texture));
+    for (const char* recipe : {"/graphics/menus.art", "/hud/art.txt"}) {
+        std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + recipe);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+            std::istringstream words(line);
+            std::string set, texture;
+            if (words >> set >> texture) names.insert(lower(set) + "|" + lower(texture));
+        }
     }
     return names;
 }

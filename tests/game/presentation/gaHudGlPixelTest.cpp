@@ -34,15 +34,21 @@
 #include "game/core/gaGame.h"
 #include "game/core/gaShipStatus.h"
 #include "game/core/gaUtils.h"
+#include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaProgression.h"
 #include "game/presentation/gaHUDItemIndicator.h"
+#include "game/presentation/gaLevelHUD.h"
 #include "game/presentation/gaLevelTutorials.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaObjectSun.h"
 #include "tests/engine/graphics/glFrame.h"
+#include "tests/engine/tools/screenshotReference.h"
+#include "tests/game/frontend/campaignFixture.h"
 #include "tests/engine/ui/uiFixture.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elFontWriter.h"
 #include "tools/elHudArt.h"
+#include "tools/elMenuArt.h"
 #include "tools/elStringTableWriter.h"
 #include "tools/elTexturePackWriter.h"
 
@@ -289,6 +295,46 @@ TEST_F(HudGl, IndicatorsAndATutorialMatchTheReference) {
     }
     EXPECT_EQ(cellsOff, 0) << "cells off by more than " << kTolerance << " (worst " << worst
                            << "): see hud.png and hud_diff.png";
+}
+
+// The whole HUD of a time level as the game builds it, drawn with the demo's HUD art, compared
+// with references/levelHud.ppm (screenshotReference.h says how to make it again). The ship is
+// low on fuel, so the fuel dial flashes and shakes.
+TEST_F(HudGl, LevelHudMatchesTheReference) {
+    const char* source = std::getenv("KESTAVO_SOURCE_DIR");
+    const std::string top = source ? source : ".";
+    std::ifstream recipeFile(top + "/data/hud/art.txt");
+    // The sun ring is left out: no sun is aimed at, and it is the largest picture to draw.
+    std::string recipe, line;
+    while (std::getline(recipeFile, line))
+        if (line.find("sunring") == std::string::npos) recipe += line + "\n";
+    std::map<std::string, std::string> art;
+    std::string error;
+    ASSERT_TRUE(elBuildHudArt(recipe, art, error)) << error;
+    ASSERT_TRUE(
+        elBuildMenuArt("BE/HUD/TargetStars TargetStars 96 96 targetstars 255 215 80\n", art, error))
+        << error;
+    for (const auto& [path, bytes] : art) files.add(path, bytes);
+    files.add("scripts/defines.luac", kFixtureDefines);
+    files.add("scripts/progression.luac", kFixtureCampaign);
+    gaProgression campaign;
+    ASSERT_TRUE(campaign.load());
+    gaCurrentLevel current;
+    current.levelIndex = 2;
+
+    auto hud = std::make_unique<gaLevelHUD>();
+    hud->reset();
+    hud->setVisible(true);
+    for (int step = 0; step < 20; ++step) hud->update();
+    const std::vector<uint32_t> pixels = draw("levelHud");
+    const std::string why = ScreenshotReference::compare(
+        pixels, kWidth, kHeight, top + "/tests/game/presentation/references/levelHud.ppm",
+        "levelHud");
+    EXPECT_TRUE(why.empty()) << why;
+    // Releasing texture sets waits for frames that no window thread draws here: the device
+    // goes first, and the HUD then releases none.
+    device.reset();
+    hud.reset();
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(BannerTest, TimelineSlidesHoldsSlidesOutAndStartsTheLevelOnce) {
     steps(3);  // 0.375 s: halfway
     EXPECT_NEAR(banner.title.text->position.x, w, 1e-3f);
     EXPECT_NEAR(banner.title.shadow->position.x, w + 2, 1e-3f);
-    EXPECT_NEAR(banner.icon->position.x, w, 1e-3f);
-    EXPECT_EQ(banner.icon->position.y, 0.5f * h);
+    EXPECT_NEAR(banner.icon->getPosition().x, w, 1e-3f);
+    EXPECT_EQ(banner.icon->getPosition().y, 0.5f * h);
     steps(3);
     EXPECT_EQ(banner.getState(), gaLevelBanner::kHold) << "the slide ends on its time";
     EXPECT_EQ(banner.prompt.text->position, elVec2(0.5f * w, 0.92f * h));
@@ -103,7 +103,7 @@ TEST_F(BannerTest, TimelineSlidesHoldsSlidesOutAndStartsTheLevelOnce) {
     EXPECT_EQ(started(), 1);
     EXPECT_NEAR(banner.title.text->position.x, -0.5f * w, 1e-3f);
     EXPECT_FALSE(banner.title.text->visible);
-    EXPECT_FALSE(banner.icon->visible);
+    EXPECT_FALSE(banner.icon->getMainVisual()->visible);
     steps(30);
     EXPECT_EQ(started(), 1) << "exactly once";
 }
@@ -141,7 +141,7 @@ TEST_F(BannerTest, IconPromptAndPlacesFollowTheGoal) {
         banner.show();
         EXPECT_EQ(banner.icon.get() != nullptr, c.iconSet != nullptr);
         if (c.iconSet) {
-            EXPECT_STREQ(banner.icon->textureSet.getString(), c.iconSet);
+            EXPECT_STREQ(banner.icon->getMainVisual()->textureSet.getString(), c.iconSet);
         }
         EXPECT_TRUE(holdsText(*banner.prompt.text, gaUIScale::getFont(3), c.prompt));
         EXPECT_EQ(banner.levelName.text->position.y, c.nameY * h);
