@@ -50,7 +50,11 @@ void gaLevelModels::build(const gaLevelWorld& world) {
             }
         } else if (object.isStation()) {
             add(index, -1, "station/station");
-        } else if (object.type != gaLevelObject::kTutorialMarker) {
+        } else if (!object.isMeteor() && !object.isMine() &&
+                   object.type != gaLevelObject::kForceFieldNode &&
+                   object.type != gaLevelObject::kBlackHole &&
+                   object.type != gaLevelObject::kTutorialMarker) {
+            // Those kinds bring their own models with the world's visuals.
             add(index, -1, "sphere/sphere");
         }
     }

@@ -151,7 +151,9 @@ TEST_F(ShipHazardTest, FlyingIntoAPlanetOrAStationStopsTheShipAtItsSurface) {
         step();
         EXPECT_EQ(ship().state, gaShip::kFlying);
         EXPECT_NEAR(elVec3::distance(ship().position, body.position), contact, 1e-4f);
-        EXPECT_LT(ship().velocity.length(), 1e-3f);
+        // Nothing is left of the approach; a body's pull may still ease the ship round it.
+        const elVec3 inward = (body.position - ship().position).normalisedSafe();
+        EXPECT_LT(elVec3::dot(ship().velocity, inward), 1e-3f);
     }
 }
 
