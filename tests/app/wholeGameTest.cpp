@@ -76,10 +76,10 @@ TEST_F(WholeGame, AMalformedInputScriptEndsTheGameBeforeItStarts) {
     EXPECT_EQ(errors().find("state:"), std::string::npos) << "nothing ran";
 }
 
-// Boot, main menu, galaxy, playlist, the first mission flown (launched straight ahead, the plasma
-// taken and fired into the sun), a pause and the options reached from it; then a second start
-// of the game loads the save the first one made.
-TEST_F(WholeGame, FromTheBootIntoTheFirstLevelAndBackThroughTheSavedGame) {
+// Boot, main menu, galaxy, playlist, the first mission won (launched straight ahead, the plasma
+// taken and fired into the sun), its results, the next mission, a pause and the options reached
+// from it; then a second start of the game finds the win kept in the save and plays on.
+TEST_F(WholeGame, FromTheBootThroughAWonLevelAndBackThroughTheSavedGame) {
     const std::string first =
         "wait gaMainMenu\nidle 30\npress down\n" + std::string(kToTheMissions) + R"(
 shot levelSelection
@@ -94,7 +94,12 @@ idle 30
 press a
 idle 270                  # the plasma comes aboard
 hold rt 2
-idle 120
+wait gaResultsScreen      # the sun balanced, the lesson done
+idle 60
+press a                   # the next level
+wait gaLoadingScreen
+wait gaStateLevel
+idle 150
 press start
 wait gaPauseMenu
 idle 30
@@ -110,26 +115,39 @@ quit
     const std::vector<std::string> noLeakCheck = {
         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
     ASSERT_TRUE(startScript(first, noLeakCheck));
-    EXPECT_EQ(waitForEnd(kPatience * 2), 0) << output();
+    EXPECT_EQ(waitForEnd(kPatience * 4), 0) << output();
     expectStates({"gaLogos", "gaSaveGameScreen", "gaMainMenu", "gaGalaxySelectSwipe",
-                  "gaPlaylistLevelSelect", "gaLoadingScreen", "gaStateLevel", "gaPauseMenu",
-                  "gaOptions"});
+                  "gaPlaylistLevelSelect", "gaLoadingScreen", "gaStateLevel", "gaResultsScreen",
+                  "gaPauseMenu", "gaOptions"});
     ASSERT_TRUE(std::filesystem::exists(savePath())) << output();
     expectLikeReference("levelSelection");
     expectLikeReference("level");
 
-    const std::string saved = readFile(savePath());
+    // The second start shows the first mission's win on the mission grid and plays on from it.
     ASSERT_TRUE(startScript(R"(
 wait gaMainMenu
 idle 40
 shot mainMenu
 idle 10
+press down
+)" + std::string(kToTheMissions) + R"(
+shot levelSelectionKept
+press a                   # the focused mission
+wait gaStateLevel
+idle 10
 quit
 )",
                             noLeakCheck));
-    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
-    expectStates({"gaSaveGameScreen", "gaMainMenu"});
-    EXPECT_EQ(readFile(savePath()), saved) << "the save was loaded, not made again";
+    EXPECT_EQ(waitForEnd(kPatience * 2), 0) << output();
+    expectStates({"gaSaveGameScreen", "gaMainMenu", "gaPlaylistLevelSelect", "gaStateLevel"});
+    const Frame before = readFrame(temp.file("frame.levelSelection"));
+    const Frame after = readFrame(temp.file("frame.levelSelectionKept"));
+    ASSERT_EQ(before.rgba.size(), after.rgba.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < before.rgba.size(); i += 4)
+        changed += before.rgba[i] != after.rgba[i] || before.rgba[i + 1] != after.rgba[i + 1];
+    EXPECT_GT(changed, before.rgba.size() / 4 / 200) << "the kept progress shows on the grid";
+    expectLikeReference("levelSelectionKept");
     expectLikeReference("mainMenu");
 }
 
