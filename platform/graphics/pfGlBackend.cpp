@@ -423,7 +423,10 @@ pfResult GlBackend::createTexture(pfBaseTexture& texture) {
     for (uint32_t face = 0; face < texture.faceCount(); ++face) {
         for (uint32_t level = 0; level < texture.levelCount(); ++level) {
             uint32_t w = texture.levelWidth(level), h = texture.levelHeight(level);
-            const uint8_t* data = texture.levelData(face, level);
+            // A new texture's CPU copy is all zeros and the driver clears the storage it makes
+            // itself, so nothing is read from the copy: its pages stay untouched until the
+            // first lock writes them, and the unlock uploads what was written.
+            const uint8_t* data = nullptr;
             if (f.compressed) {
                 gl_.CompressedTexImage2D(faceTargetOf(texture, face), GLint(level),
                                          f.internalFormat, GLsizei(w), GLsizei(h), 0,

@@ -1,5 +1,7 @@
 #include "platform/graphics/pfTexture.h"
 
+#include <new>
+
 #include "platform/graphics/pfDevice.h"
 #include "platform/graphics/pfFormatInfo.h"
 #include "platform/graphics/pfGraphicsControl.h"
@@ -98,8 +100,9 @@ pfBaseTexture::pfBaseTexture(pfDevice& device, pfResourceType type, uint32_t wid
         data_.resize(size_t(levels) * faces);
         for (uint32_t f = 0; f < faces; ++f) {
             for (uint32_t l = 0; l < levels; ++l) {
-                data_[size_t(f) * levels + l].assign(
-                    pfLevelSize(format, levelWidth(l), levelHeight(l)), 0);
+                data_[size_t(f) * levels + l].reset(static_cast<uint8_t*>(
+                    std::calloc(pfLevelSize(format, levelWidth(l), levelHeight(l)), 1)));
+                if (!data_[size_t(f) * levels + l]) throw std::bad_alloc();
             }
         }
     }
@@ -128,7 +131,7 @@ pfResult pfBaseTexture::getLevelDesc(uint32_t level, pfSurfaceDesc& desc) const 
 
 uint8_t* pfBaseTexture::levelData(uint32_t face, uint32_t level) {
     if (data_.empty() || !validLevel(face, level)) return nullptr;
-    return data_[size_t(face) * levels_ + level].data();
+    return data_[size_t(face) * levels_ + level].get();
 }
 
 pfResult pfBaseTexture::lockLevel(uint32_t face, uint32_t level, pfLockedRect& locked,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -95,7 +96,12 @@ private:
     uint32_t faces_;
     uint32_t usage_;
     pfFormat format_;
-    std::vector<std::vector<uint8_t>> data_;  // face-major
+    // Freed with std::free: the levels come from calloc, which hands large blocks over as
+    // untouched zero pages instead of writing zeros the loader overwrites at once.
+    struct FreeLevel {
+        void operator()(uint8_t* level) const { std::free(level); }
+    };
+    std::vector<std::unique_ptr<uint8_t[], FreeLevel>> data_;  // face-major
     std::vector<LockState> locks_;
     std::vector<std::unique_ptr<pfSurface>> surfaces_;
 };
