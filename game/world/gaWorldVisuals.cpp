@@ -141,11 +141,13 @@ void gaWorldVisuals::build(gaLevelWorld& world) {
         links_.push_back(std::move(entry));
     }
     suns_.build(world);
+    readout_.build(world);
     update(world);
 }
 
 void gaWorldVisuals::update(const gaLevelWorld& world) {
     suns_.update(world);
+    readout_.update(world);
     const float dt = gaGame::scaledStepTime;
     const elMatrix34 upright;
     for (ObjectModel& entry : objects_) {
@@ -233,6 +235,7 @@ void gaWorldVisuals::release() {
         for (elSSP<elVisual3d>& charge : entry.charges) dropVisual(charge);
     }
     suns_.release();
+    readout_.release();
     objects_.clear();
     holes_.clear();
     links_.clear();
