@@ -142,12 +142,14 @@ void gaWorldVisuals::build(gaLevelWorld& world) {
     }
     suns_.build(world);
     readout_.build(world);
+    bodies_.build(world);
     update(world);
 }
 
 void gaWorldVisuals::update(const gaLevelWorld& world) {
     suns_.update(world);
     readout_.update(world);
+    bodies_.update(world);
     const float dt = gaGame::scaledStepTime;
     const elMatrix34 upright;
     for (ObjectModel& entry : objects_) {
@@ -236,6 +238,7 @@ void gaWorldVisuals::release() {
     }
     suns_.release();
     readout_.release();
+    bodies_.release();
     objects_.clear();
     holes_.clear();
     links_.clear();

@@ -6,6 +6,7 @@
 #include "engine/core/elMatrix34.h"
 #include "engine/core/elSSP.h"
 #include "engine/scene/elVisual3d.h"
+#include "game/world/gaBodyVisuals.h"
 #include "game/world/gaSunReadout.h"
 #include "game/world/gaSunVisuals.h"
 
@@ -13,9 +14,9 @@ class gaLevelWorld;
 
 // The models of the level's hazards and helpers in the main view: meteors, mines with their
 // blinking lights, force-field nodes and their beams (with the no-pass segments and the charge
-// sparks at both ends), black holes as their three spheres, tutorial markers, and the suns'
-// burning layers and energy readouts. Every step
-// each model follows its object; objects are found again by their index in the world's lists,
+// sparks at both ends), black holes as their three spheres, tutorial markers, the suns'
+// burning layers and energy readouts, and the bodies' gravity rings, rays, shadows and glows. Every
+// step each model follows its object; objects are found again by their index in the world's lists,
 // so a world refilled by another level never leaves a model on a freed object. Game thread only.
 class gaWorldVisuals {
 public:
@@ -29,7 +30,7 @@ public:
     void release();
     bool empty() const {
         return objects_.empty() && holes_.empty() && links_.empty() && suns_.sunModels().empty() &&
-               readout_.readouts().empty();
+               readout_.readouts().empty() && bodies_.bodyModels().empty();
     }
 
     // The length of a model's own animation in seconds, the model loaded first; 0 without a
@@ -68,6 +69,7 @@ public:
     const std::vector<LinkModel>& linkModels() const { return links_; }
     const gaSunVisuals& sunVisuals() const { return suns_; }
     const gaSunReadout& sunReadout() const { return readout_; }
+    const gaBodyVisuals& bodyVisuals() const { return bodies_; }
 
 private:
     std::vector<ObjectModel> objects_;
@@ -75,4 +77,5 @@ private:
     std::vector<LinkModel> links_;
     gaSunVisuals suns_;
     gaSunReadout readout_;
+    gaBodyVisuals bodies_;
 };
