@@ -140,10 +140,16 @@ void gaWorldVisuals::build(gaLevelWorld& world) {
         link.chargeLength = chargeLength;
         links_.push_back(std::move(entry));
     }
+    suns_.build(world);
+    readout_.build(world);
+    bodies_.build(world);
     update(world);
 }
 
 void gaWorldVisuals::update(const gaLevelWorld& world) {
+    suns_.update(world);
+    readout_.update(world);
+    bodies_.update(world);
     const float dt = gaGame::scaledStepTime;
     const elMatrix34 upright;
     for (ObjectModel& entry : objects_) {
@@ -230,6 +236,9 @@ void gaWorldVisuals::release() {
         for (elSSP<elVisual3d>& segment : entry.segments) dropVisual(segment);
         for (elSSP<elVisual3d>& charge : entry.charges) dropVisual(charge);
     }
+    suns_.release();
+    readout_.release();
+    bodies_.release();
     objects_.clear();
     holes_.clear();
     links_.clear();

@@ -6,13 +6,17 @@
 #include "engine/core/elMatrix34.h"
 #include "engine/core/elSSP.h"
 #include "engine/scene/elVisual3d.h"
+#include "game/world/gaBodyVisuals.h"
+#include "game/world/gaSunReadout.h"
+#include "game/world/gaSunVisuals.h"
 
 class gaLevelWorld;
 
 // The models of the level's hazards and helpers in the main view: meteors, mines with their
 // blinking lights, force-field nodes and their beams (with the no-pass segments and the charge
-// sparks at both ends), black holes as their three spheres, and tutorial markers. Every step
-// each model follows its object; objects are found again by their index in the world's lists,
+// sparks at both ends), black holes as their three spheres, tutorial markers, the suns'
+// burning layers and energy readouts, and the bodies' gravity rings, rays, shadows and glows. Every
+// step each model follows its object; objects are found again by their index in the world's lists,
 // so a world refilled by another level never leaves a model on a freed object. Game thread only.
 class gaWorldVisuals {
 public:
@@ -24,7 +28,10 @@ public:
     void build(gaLevelWorld& world);
     void update(const gaLevelWorld& world);
     void release();
-    bool empty() const { return objects_.empty() && holes_.empty() && links_.empty(); }
+    bool empty() const {
+        return objects_.empty() && holes_.empty() && links_.empty() && suns_.sunModels().empty() &&
+               readout_.readouts().empty() && bodies_.bodyModels().empty();
+    }
 
     // The length of a model's own animation in seconds, the model loaded first; 0 without a
     // graphics device.
@@ -60,9 +67,15 @@ public:
     const std::vector<ObjectModel>& objectModels() const { return objects_; }
     const std::vector<HoleModel>& holeModels() const { return holes_; }
     const std::vector<LinkModel>& linkModels() const { return links_; }
+    const gaSunVisuals& sunVisuals() const { return suns_; }
+    const gaSunReadout& sunReadout() const { return readout_; }
+    const gaBodyVisuals& bodyVisuals() const { return bodies_; }
 
 private:
     std::vector<ObjectModel> objects_;
     std::vector<HoleModel> holes_;
     std::vector<LinkModel> links_;
+    gaSunVisuals suns_;
+    gaSunReadout readout_;
+    gaBodyVisuals bodies_;
 };

@@ -1,0 +1,206 @@
+#include "game/world/gaBodyVisuals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "game/world/gaLevelWorld.h"
+#include "game/world/gaObjectSun.h"
+#include "game/world/gaWorldVisuals.h"
+
+namespace {
+
+constexpr float kHalfPi = 1.5707964f;
+constexpr const char* kGlowModels[4] = {"be/light/yellowglow", "be/light/blueglow",
+                                        "be/light/greenglow", "be/light/redglow"};
+constexpr float kShadowFade = 50.0f;
+constexpr float kWashReach = 40.0f;
+// The renderer draws a visual's nodes opaque at full opacity and at the visual's own opacity
+// below it: the gravity glow and the rays are faint veils, and no ring or glow quite opaque.
+constexpr uint8_t kSoftAlpha = 254;
+constexpr uint8_t kGravityGlowAlpha = 40;
+constexpr uint8_t kRaysAlpha = 110;
+
+bool hasRing(const gaLevelObject& o) {
+    return o.isPlanet() || o.isMine() || (o.isSun() && o.radius < o.outerRadius);
+}
+
+// The rows of a camera-facing orientation turned about the view axis by angle.
+elMatrix34 turnedFacing(const elMatrix34& facing, float angle) {
+    elMatrix34 m = facing;
+    const float c = std::cos(angle), s = std::sin(angle);
+    m.rows[0] = facing.rows[0] * c + facing.rows[1] * s;
+    m.rows[1] = facing.rows[1] * c - facing.rows[0] * s;
+    return m;
+}
+
+void place(elVisual3d& visual, const elMatrix34& orientation, const elVec3& at, float scale) {
+    visual.transform = orientation;
+    visual.transform.translation() = at;
+    visual.scale = elVec3(scale, scale, scale);
+}
+
+// The first suns of the world by distance from point, nearest first (list order on ties).
+std::vector<std::pair<float, const gaObjectSun*>> nearestSuns(const gaLevelWorld& world,
+                                                              const elVec3& point) {
+    std::vector<std::pair<float, const gaObjectSun*>> suns;
+    for (const gaObjectSun* sun : world.suns)
+        suns.emplace_back(elVec3::distance(point, sun->position), sun);
+    std::stable_sort(suns.begin(), suns.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (suns.size() > size_t(gaBodyVisuals::kSunSlots)) suns.resize(gaBodyVisuals::kSunSlots);
+    return suns;
+}
+
+}  // namespace
+
+const char* gaBodyVisuals::gravityRingModel(float outerRadius) {
+    return outerRadius >= 10.0f ? "be/gravity/gravitystar" : "be/gravity/gravity_station";
+}
+
+uint8_t gaBodyVisuals::gravityRingAlpha(float outerRadius) {
+    if (!std::isfinite(outerRadius)) return outerRadius > 0.0f ? 64 : 255;
+    const float alpha = outerRadius >= 10.0f
+                            ? std::clamp(255.0f - 10.0f * outerRadius, 64.0f, 255.0f)
+                            : std::clamp(255.0f - 25.0f * outerRadius, 127.0f, 255.0f);
+    return static_cast<uint8_t>(alpha);
+}
+
+int32_t gaBodyVisuals::shadowAlpha(float sunDistance) {
+    const float d =
+        std::isnan(sunDistance) ? kShadowFade : std::clamp(sunDistance, 0.0f, kShadowFade);
+    return static_cast<int32_t>(std::floor((1.0f - d / kShadowFade) * 255.0f));
+}
+
+int32_t gaBodyVisuals::shadowWash(float wash) {
+    if (std::isnan(wash)) return 0;
+    return static_cast<int32_t>(std::clamp(wash / 6.0f * 255.0f * 4.0f, 0.0f, 255.0f));
+}
+
+uint8_t gaBodyVisuals::plasmaGlowAlpha(float distance) {
+    if (!(distance < kGlowReach)) return 0;
+    const float near = 1.0f - std::min(std::max(distance, 0.0f) / kGlowReach, 1.0f);
+    return static_cast<uint8_t>(std::min(255.0f, 2.0f * std::floor(255.0f * near)));
+}
+
+const char* gaBodyVisuals::glowModel(int32_t colour) {
+    return colour >= 0 && colour < 4 ? kGlowModels[colour] : nullptr;
+}
+
+void gaBodyVisuals::build(const gaLevelWorld& world) {
+    release();
+    const char* glow = world.suns.empty() ? nullptr : glowModel(world.suns[0]->colour);
+    for (size_t i = 0; i < world.objects.size(); ++i) {
+        const gaLevelObject& o = *world.objects[i];
+        if (!hasRing(o)) continue;
+        BodyModel entry;
+        entry.object = static_cast<int32_t>(i);
+        entry.gravityRing = gaWorldVisuals::makeVisual(gravityRingModel(o.outerRadius), true);
+        entry.gravityRing->alpha = std::min(gravityRingAlpha(o.outerRadius), kSoftAlpha);
+        if (!o.isMine()) entry.gravity = gaWorldVisuals::makeVisual("be/gravity/gravity", true);
+        if (o.isPlanet())
+            entry.rays = gaWorldVisuals::makeVisual("be/planetrays/planetrays", false);
+        if ((o.isPlanet() || o.isMine()) && o.castsShadows) {
+            for (auto& shadow : entry.shadows)
+                shadow = gaWorldVisuals::makeVisual("be/planetshadow/planetshadow", false);
+        }
+        if ((o.isPlanet() || o.isMine()) && glow != nullptr) {
+            for (int32_t g = 0; g < kGlows; ++g)
+                entry.glows.push_back(gaWorldVisuals::makeVisual(glow, false));
+        }
+        bodies_.push_back(std::move(entry));
+    }
+    update(world);
+}
+
+void gaBodyVisuals::update(const gaLevelWorld& world) {
+    const elMatrix34 upright;
+    const elMatrix34 facing = gaWorldVisuals::facingCamera();
+    for (BodyModel& entry : bodies_) {
+        if (entry.object >= static_cast<int32_t>(world.objects.size())) continue;
+        const gaLevelObject& o = *world.objects[size_t(entry.object)];
+        const bool on = o.isActive();
+        const float r = o.getRadius();
+        entry.gravityRing->visible = on ? 1 : 0;
+        place(*entry.gravityRing, upright, o.position, o.outerRadius);
+        if (entry.gravity) {
+            entry.gravity->visible = on ? 1 : 0;
+            place(*entry.gravity, facing, o.position, 5.0f * r);
+        }
+        if (entry.rays) {
+            const auto suns = nearestSuns(world, o.position);
+            entry.rays->visible = on && !suns.empty() ? 1 : 0;
+            if (!suns.empty()) {
+                const elVec3 s = (suns[0].second->position - o.position).normalisedSafe();
+                place(*entry.rays, turnedFacing(facing, std::atan2(s.y, -s.x)), o.position,
+                      1.025f * r);
+            }
+        }
+        updateShadows(world, o, entry);
+        updateGlows(world, o, entry);
+    }
+}
+
+void gaBodyVisuals::updateShadows(const gaLevelWorld& world, const gaLevelObject& body,
+                                  BodyModel& entry) {
+    if (!entry.shadows[0]) return;
+    const auto suns = nearestSuns(world, body.position);
+    for (size_t i = 0; i < entry.shadows.size(); ++i) {
+        elVisual3d& shadow = *entry.shadows[i];
+        if (i >= suns.size() || !body.isActive()) {
+            shadow.visible = 0;
+            continue;
+        }
+        const elVec3 u = (body.position - suns[i].second->position).normalisedSafe();
+        int32_t alpha = shadowAlpha(suns[i].first);
+        if (suns.size() >= 2) {
+            float wash = 0.0f;
+            for (size_t j = 0; j < suns.size(); ++j) {
+                if (j == i) continue;
+                const elVec3 to = (suns[j].second->position - body.position).normalisedSafe();
+                wash += (elVec3::dot(u, to) + 1.0f) * (1.0f - suns[j].first / kWashReach);
+            }
+            alpha = std::max(alpha - shadowWash(wash), 0);
+        }
+        const float size = body.radius;
+        place(shadow, elMatrix34::fromRotationZ(std::atan2(u.y, u.x)), body.position, size);
+        shadow.alpha = static_cast<uint8_t>(std::clamp(alpha, 0, 254));
+        shadow.visible = size > 0.0f && alpha > 0 ? 1 : 0;
+    }
+}
+
+void gaBodyVisuals::updateGlows(const gaLevelWorld& world, const gaLevelObject& body,
+                                BodyModel& entry) {
+    for (elSSP<elVisual3d>& glow : entry.glows) glow->visible = 0;
+    if (entry.glows.empty() || !body.isActive()) return;
+    std::vector<std::pair<float, const gaLevelObject*>> near;
+    for (const auto& object : world.objects) {
+        if (!object->isPlasma() || !object->isActive()) continue;
+        const float d = elVec3::distance(object->position, body.position);
+        if (d < kGlowReach) near.emplace_back(d, object.get());
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const elVec3 toCamera = gaWorldVisuals::towardCamera(body.position);
+    for (size_t i = 0; i < near.size() && i < entry.glows.size(); ++i) {
+        const elVec3 u = (near[i].second->position - body.position).normalisedSafe();
+        elVisual3d& glow = *entry.glows[i];
+        glow.transform = elMatrix34::fromRotationZ(std::atan2(u.y, u.x) - kHalfPi);
+        glow.transform.translation() =
+            body.position + u * (0.95f * body.radius) + toCamera * body.radius;
+        glow.scale = elVec3(1.0f, 1.0f, 1.0f);
+        glow.alpha = std::min(plasmaGlowAlpha(near[i].first), kSoftAlpha);
+        glow.visible = 1;
+    }
+}
+
+void gaBodyVisuals::release() {
+    for (BodyModel& entry : bodies_) {
+        gaWorldVisuals::dropVisual(entry.gravityRing);
+        gaWorldVisuals::dropVisual(entry.gravity);
+        gaWorldVisuals::dropVisual(entry.rays);
+        for (auto& shadow : entry.shadows) gaWorldVisuals::dropVisual(shadow);
+        for (auto& glow : entry.glows) gaWorldVisuals::dropVisual(glow);
+    }
+    bodies_.clear();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/elSSP.h"
+#include "engine/core/elVec3.h"
+#include "engine/scene/elVisual3d.h"
+
+class gaLevelWorld;
+class gaLevelObject;
+
+// What the level's bodies show round them in the main view: the gravity ring at a planet's,
+// mine's or large sun's reach with the soft gravity glow, a planet's rays turned toward its
+// nearest sun, the shadow it casts away from each of the first four suns, and the glows that
+// plasma close to a planet or mine lights on its surface. Bodies are found again by their index
+// in the world's list. Game thread only.
+class gaBodyVisuals {
+public:
+    static constexpr int32_t kSunSlots = 4;
+    static constexpr int32_t kGlows = 10;
+    // Plasma lights a glow closer than this.
+    static constexpr float kGlowReach = 5.0f;
+
+    gaBodyVisuals() = default;
+    ~gaBodyVisuals() { release(); }
+    gaBodyVisuals(const gaBodyVisuals&) = delete;
+    gaBodyVisuals& operator=(const gaBodyVisuals&) = delete;
+
+    void build(const gaLevelWorld& world);
+    void update(const gaLevelWorld& world);
+    void release();
+
+    // The ring's model for an outer radius: the star ring from 10 units, else the station ring.
+    static const char* gravityRingModel(float outerRadius);
+    // The ring's opacity: wide rings fade more, the star ring down to 64, the station ring 127.
+    static uint8_t gravityRingAlpha(float outerRadius);
+    // A shadow's own opacity at its sun's distance: dark next to the sun, gone at 50 units.
+    static int32_t shadowAlpha(float sunDistance);
+    // How much the other suns wash a shadow out: wash is the sum over the other suns of
+    // (facing + 1) x (1 - distance / 40), facing being the cosine between the shadow's
+    // direction and the way to that sun.
+    static int32_t shadowWash(float wash);
+    // A plasma glow's opacity at a distance: full up to half the reach, gone at the reach.
+    static uint8_t plasmaGlowAlpha(float distance);
+    // The glow model of a sun colour; null for a colour without one.
+    static const char* glowModel(int32_t colour);
+
+    struct BodyModel {
+        int32_t object = -1;
+        elSSP<elVisual3d> gravityRing;
+        elSSP<elVisual3d> gravity;
+        elSSP<elVisual3d> rays;
+        std::array<elSSP<elVisual3d>, kSunSlots> shadows;
+        std::vector<elSSP<elVisual3d>> glows;
+    };
+    const std::vector<BodyModel>& bodyModels() const { return bodies_; }
+
+private:
+    void updateShadows(const gaLevelWorld& world, const gaLevelObject& body, BodyModel& entry);
+    void updateGlows(const gaLevelWorld& world, const gaLevelObject& body, BodyModel& entry);
+    std::vector<BodyModel> bodies_;
+};
