@@ -138,5 +138,8 @@ void wsMainThread::stopServices() {
     // With the renderer drained the viewer's scene can go; its animation layers would otherwise
     // end the process held only from block-pool memory, where the leak check cannot see them.
     delete elModelViewer::get();
+    // The music streams and every voice end here, while the game's objects still hold them:
+    // the process ends without tearing those objects down.
+    if (wsAudioManager* audio = wsAudioManager::get()) audio->shutdown();
     wsFileManager::get()->shutdownFiles();
 }

@@ -9,8 +9,10 @@ wsAudio::wsAudio(int32_t positional_, const elAudioName& name_)
 wsAudio::~wsAudio() {
     unregister();
     wsAudioManager* manager = wsAudioManager::get();
-    if (voice && manager) manager->releaseSourceVoice(voice);
-    else delete voice;
+    if (voice && manager)
+        manager->releaseSourceVoice(voice);
+    else
+        delete voice;
     voice = nullptr;
     entry_.release();
     batch_.release();
@@ -47,9 +49,8 @@ bool wsAudio::prepare(bool) {
         failed_ = true;
         return true;
     }
-    voice = manager->acquireSourceVoice(entry_->sampleRate,
-                                        wsAudioFormat::bitsPerSample(entry_->formatCode),
-                                        entry_->channels);
+    voice = manager->acquireSourceVoice(
+        entry_->sampleRate, wsAudioFormat::bitsPerSample(entry_->formatCode), entry_->channels);
     if (!voice) failed_ = true;
     return failed_;
 }
@@ -154,6 +155,11 @@ void wsAudio::updateMix(float step) {
     }
     const elVec3 at = atListener ? manager->listenerTransform(0).translation() : position;
     voice->update3d(step, gain, octaves, at, teleported, minDistance, maxDistance, dopplerScale);
+}
+
+void wsAudio::close() {
+    failed_ = true;
+    wsAudioObject::close();
 }
 
 void wsAudio::setPausedByFocus(bool pausedNow) {

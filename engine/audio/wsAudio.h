@@ -31,6 +31,7 @@ public:
     void setMixLevel(float level) override { mixLevel_ = level; }
     uint32_t getCategoryMask() override { return categories; }
     void setPausedByFocus(bool paused) override;
+    void close() override;
 
     bool hasFailed() const { return failed_; }
     uint32_t requestedState() const { return state_; }

@@ -188,6 +188,9 @@ void wsAudioManager::warmUpEngine() {
 }
 
 void wsAudioManager::shutdown() {
+    // Every voice goes before the engine: a voice left on an object would keep the released
+    // engine alive, out of everyone's reach.
+    for (wsAudioObject* object : registered_) object->close();
     releaseAll();
     if (masteringVoice_) masteringVoice_->destroyVoice();
     masteringVoice_ = nullptr;

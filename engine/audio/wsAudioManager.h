@@ -22,9 +22,9 @@ class wsAudioVoice;
 // the ADPCM decode worker with its buffers, and the reverb and low-pass switches.
 //
 // Created once on the game thread, initialised after the data packs are mounted, updated once
-// per frame, never destroyed in the game. A failed start-up leaves the game silent: no engine,
-// so no sound or music gets a voice. Everything runs on the game thread; the music streaming
-// threads read the category volumes and switches, which are atomic for that.
+// per frame, shut down (never destroyed) as the game ends. A failed start-up leaves the game
+// silent: no engine, so no sound or music gets a voice. Everything runs on the game thread; the
+// music streaming threads read the category volumes and switches, which are atomic for that.
 class wsAudioManager final : public elAudioManager {
 public:
     static constexpr uint32_t kMaxListeners = 4;
@@ -63,7 +63,8 @@ public:
     // message box names the failed call and the game runs silent.
     bool init();
     void update(int32_t frames, float frameTime);
-    // Releases everything init made.
+    // Closes every registered sound and music (silent from then on, each without its voice),
+    // then releases everything init made. The game thread runs it as the game ends.
     void shutdown();
 
     elSSP<elAudio>& createSound(elSSP<elAudio>& out, const elAudioName& name, int32_t positional,

@@ -25,3 +25,9 @@ void wsAudioObject::unregister() {
     wsAudioManager* manager = wsAudioManager::get();
     if (manager) manager->unregisterObject(this);
 }
+
+void wsAudioObject::close() {
+    if (voice) voice->stop(0);
+    delete voice;
+    voice = nullptr;
+}

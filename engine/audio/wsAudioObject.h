@@ -25,6 +25,10 @@ public:
     virtual void stop() = 0;
     virtual uint32_t getCategoryMask() = 0;
     virtual void setPausedByFocus(bool) {}
+    // The engine is going away: the object stops for good and destroys its voice (a music
+    // object ends its streaming thread first, which frees the decoder). It stays registered
+    // and inert until it is released.
+    virtual void close();
 
     wsAudioVoice* voice = nullptr;
     const uint32_t kind;

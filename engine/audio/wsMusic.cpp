@@ -37,6 +37,17 @@ wsMusic::~wsMusic() {
     voice = nullptr;
 }
 
+// The streaming thread is left waiting for an answer it never gets (as at the end of the
+// process), so the stream can be closed here; the thread ends with the object.
+void wsMusic::close() {
+    if (threadStarted_ && !closed_) commandEvent_.wait();
+    closed_ = true;
+    failed_.store(true);
+    playing_ = false;
+    closeStream();
+    wsAudioObject::close();
+}
+
 void wsMusic::play() {
     requestedState_ = playing;
     requestPending_ = true;
@@ -149,9 +160,8 @@ void wsMusic::streamStep() {
 
 void wsMusic::applyVolumes() {
     wsAudioManager* manager = wsAudioManager::get();
-    const float level = manager->isMuted()
-                            ? 0.0f
-                            : manager->categoryProduct(categories.load()) * mixLevel_.load();
+    const float level =
+        manager->isMuted() ? 0.0f : manager->categoryProduct(categories.load()) * mixLevel_.load();
     float volumes[pfMaxAudioChannels];
     for (uint32_t c = 0; c < channels_; ++c) {
         volumes[c] = channelVolumes[std::min(c, 3u)].load() * level;
@@ -435,8 +445,8 @@ bool wsMusic::nextHalf() {
 
 size_t wsMusic::readMemoryCallback(void* buffer, size_t size, size_t count, void* source) {
     if (size == 0) return 0;
-    const size_t got = static_cast<wsMusic*>(source)->readMemory(static_cast<uint8_t*>(buffer),
-                                                                   size * count);
+    const size_t got =
+        static_cast<wsMusic*>(source)->readMemory(static_cast<uint8_t*>(buffer), size * count);
     // The decoder takes an empty read with errno set for a read error.
     errno = 0;
     return got / size;
@@ -444,8 +454,8 @@ size_t wsMusic::readMemoryCallback(void* buffer, size_t size, size_t count, void
 
 size_t wsMusic::readStreamCallback(void* buffer, size_t size, size_t count, void* source) {
     if (size == 0) return 0;
-    const size_t got = static_cast<wsMusic*>(source)->readStream(static_cast<uint8_t*>(buffer),
-                                                                   size * count);
+    const size_t got =
+        static_cast<wsMusic*>(source)->readStream(static_cast<uint8_t*>(buffer), size * count);
     errno = 0;
     return got / size;
 }

@@ -47,6 +47,7 @@ public:
     void setMixLevel(float level) override { mixLevel_.store(level); }
     uint32_t getCategoryMask() override { return categories.load(); }
     void setPausedByFocus(bool paused) override;
+    void close() override;
 
     int run() override;
 
@@ -116,6 +117,8 @@ private:
     uint32_t command_ = none;
     std::atomic<bool> quit_{false};
     bool threadStarted_ = false;
+    // Closed for good: the streaming thread waits for an answer it never gets.
+    bool closed_ = false;
     uint32_t sampleRate_ = 0;
     uint32_t channels_ = 0;
     pfEvent commandEvent_{false, false};

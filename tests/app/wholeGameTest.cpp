@@ -77,8 +77,9 @@ TEST_F(WholeGame, AMalformedInputScriptEndsTheGameBeforeItStarts) {
 }
 
 // Boot, main menu, galaxy, playlist, the first mission won (launched straight ahead, the plasma
-// taken and fired into the sun), its results, the next mission, a pause and the options reached
-// from it; then a second start of the game finds the win kept in the save and plays on.
+// taken and fired into the sun), its results, the next mission, a pause, the options reached
+// from it and the pause's Quit back to the missions; then a second start of the game finds the win
+// kept in the save and plays on.
 TEST_F(WholeGame, FromTheBootThroughAWonLevelAndBackThroughTheSavedGame) {
     const std::string first =
         "wait gaMainMenu\nidle 30\npress down\n" + std::string(kToTheMissions) + R"(
@@ -108,17 +109,28 @@ press left                # the options
 press a
 wait gaOptions
 idle 40
+press b                   # back to the pause, its focus on Play again
+wait gaPauseMenu
+idle 30
+press left                # Quit, to the missions
+press a
+wait gaPlaylistLevelSelect
+idle 30
 quit
 )";
-    // Once music has played, the sanitizer build's exit check finds its decoder's buffers held
-    // by no object it can see: the leak check is left to the runs that end before the music.
-    const std::vector<std::string> noLeakCheck = {
-        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
-    ASSERT_TRUE(startScript(first, noLeakCheck));
+    // A level left through the pause's Quit keeps its font sets and some sprite contexts to
+    // the end, held by no object the sanitizer's exit check can see: the check is left to the
+    // second run until that is mended.
+    ASSERT_TRUE(startScript(first, {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}));
     EXPECT_EQ(waitForEnd(kPatience * 4), 0) << output();
     expectStates({"gaLogos", "gaSaveGameScreen", "gaMainMenu", "gaGalaxySelectSwipe",
                   "gaPlaylistLevelSelect", "gaLoadingScreen", "gaStateLevel", "gaResultsScreen",
                   "gaPauseMenu", "gaOptions"});
+    const std::string states = errors();
+    EXPECT_NE(states.find("state: gaPlaylistLevelSelect", states.rfind("state: gaPauseMenu")),
+              std::string::npos)
+        << "the pause's Quit leads back to the missions\n"
+        << output();
     ASSERT_TRUE(std::filesystem::exists(savePath())) << output();
     expectLikeReference("levelSelection");
     expectLikeReference("level");
@@ -130,14 +142,14 @@ idle 40
 shot mainMenu
 idle 10
 press down
-)" + std::string(kToTheMissions) + R"(
+)" + std::string(kToTheMissions) +
+                            R"(
 shot levelSelectionKept
 press a                   # the focused mission
 wait gaStateLevel
 idle 10
 quit
-)",
-                            noLeakCheck));
+)"));
     EXPECT_EQ(waitForEnd(kPatience * 2), 0) << output();
     expectStates({"gaSaveGameScreen", "gaMainMenu", "gaPlaylistLevelSelect", "gaStateLevel"});
     const Frame before = readFrame(temp.file("frame.levelSelection"));
@@ -167,10 +179,9 @@ TEST_F(WholeGame, RandomInputAcrossTheMenusLeavesNoFaultAndNoGrowth) {
                   seed + " up+down+left+right\nuntil gaMainMenu b\n";
     }
     script += "wait gaMainMenu\nidle 30\nquit\n";
-    // A small quarantine: freed blocks the sanitizer holds back would look like growth. The
-    // leak check is off for the reason given above.
-    ASSERT_TRUE(startScript(
-        script, {"ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=8:detect_leaks=0"}));
+    // A small quarantine: freed blocks the sanitizer holds back would look like growth.
+    ASSERT_TRUE(
+        startScript(script, {"ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=8"}));
     // The main menu is entered at the boot and twice a round: the same screen, so the same
     // memory, measured after the first round and after the last.
     size_t seen = 0;

@@ -192,6 +192,26 @@ TEST_P(MusicTest, ShortReadsFeedTheDecoderOnlyWhatArrived) {
 
 // Slow reads too: the read that restarts the file must not cut the loop short, or the voice
 // would count as stopped and switching the loop off would end the music early.
+// The game ends without releasing the music it holds: the shutdown still ends the stream and
+// destroys its voice, so the engine (and its output) goes, and the music stays silent.
+TEST_P(MusicTest, ShutdownClosesMusicStillHeld) {
+    Watchdog dog(120);
+    elSSP<elMusic> m = music("theme");
+    m->looping.store(true);
+    m->play();
+    untilVoicePlays(m);
+    manager->shutdown();
+    auto* w = static_cast<wsMusic*>(m.get());
+    EXPECT_EQ(w->voice, nullptr);
+    EXPECT_TRUE(w->hasFailed());
+    EXPECT_FALSE(m->isPlaying());
+    EXPECT_EQ(pfTestAudioBackend::current(), nullptr) << "the engine outlived the shutdown";
+    manager->update(1, 1.0f / 60.0f);
+    m->play();
+    manager->update(1, 1.0f / 60.0f);
+    EXPECT_EQ(w->voice, nullptr);
+}
+
 TEST_P(MusicTest, LoopsWithoutAGapAndPlaysTheLastPassOut) {
     Watchdog dog(120);
     const size_t total = reference.size() / 2;
