@@ -24,6 +24,7 @@ public:
         ++inits;
         wsAudioManager* audio = wsAudioManager::get();
         mutedAtInit = audio && audio->isMuted();
+        soundAtInit = audio && audio->engine() != nullptr;
         if (onInit) onInit();
         return true;
     }
@@ -53,6 +54,7 @@ public:
     std::atomic<int> closeRequests{0};
     std::atomic<int32_t> firstFrames{0};
     std::atomic<bool> mutedAtInit{false};
+    std::atomic<bool> soundAtInit{false};
 };
 
 // A save folder and a runtime folder (where the single-instance lock lives) of the test's own,

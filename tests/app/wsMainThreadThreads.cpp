@@ -90,7 +90,8 @@ TEST_F(GameThread, TheCloseBoxEndsBothThreadsAfterTheFrameThatSawIt) {
     EXPECT_GE(drawn, 1u);
     EXPECT_FALSE(game.mutedAtInit.load());
     EXPECT_TRUE(wsAudioManager::get()->isMuted()) << "muted after the game's start";
-    EXPECT_NE(wsAudioManager::get()->engine(), nullptr) << "sound started after the mount";
+    EXPECT_TRUE(game.soundAtInit.load()) << "sound started after the mount";
+    EXPECT_EQ(wsAudioManager::get()->engine(), nullptr) << "and let go at shutdown";
     EXPECT_NE(elCollisionDevice3d::getInstance(), nullptr);
     EXPECT_NE(elUIManager::get(), nullptr);
     ASSERT_NE(elNetwork::getInstance(), nullptr);
