@@ -13,6 +13,7 @@
 #include "engine/input/elInputManager.h"
 #include "engine/scene/wsTextureSet.h"
 #include "engine/ui/elUIFont.h"
+#include "engine/ui/elUIManager.h"
 #include "tests/engine/graphics/nullRenderer.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elFontWriter.h"
@@ -148,6 +149,29 @@ inline elFontTable fixtureButtonFont(const char* global = "buttons_x360_sm") {
     table.glyphs.push_back(glyph('?', 8, 16, 24, -2, 18));
     table.glyphs.push_back(glyph(4, 32, 16, 24, -2, 18));
     return table;
+}
+
+// The fixture fonts for pictures drawn through OpenGL: glyphs are solid blocks, so texts show as
+// bars; every font table of the UI manager is one of the two fixture fonts.
+inline void addBlockFonts(MemoryFileManager& files) {
+    elPicture atlas(512, 64);
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 8; x < 512; ++x) {
+            uint8_t* p = atlas.pixel(x, y);
+            p[0] = p[1] = p[2] = p[3] = (x - 8) % 12 < 10 ? 255 : 0;
+        }
+    elTexturePackWriter text;
+    text.addPicture("text", atlas, false);
+    files.add("graphics/test/fonts/batchTextures.brres", text.write());
+    elTexturePackWriter buttons;
+    buttons.addPicture("buttons", elPicture(256, 32), false);
+    files.add("graphics/test/buttons/batchTextures.brres", buttons.write());
+    std::vector<elFontTable> tables;
+    for (int32_t i = 0; i < elUIManager::kFontTableCount; ++i) {
+        const char* name = elUIManager::kFontTables[i];
+        tables.push_back(i < 11 ? fixtureTextFont(name) : fixtureButtonFont(name));
+    }
+    files.add("scripts/config/ui.luac", elWriteFontScript(tables));
 }
 
 // The graphics device on a null renderer with the screen its command line names, files in

@@ -99,25 +99,7 @@ struct MenuGl : testing::Test {
         ASSERT_TRUE(elBuildMenuArt(kArt, art, error)) << error;
         for (const auto& [path, bytes] : art) files.add(path, bytes);
 
-        // Fonts whose glyphs are solid blocks, so texts show as bars.
-        elPicture atlas(512, 64);
-        for (uint32_t y = 0; y < 20; ++y)
-            for (uint32_t x = 8; x < 512; ++x) {
-                uint8_t* p = atlas.pixel(x, y);
-                p[0] = p[1] = p[2] = p[3] = (x - 8) % 12 < 10 ? 255 : 0;
-            }
-        elTexturePackWriter text;
-        text.addPicture("text", atlas, false);
-        files.add("graphics/test/fonts/batchTextures.brres", text.write());
-        elTexturePackWriter buttons;
-        buttons.addPicture("buttons", elPicture(256, 32), false);
-        files.add("graphics/test/buttons/batchTextures.brres", buttons.write());
-        std::vector<elFontTable> tables;
-        for (int32_t i = 0; i < elUIManager::kFontTableCount; ++i) {
-            const char* name = elUIManager::kFontTables[i];
-            tables.push_back(i < 11 ? fixtureTextFont(name) : fixtureButtonFont(name));
-        }
-        files.add("scripts/config/ui.luac", elWriteFontScript(tables));
+        addBlockFonts(files);
         config.load();
 
         elStringTableWriter writer;
