@@ -210,6 +210,12 @@ void gaObjectSun::setActive(bool on) {
     gaLevelObject::setActive(on);
 }
 
+void gaObjectSun::setVisible(bool show) {
+    if (show && (energyState == kBalanced || energyState == kEnded)) return;
+    const gaHUDManager* hud = gaHUDManager::get();
+    readoutShown = show && !miniSun && (hud == nullptr || hud->getObjectDisplay());
+}
+
 void gaObjectSun::reset() {
     gaLevelObject::reset();
     energyState = startEnergyState;
@@ -220,5 +226,6 @@ void gaObjectSun::reset() {
     eventCounts[0] = eventCounts[1] = eventCounts[2] = 0;
     lastEvent = -1;
     shownEnergy = -1;
+    readoutShown = true;
     clearWaves();
 }

@@ -38,6 +38,9 @@ public:
     void update() override;
     void reset() override;
     void setActive(bool on) override;
+    // Shows or hides the energy readout; a balanced or ended sun is not shown again, and a mini
+    // sun or a HUD that hides the objects' own parts shows none.
+    void setVisible(bool show) override;
     void triggerFlare(int32_t kind) override { startEvent(kind); }
     void absorbPlasma(gaLevelObject* object) override;
     bool isSun() const override { return true; }
@@ -78,6 +81,8 @@ public:
     bool exposed = true;
     // The value on the energy readout; -1 for none yet.
     int32_t shownEnergy = -1;
+    // The readout's arc, text and arrows are on (a level script may hide them).
+    bool readoutShown = true;
 
 private:
     void readEvent(const elScriptValue& entry, gaLevelReader& reader, const char* key,
