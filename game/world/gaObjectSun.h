@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/elVec4.h"
 #include "game/world/gaLevelObject.h"
 #include "game/world/gaSunWave.h"
 
@@ -67,6 +68,12 @@ public:
     float baseHeatRadius = 0.0f;
     float baseLightRadius = 0.0f;
     float baseBacklightRadius = 0.0f;
+    // The light the sun throws on the bodies round it, and the fainter fill light from behind
+    // them, already multiplied by the level's diffuse and specular multipliers.
+    elVec4 lightDiffuse;
+    elVec4 lightSpecular;
+    elVec4 backlightDiffuse;
+    elVec4 backlightSpecular;
     gaSunEventSettings events[3];
     int32_t energyState = kBelow;
     int32_t startEnergyState = kBelow;
@@ -87,6 +94,7 @@ public:
 private:
     void readEvent(const elScriptValue& entry, gaLevelReader& reader, const char* key,
                    gaSunEventSettings& settings);
+    void readLightColours(const elScriptValue& entry, gaLevelReader& reader);
     // The sun has died (reason 1) or exploded (reason 2): the level ends.
     void end(int32_t reason);
     void explode();
