@@ -14,7 +14,7 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr const char* kGlowModels[4] = {"be/light/yellowglow", "be/light/blueglow",
                                         "be/light/greenglow", "be/light/redglow"};
 constexpr float kShadowFade = 50.0f;
-constexpr float kWashReach = 40.0f;
+constexpr size_t kMostSuns = 64;
 // The renderer draws a visual's nodes opaque at full opacity and at the visual's own opacity
 // below it: the gravity glow and the rays are faint veils, and no ring or glow quite opaque.
 constexpr uint8_t kSoftAlpha = 254;
@@ -40,18 +40,6 @@ void place(elVisual3d& visual, const elMatrix34& orientation, const elVec3& at, 
     visual.scale = elVec3(scale, scale, scale);
 }
 
-// The first suns of the world by distance from point, nearest first (list order on ties).
-std::vector<std::pair<float, const gaObjectSun*>> nearestSuns(const gaLevelWorld& world,
-                                                              const elVec3& point) {
-    std::vector<std::pair<float, const gaObjectSun*>> suns;
-    for (const gaObjectSun* sun : world.suns)
-        suns.emplace_back(elVec3::distance(point, sun->position), sun);
-    std::stable_sort(suns.begin(), suns.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (suns.size() > size_t(gaBodyVisuals::kSunSlots)) suns.resize(gaBodyVisuals::kSunSlots);
-    return suns;
-}
-
 }  // namespace
 
 const char* gaBodyVisuals::gravityRingModel(float outerRadius) {
@@ -72,9 +60,39 @@ int32_t gaBodyVisuals::shadowAlpha(float sunDistance) {
     return static_cast<int32_t>(std::floor((1.0f - d / kShadowFade) * 255.0f));
 }
 
-int32_t gaBodyVisuals::shadowWash(float wash) {
+int32_t gaBodyVisuals::shadowWash(float wash, Wash rule) {
     if (std::isnan(wash)) return 0;
-    return static_cast<int32_t>(std::clamp(wash / 6.0f * 255.0f * 4.0f, 0.0f, 255.0f));
+    return static_cast<int32_t>(std::clamp(wash / 6.0f * 255.0f * rule.gain, 0.0f, 255.0f));
+}
+
+gaBodyVisuals::SunList gaBodyVisuals::nearestSuns(const gaLevelWorld& world, const elVec3& point) {
+    SunList suns;
+    for (size_t i = 0; i < world.suns.size() && i < kMostSuns; ++i)
+        suns.emplace_back(elVec3::distance(point, world.suns[i]->position), world.suns[i]);
+    std::stable_sort(suns.begin(), suns.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (suns.size() > size_t(kSunSlots)) suns.resize(kSunSlots);
+    return suns;
+}
+
+void gaBodyVisuals::placeShadow(elVisual3d& shadow, const elVec3& point, float size,
+                                const SunList& suns, size_t i, Wash rule, float fade, bool shown) {
+    const elVec3 u = (point - suns[i].second->position).normalisedSafe();
+    int32_t alpha = shadowAlpha(suns[i].first);
+    if (suns.size() >= 2) {
+        float wash = 0.0f;
+        for (size_t j = 0; j < suns.size(); ++j) {
+            if (j == i) continue;
+            const elVec3 to = (suns[j].second->position - point).normalisedSafe();
+            wash += (elVec3::dot(u, to) + 1.0f) * (1.0f - suns[j].first / rule.reach);
+        }
+        alpha = std::max(alpha - shadowWash(wash, rule), 0);
+    }
+    alpha = static_cast<int32_t>(static_cast<float>(alpha) * std::clamp(fade, 0.0f, 1.0f));
+    place(shadow, elMatrix34::fromRotationZ(std::atan2(u.y, u.x)), point, size);
+    // Fully opaque would draw the band solid black.
+    shadow.alpha = static_cast<uint8_t>(std::clamp(alpha, 0, 254));
+    shadow.visible = shown && size > 0.0f && alpha > 0 ? 1 : 0;
 }
 
 uint8_t gaBodyVisuals::plasmaGlowAlpha(float distance) {
@@ -144,28 +162,14 @@ void gaBodyVisuals::update(const gaLevelWorld& world) {
 void gaBodyVisuals::updateShadows(const gaLevelWorld& world, const gaLevelObject& body,
                                   BodyModel& entry) {
     if (!entry.shadows[0]) return;
-    const auto suns = nearestSuns(world, body.position);
+    const SunList suns = nearestSuns(world, body.position);
     for (size_t i = 0; i < entry.shadows.size(); ++i) {
         elVisual3d& shadow = *entry.shadows[i];
         if (i >= suns.size() || !body.isActive()) {
             shadow.visible = 0;
             continue;
         }
-        const elVec3 u = (body.position - suns[i].second->position).normalisedSafe();
-        int32_t alpha = shadowAlpha(suns[i].first);
-        if (suns.size() >= 2) {
-            float wash = 0.0f;
-            for (size_t j = 0; j < suns.size(); ++j) {
-                if (j == i) continue;
-                const elVec3 to = (suns[j].second->position - body.position).normalisedSafe();
-                wash += (elVec3::dot(u, to) + 1.0f) * (1.0f - suns[j].first / kWashReach);
-            }
-            alpha = std::max(alpha - shadowWash(wash), 0);
-        }
-        const float size = body.radius;
-        place(shadow, elMatrix34::fromRotationZ(std::atan2(u.y, u.x)), body.position, size);
-        shadow.alpha = static_cast<uint8_t>(std::clamp(alpha, 0, 254));
-        shadow.visible = size > 0.0f && alpha > 0 ? 1 : 0;
+        placeShadow(shadow, body.position, body.radius, suns, i, kBodyWash, 1.0f, true);
     }
 }
 
