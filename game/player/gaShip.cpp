@@ -87,6 +87,7 @@ bool gaShip::isLevelEnding() const {
 void gaShip::createVisuals() {
     gaLevelWorld* w = levelWorld();
     if (w != nullptr) models.build(*w);
+    visuals.build(getRadius());
     createAids();
     if (w != nullptr) walls.build(*w);
     gaLevelCamera* camera = levelCamera();
@@ -103,6 +104,7 @@ void gaShip::createVisuals() {
 
 void gaShip::releaseVisuals() {
     models.release();
+    visuals.release();
     walls.release();
     releaseAids();
 }
@@ -485,4 +487,6 @@ void gaShip::postStep() {
         models.update(*world, *this);
         walls.update(*world, position);
     }
+    visuals.follow(gaLevelModels::modelPose(transform), gaLevelModels::kShipLength * shipScale,
+                   state != kExploding && state != kOut);
 }
