@@ -140,6 +140,9 @@ void gaShip::resetForAttempt(bool clearStatistics) {
     chainScore = chainCount = 0;
 
     detachShip(false);
+    // Leaving the last attempt's orbit is no hop of the new attempt's.
+    detachedFrom = nullptr;
+    detachedByForce = false;
     attachedObjects.clear();
     captureCooldown = boostTime = 0.0f;
     setHeading(0.0f);
