@@ -13,6 +13,7 @@
 #include "game/core/gaShipStatus.h"
 #include "game/player/gaFieldWalls.h"
 #include "game/player/gaLevelModels.h"
+#include "game/player/gaShipVisuals.h"
 #include "game/world/gaLevelObject.h"
 #include "game/world/gaWorldShip.h"
 
@@ -243,8 +244,10 @@ public:
     elSSP<elVisual2d> targetLineVisual;
     float targetLineAlpha = 0.0f;
 
-    // The level's models in the main view, the ship's among them, and the field's walls.
+    // The level's models in the main view, the ship's among them, the ship's lights and sun
+    // shadows, and the field's walls.
     gaLevelModels models;
+    gaShipVisuals visuals;
     gaFieldWalls walls;
 
     // Input values kept between steps (one ship exists).

@@ -17,7 +17,6 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr const char* kGlowModels[4] = {"be/light/yellowglow", "be/light/blueglow",
                                         "be/light/greenglow", "be/light/redglow"};
 constexpr float kShadowFade = 50.0f;
-constexpr float kWashReach = 40.0f;
 // The renderer draws a visual's nodes opaque at full opacity and at the visual's own opacity
 // below it: the gravity glow and the rays are faint veils, and no ring or glow quite opaque.
 constexpr uint8_t kSoftAlpha = 254;
@@ -69,9 +68,34 @@ int32_t gaBodyVisuals::shadowAlpha(float sunDistance) {
     return static_cast<int32_t>(std::floor((1.0f - d / kShadowFade) * 255.0f));
 }
 
-int32_t gaBodyVisuals::shadowWash(float wash) {
+int32_t gaBodyVisuals::shadowWash(float wash, Wash rule) {
     if (std::isnan(wash)) return 0;
-    return static_cast<int32_t>(std::clamp(wash / 6.0f * 255.0f * 4.0f, 0.0f, 255.0f));
+    return static_cast<int32_t>(std::clamp(wash / 6.0f * 255.0f * rule.gain, 0.0f, 255.0f));
+}
+
+int32_t gaBodyVisuals::shadowOpacity(const elVec3& point, const SunList& suns, size_t i,
+                                     Wash rule) {
+    const elVec3 u = (point - suns[i].second->position).normalisedSafe();
+    int32_t alpha = shadowAlpha(suns[i].first);
+    if (suns.size() < 2) return alpha;
+    float wash = 0.0f;
+    for (size_t j = 0; j < suns.size(); ++j) {
+        if (j == i) continue;
+        const elVec3 to = (suns[j].second->position - point).normalisedSafe();
+        wash += (elVec3::dot(u, to) + 1.0f) * (1.0f - suns[j].first / rule.reach);
+    }
+    return std::max(alpha - shadowWash(wash, rule), 0);
+}
+
+void gaBodyVisuals::placeShadow(elVisual3d& shadow, const elVec3& point, float size,
+                                const SunList& suns, size_t i, Wash rule, float fade, bool shown) {
+    const elVec3 u = (point - suns[i].second->position).normalisedSafe();
+    int32_t alpha = shadowOpacity(point, suns, i, rule);
+    alpha = static_cast<int32_t>(static_cast<float>(alpha) * std::clamp(fade, 0.0f, 1.0f));
+    place(shadow, elMatrix34::fromRotationZ(std::atan2(u.y, u.x)), point, size);
+    // Fully opaque would draw the band solid black.
+    shadow.alpha = static_cast<uint8_t>(std::clamp(alpha, 0, 254));
+    shadow.visible = shown && size > 0.0f && alpha > 0 ? 1 : 0;
 }
 
 uint8_t gaBodyVisuals::plasmaGlowAlpha(float distance) {
@@ -169,7 +193,7 @@ void gaBodyVisuals::update(const gaLevelWorld& world) {
 void gaBodyVisuals::updateShadows(const gaLevelWorld& world, const gaLevelObject& body,
                                   BodyModel& entry) {
     if (!entry.shadows[0]) return;
-    const auto suns = gaSunLighting::nearestSuns(world, body.position);
+    const SunList suns = gaSunLighting::nearestSuns(world, body.position);
     // The outline in world space: the rock keeps its upright orientation.
     std::vector<elVec3> outline;
     for (const elVec3& node : entry.shadowNodes) outline.push_back(body.position + node);
@@ -183,16 +207,7 @@ void gaBodyVisuals::updateShadows(const gaLevelWorld& world, const gaLevelObject
         }
         const elVec3 sun = suns[i].second->position;
         const elVec3 u = (body.position - sun).normalisedSafe();
-        int32_t alpha = shadowAlpha(suns[i].first);
-        if (suns.size() >= 2) {
-            float wash = 0.0f;
-            for (size_t j = 0; j < suns.size(); ++j) {
-                if (j == i) continue;
-                const elVec3 to = (suns[j].second->position - body.position).normalisedSafe();
-                wash += (elVec3::dot(u, to) + 1.0f) * (1.0f - suns[j].first / kWashReach);
-            }
-            alpha = std::max(alpha - shadowWash(wash), 0);
-        }
+        const int32_t alpha = shadowOpacity(body.position, suns, i, kBodyWash);
         const uint8_t opacity = static_cast<uint8_t>(std::clamp(alpha, 0, 254));
         const elMatrix34 away = elMatrix34::fromRotationZ(std::atan2(u.y, u.x));
         gaAsteroidShadow shape;

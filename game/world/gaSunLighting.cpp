@@ -21,11 +21,11 @@ void clearSlot(elVisualShader& block, int32_t i) {
 
 }  // namespace
 
-std::vector<std::pair<float, const gaObjectSun*>> gaSunLighting::nearestSuns(
-    const gaLevelWorld& world, const elVec3& point) {
-    std::vector<std::pair<float, const gaObjectSun*>> suns;
-    for (const gaObjectSun* sun : world.suns)
-        suns.emplace_back(elVec3::distance(point, sun->position), sun);
+gaSunLighting::SunList gaSunLighting::nearestSuns(const gaLevelWorld& world, const elVec3& point) {
+    constexpr size_t kMostSuns = 64;
+    SunList suns;
+    for (size_t i = 0; i < world.suns.size() && i < kMostSuns; ++i)
+        suns.emplace_back(elVec3::distance(point, world.suns[i]->position), world.suns[i]);
     std::stable_sort(suns.begin(), suns.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     if (suns.size() > size_t(kSlots)) suns.resize(kSlots);

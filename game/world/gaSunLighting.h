@@ -23,10 +23,10 @@ public:
     static constexpr float kFillDistance = 10.0f;
     static constexpr float kFillDrop = 5.0f;
 
-    // The first four suns of the world by distance from the point, nearest first (list order on
-    // ties), each with its distance.
-    static std::vector<std::pair<float, const gaObjectSun*>> nearestSuns(const gaLevelWorld& world,
-                                                                         const elVec3& point);
+    // The four suns nearest to the point, nearest first (list order on ties), each with its
+    // distance, chosen among the world's first 64 suns.
+    using SunList = std::vector<std::pair<float, const gaObjectSun*>>;
+    static SunList nearestSuns(const gaLevelWorld& world, const elVec3& point);
     // Fills the block's lit flag and light slots for the body.
     static void apply(const gaLevelWorld& world, const gaLevelObject& body, elVisualShader& block);
 };
