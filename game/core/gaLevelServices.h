@@ -83,6 +83,11 @@ public:
     virtual float getRadius() const = 0;
     virtual const elMatrix34& getTransform() const = 0;
     virtual void setStatisticsBase(float value) = 0;
+    // The attempt is over (won, or left from the pause): its statistics go to the save game and
+    // its points are worked out.
+    virtual void addLevelResults() = 0;
+    // The ship's looping sounds stop, as the level stops or pauses.
+    virtual void stopLoopSounds() = 0;
 
     // Makes the ship of a level; set by the part of the game that provides it.
     using Factory = gaPlayerLocal* (*)();

@@ -67,7 +67,7 @@ void gaLevelBanner::releaseIcons() {
 void gaLevelBanner::clear() {
     if (!built) return;
     elViewport* view = gaMainView();
-    for (gaHUDText* text : {&title, &levelName, &subtitle, &prompt}) text->removeFrom(view);
+    for (gaHUDText* text : {&title, &levelName, &subtitle, &prompt}) text->release(view);
     if (icon) icon->removeFromViewport(view);
     icon.release();
     built = false;

@@ -118,10 +118,7 @@ wait gaPlaylistLevelSelect
 idle 30
 quit
 )";
-    // A level left through the pause's Quit keeps its font sets and some sprite contexts to
-    // the end, held by no object the sanitizer's exit check can see: the check is left to the
-    // second run until that is mended.
-    ASSERT_TRUE(startScript(first, {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}));
+    ASSERT_TRUE(startScript(first));
     EXPECT_EQ(waitForEnd(kPatience * 4), 0) << output();
     expectStates({"gaLogos", "gaSaveGameScreen", "gaMainMenu", "gaGalaxySelectSwipe",
                   "gaPlaylistLevelSelect", "gaLoadingScreen", "gaStateLevel", "gaResultsScreen",

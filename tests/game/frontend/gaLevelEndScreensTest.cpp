@@ -248,6 +248,42 @@ TEST_F(LevelEnd, VictoryPicturesGoWithTheBackEndsResources) {
     EXPECT_FALSE(held());
 }
 
+// A ship that records the respawn a screen schedules, the attempts handed over and its loop
+// sounds stopped.
+class RespawnShip : public gaPlayerLocal {
+public:
+    void createVisuals() override {}
+    void releaseVisuals() override {}
+    void update() override {}
+    void postStep() override {}
+    void resetForAttempt(bool) override {}
+    void allowBoosting(bool) override {}
+    void allowPlasmaDelivery(bool) override {}
+    void setInfiniteFuel(bool) override {}
+    void die(bool, bool, bool) override {}
+    void setDelayedRespawn(bool failed, gaObject* object, float seconds) override {
+        respawnFailed = failed;
+        respawnObject = object;
+        pending = pending > 0.0f ? std::min(pending, seconds) : seconds;
+    }
+    void collectPlasma(gaObject*, bool) override {}
+    void selectTarget(const elVec3&, bool, bool) override {}
+    bool getTargetDirection(elVec3&) const override { return false; }
+    float getRespawnTimer() const override { return pending; }
+    float getRadius() const override { return 1.0f; }
+    const elMatrix34& getTransform() const override { return transform; }
+    void setStatisticsBase(float) override {}
+    void addLevelResults() override { ++resultsAdded; }
+    void stopLoopSounds() override { ++loopSoundStops; }
+
+    bool respawnFailed = false;
+    gaObject* respawnObject = nullptr;
+    float pending = 0.0f;
+    int resultsAdded = 0;
+    int loopSoundStops = 0;
+    elMatrix34 transform;
+};
+
 struct Pause : LevelEnd {
     void SetUp() override {
         LevelEnd::SetUp();
@@ -257,9 +293,24 @@ struct Pause : LevelEnd {
         game->timeScale = 0.5f;
         // A slow-motion blend runs when the pause opens.
         gaTimeScaleBlend::instance().blendTo(1.0f, 2.0f, false);
+        gaPlayerLocal::factory = []() -> gaPlayerLocal* { return new RespawnShip(); };
+        ship = static_cast<RespawnShip*>(gaPlayerList::ensure()->createPlayer());
+        ASSERT_NE(ship, nullptr);
         show(gaPauseMenu::instance());
     }
+    void TearDown() override {
+        gaPlayerList::destroy();
+        gaPlayerLocal::factory = nullptr;
+        LevelEnd::TearDown();
+    }
     gaPauseMenu& pause() { return *gaPauseMenu::instance(); }
+    // The pause silenced the ship's loops as it opened; an attempt left through Restart or
+    // Quit is handed over once, after the fade, and one resumed is not.
+    void expectAttemptHandedOver(int times) {
+        EXPECT_EQ(ship->loopSoundStops, 1);
+        EXPECT_EQ(ship->resultsAdded, times);
+    }
+    RespawnShip* ship = nullptr;
     // The blend advances again once the pause is gone.
     void expectBlendRuns() {
         gaTimeScaleBlend& blend = gaTimeScaleBlend::instance();
@@ -282,12 +333,16 @@ TEST_F(Pause, FreezesTheLevelAndResumesAtTheSavedScale) {
     EXPECT_EQ(gaStateManager::currentState(), gaStateLevel::get());
     EXPECT_EQ(game->timeScale, 0.5f);
     expectBlendRuns();
+    expectAttemptHandedOver(0);
 }
 
 TEST_F(Pause, RestartGoesBackToTheLevelThroughTheSaveScreen) {
     Watchdog dog(60, "the save screen's way out");
     pause().onButton(gaPauseMenu::kRestart);
+    step();
+    expectAttemptHandedOver(0);  // the level fades out first
     ASSERT_TRUE(stepToSaveScreen(gaStateLevel::get()));
+    expectAttemptHandedOver(1);
     EXPECT_FALSE(gaSaveGameScreen::get()->throughLoadingScreen);
     expectBlendRuns();
     // Its exit lets go of its pictures, which makes sure no frame holds them: with the game
@@ -298,7 +353,10 @@ TEST_F(Pause, RestartGoesBackToTheLevelThroughTheSaveScreen) {
 TEST_F(Pause, QuitLeavesForThePlaylistsThroughTheSaveScreen) {
     Watchdog dog(60, "the save screen's way out");
     pause().onButton(gaPauseMenu::kQuit);
+    step();
+    expectAttemptHandedOver(0);
     ASSERT_TRUE(stepToSaveScreen(&playlists));
+    expectAttemptHandedOver(1);
     EXPECT_TRUE(gaSaveGameScreen::get()->throughLoadingScreen);
     expectBlendRuns();
     EXPECT_TRUE(stepUntil(&playlists));
@@ -354,37 +412,6 @@ TEST_F(Pause, BackResumesAtOnce) {
     EXPECT_EQ(gaStateManager::currentState(), gaStateLevel::get());
     expectBlendRuns();
 }
-
-// A ship that records the respawn the screen schedules.
-class RespawnShip : public gaPlayerLocal {
-public:
-    void createVisuals() override {}
-    void releaseVisuals() override {}
-    void update() override {}
-    void postStep() override {}
-    void resetForAttempt(bool) override {}
-    void allowBoosting(bool) override {}
-    void allowPlasmaDelivery(bool) override {}
-    void setInfiniteFuel(bool) override {}
-    void die(bool, bool, bool) override {}
-    void setDelayedRespawn(bool failed, gaObject* object, float seconds) override {
-        respawnFailed = failed;
-        respawnObject = object;
-        pending = pending > 0.0f ? std::min(pending, seconds) : seconds;
-    }
-    void collectPlasma(gaObject*, bool) override {}
-    void selectTarget(const elVec3&, bool, bool) override {}
-    bool getTargetDirection(elVec3&) const override { return false; }
-    float getRespawnTimer() const override { return pending; }
-    float getRadius() const override { return 1.0f; }
-    const elMatrix34& getTransform() const override { return transform; }
-    void setStatisticsBase(float) override {}
-
-    bool respawnFailed = false;
-    gaObject* respawnObject = nullptr;
-    float pending = 0.0f;
-    elMatrix34 transform;
-};
 
 struct TutorialFailed : LevelEnd {
     void SetUp() override {
