@@ -105,6 +105,10 @@ public:
     virtual void clear() = 0;
     virtual void preloadIcon(int32_t levelType) = 0;
     virtual void releaseIcons() = 0;
+    // Hides a running banner while the level is left for one of its menus, and shows again
+    // what its stage shows when the level returns: until the banner slides out, the scene
+    // dimmed again and the HUD and the objects hidden. An idle banner stays hidden.
+    virtual void setVisible(bool visible) = 0;
 };
 
 class gaHUDManager : public gaService<gaHUDManager> {

@@ -154,6 +154,20 @@ void gaLevelBanner::build(int32_t goalKind) {
     built = true;
 }
 
+void gaLevelBanner::setVisible(bool visible) {
+    if (!built || state == kIdle) return;
+    for (gaHUDText* text : {&title, &levelName, &subtitle}) text->setVisible(visible);
+    if (icon) icon->setVisible(visible);
+    // The prompt shows from the build until the slide out begins.
+    prompt.setVisible(visible && state != kSlideOut);
+    // Until the slide out begins, the scene stays dimmed behind the banner with the HUD and the
+    // level's objects hidden, whatever the menu that was over it brought back.
+    if (!visible || state == kSlideOut) return;
+    if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(0, -0.75f, 0.3f);
+    if (gaHUDManager* hud = gaHUDManager::get()) hud->setVisible(false);
+    if (gaWorld* world = gaWorld::get()) world->setObjectsVisible(false);
+}
+
 void gaLevelBanner::placeSliding(float x) {
     const float h = viewHeight;
     title.moveTo(elVec2(x, 0.15f * h));

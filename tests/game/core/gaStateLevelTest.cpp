@@ -64,6 +64,7 @@ public:
     void clear() override {}
     void preloadIcon(int32_t type) override { note("icon " + std::to_string(type)); }
     void releaseIcons() override {}
+    void setVisible(bool) override {}
     int32_t state = kIdle;
 };
 
