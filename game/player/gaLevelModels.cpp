@@ -7,6 +7,7 @@
 #include "game/player/gaObjectStation.h"
 #include "game/player/gaShip.h"
 #include "game/world/gaLevelWorld.h"
+#include "game/world/gaSunLighting.h"
 
 namespace {
 
@@ -93,6 +94,11 @@ void gaLevelModels::update(const gaLevelWorld& world, const gaShip& ship) {
         visual.transform.translation() = object->position;
         const float r = object->getRadius();
         visual.scale = elVec3(r, r, r);
+        // Planets and rocks are lit by the suns near them.
+        if (object->isPlanet() || object->asteroid) {
+            if (!visual.shader) visual.shader = new elVisualShader();
+            gaSunLighting::apply(world, *object, *visual.shader);
+        }
     }
 }
 

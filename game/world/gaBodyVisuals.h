@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/elSSP.h"
@@ -13,9 +14,10 @@ class gaLevelObject;
 
 // What the level's bodies show round them in the main view: the gravity ring at a planet's,
 // mine's or large sun's reach with the soft gravity glow, a planet's rays turned toward its
-// nearest sun, the shadow it casts away from each of the first four suns, and the glows that
-// plasma close to a planet or mine lights on its surface. Bodies are found again by their index
-// in the world's list. Game thread only.
+// nearest sun, the shadow it casts away from each of the first four suns (an asteroid's shaped
+// by its outline, with a back shadow on its far side), and the glows that plasma close to a
+// planet or mine lights on its surface. Bodies are found again by their index in the world's
+// list. Game thread only.
 class gaBodyVisuals {
 public:
     static constexpr int32_t kSunSlots = 4;
@@ -46,6 +48,9 @@ public:
     static uint8_t plasmaGlowAlpha(float distance);
     // The glow model of a sun colour; null for a colour without one.
     static const char* glowModel(int32_t colour);
+    // The points of an asteroid model's outline: the meshes named "...ShadowNode..." of its
+    // companion model (the model's name followed by "Nodes"), scaled by the radius.
+    static std::vector<elVec3> shadowNodesOf(const std::string& model, float radius);
 
     struct BodyModel {
         int32_t object = -1;
@@ -53,6 +58,10 @@ public:
         elSSP<elVisual3d> gravity;
         elSSP<elVisual3d> rays;
         std::array<elSSP<elVisual3d>, kSunSlots> shadows;
+        // Asteroids only: the back shadows, and the outline's nodes relative to the rock's
+        // centre, already scaled by its radius.
+        std::array<elSSP<elVisual3d>, kSunSlots> shadowBacks;
+        std::vector<elVec3> shadowNodes;
         std::vector<elSSP<elVisual3d>> glows;
     };
     const std::vector<BodyModel>& bodyModels() const { return bodies_; }
