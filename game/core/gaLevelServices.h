@@ -119,7 +119,8 @@ public:
     virtual void update() = 0;
     virtual void setVisible(bool visible) = 0;
     virtual void setObjectDisplay(bool visible) = 0;
-    // Whether level objects draw their own HUD parts (a sun's energy readout).
+    // Whether level objects draw their own HUD parts (a sun's energy readout, a held plasma's
+    // energy label).
     virtual bool getObjectDisplay() const { return true; }
     virtual void releaseHeldItem() = 0;
     // A sun's shock wave shakes every fixed item for that long.
