@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string source(const std::string& relative) {
+std::string dataSource(const std::string& relative) {
     std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/" + relative, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -44,7 +44,7 @@ bool isMusic(const char* name) { return strncmp(name, "music/", 6) == 0; }
 std::set<std::string> madeMusic() {
     std::vector<elMusicTrack> tracks;
     std::string error;
-    EXPECT_TRUE(elReadMusicRecipes(source("audio/music.txt"), tracks, error)) << error;
+    EXPECT_TRUE(elReadMusicRecipes(dataSource("audio/music.txt"), tracks, error)) << error;
     std::set<std::string> names;
     for (const elMusicTrack& track : tracks) names.insert(track.path);
     return names;
@@ -63,7 +63,7 @@ class SoundNamesTest : public GameTest {};
 TEST_F(SoundNamesTest, EverySoundTheGamePlaysIsInItsBank) {
     std::map<std::string, std::string> banks;
     std::string error;
-    ASSERT_TRUE(elBuildSoundBanks(source("audio/sounds.txt"), banks, error)) << error;
+    ASSERT_TRUE(elBuildSoundBanks(dataSource("audio/sounds.txt"), banks, error)) << error;
     std::map<std::string, std::unique_ptr<wsAudioBatch>> loaded;
     for (const auto& [path, bytes] : banks) {
         auto batch = std::make_unique<wsAudioBatch>(elAudioName(path.c_str()));
@@ -84,7 +84,7 @@ TEST_F(SoundNamesTest, EverySoundTheGamePlaysIsInItsBank) {
 
 // Every music the game streams, in levels and in the front end's playlist, is made.
 TEST_F(SoundNamesTest, EveryMusicTheGameStreamsIsMade) {
-    addScript("config/jukebox", source("scripts/config/jukebox.luac"));
+    addScript("config/jukebox", dataSource("scripts/config/jukebox.luac"));
     gaPlaylist playlist;
     ASSERT_TRUE(playlist.load());
     std::vector<std::string> wanted = {playlist.introTrack.getString()};
