@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/oggDecode.h"
 #include "tools/elMusicComposer.h"
 #include "tools/elSoundRecipe.h"
 
@@ -63,34 +63,6 @@ Measure measure(const std::vector<int16_t>& samples) {
     return m;
 }
 
-size_t readMemory(void* buffer, size_t size, size_t count, void* source) {
-    auto* ogg = static_cast<std::pair<const std::string*, size_t>*>(source);
-    const size_t n = std::min(size * count, ogg->first->size() - ogg->second);
-    memcpy(buffer, ogg->first->data() + ogg->second, n);
-    ogg->second += n;
-    return n / size;
-}
-
-std::vector<int16_t> decode(const std::string& ogg) {
-    std::pair<const std::string*, size_t> source{&ogg, 0};
-    OggVorbis_File file;
-    std::vector<int16_t> pcm;
-    if (ov_open_callbacks(&source, &file, nullptr, 0, {readMemory, nullptr, nullptr, nullptr}) !=
-        0) {
-        return pcm;
-    }
-    char buffer[8192];
-    int section = 0;
-    long got = 0;
-    while ((got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0) {
-        const size_t at = pcm.size();
-        pcm.resize(at + static_cast<size_t>(got) / 2);
-        memcpy(pcm.data() + at, buffer, static_cast<size_t>(got));
-    }
-    ov_clear(&file);
-    return pcm;
-}
-
 // Every piece of the demo: it ends on a bar line after whole passes of its progression, plays
 // at one common level with headroom, never falls silent, and its loop has no click.
 TEST(elMusicComposer, TheDemoPiecesLoopCleanlyAtOneLevel) {
@@ -127,7 +99,7 @@ TEST(elMusicComposer, AnEncodedPieceDecodesToItsExactLengthUnclipped) {
     ASSERT_TRUE(elBuildMusic(line, files, error)) << error;
     ASSERT_EQ(files.size(), 1u);
     ASSERT_TRUE(files.count("audio/music/test/piece.ogg"));
-    const std::vector<int16_t> decoded = decode(files.begin()->second);
+    const std::vector<int16_t> decoded = decodeOgg(files.begin()->second);
     ASSERT_EQ(decoded.size(), composed.size());
     const Measure before = measure(composed);
     const Measure after = measure(decoded);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/game/player/shipFixture.h"
+#include "tests/game/world/objectDisplayHUD.h"
 
 namespace {
 
@@ -15,20 +16,6 @@ const char* kOverlayLevel =
     "  {Type = 2, Name = 'A', Pos = {0, 10, 0}, Radius = 0.5, Energy = 3},\n"
     "  {Type = 2, Name = 'B', Pos = {0, 12, 0}, Radius = 0.5, Energy = 2.75},\n"
     "}\n";
-
-// The HUD's switch for what level objects show, and nothing else of the HUD.
-class ObjectDisplaySwitch : public gaHUDManager {
-public:
-    void buildSunIndicators() override {}
-    void reset() override {}
-    void update() override {}
-    void setVisible(bool) override {}
-    void setObjectDisplay(bool visible) override { shown = visible; }
-    bool getObjectDisplay() const override { return shown; }
-    void releaseHeldItem() override {}
-
-    bool shown = true;
-};
 
 // A screen over the level that keeps stepping it, as the pause menu does.
 class CoverScreen : public gaState {
@@ -66,7 +53,7 @@ protected:
                            [&](const elSSP<elVisual>& v) { return v.get() == label; });
     }
 
-    ObjectDisplaySwitch hud;
+    ObjectDisplayHUD hud;
 };
 
 }  // namespace

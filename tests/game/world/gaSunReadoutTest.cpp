@@ -8,24 +8,12 @@
 #include "engine/scene/elCamera.h"
 #include "game/presentation/gaHUDText.h"
 #include "game/world/gaSunReadout.h"
+#include "tests/game/world/objectDisplayHUD.h"
 #include "tests/game/world/worldFixture.h"
 
 namespace {
 
 using SunReadoutTest = WorldTest;
-
-// A HUD whose object display a test switches.
-class DisplayHUD : public gaHUDManager {
-public:
-    void buildSunIndicators() override {}
-    void reset() override {}
-    void update() override {}
-    void setVisible(bool) override {}
-    void setObjectDisplay(bool visible) override { shown = visible; }
-    bool getObjectDisplay() const override { return shown; }
-    void releaseHeldItem() override {}
-    bool shown = true;
-};
 
 // The main view with a graphics device to project through, its camera high above the level's
 // origin looking down, and a HUD.
@@ -49,7 +37,7 @@ protected:
         WorldTest::TearDown();
     }
     std::unique_ptr<wsGraphicsDevice> device;
-    DisplayHUD hud;
+    ObjectDisplayHUD hud;
     gaHUDManager* before = nullptr;
 };
 
