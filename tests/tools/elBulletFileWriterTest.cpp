@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,57 @@ TEST(elBulletFileWriter, AModelWithoutVerticesOrWithAParentLoopGivesNoFile) {
     error.clear();
     EXPECT_TRUE(writeModelHullFile(loop, error).empty());
     EXPECT_NE(error.find("parent"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+std::string dataSource(const std::string& relative) {
+    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/" + relative, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The demo's listed models get bodies of the size they are drawn at: a model of unit radius,
+// drawn scaled by the object's radius, fills the same box as its body at that size.
+TEST(elBulletFileWriter, TheDemoBodiesFitTheirModelsAtTheObjectsRadius) {
+    std::istringstream list(dataSource("graphics/bodies.txt"));
+    std::string line;
+    int models = 0;
+    elPhysWorld world(1.0f / 30.0f);
+    while (std::getline(list, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string model;
+        if (!(words >> model)) continue;
+        SCOPED_TRACE(model);
+        ++models;
+        const elModelDesc desc = modelOf(dataSource("graphics/" + model + ".mesh"));
+        std::string error;
+        const std::vector<uint8_t> file = writeModelHullFile(desc, error);
+        ASSERT_FALSE(file.empty()) << error;
+        float lowest[3] = {1e9f, 1e9f, 1e9f}, highest[3] = {-1e9f, -1e9f, -1e9f};
+        for (const elModelMeshDesc& mesh : desc.meshes) {
+            for (const elModelMeshDesc::Part& part : mesh.parts) {
+                for (const elModelVertex& v : part.vertices) {
+                    for (int k = 0; k < 3; ++k) {
+                        lowest[k] = std::min(lowest[k], v.position[k]);
+                        highest[k] = std::max(highest[k], v.position[k]);
+                    }
+                }
+            }
+        }
+        const float radius = 3.0f;
+        elPhysBody body{elPhysName("")};
+        body.createFromBulletData(file.data(), file.size(), radius, elMatrix34(), 10.0f);
+        ASSERT_TRUE(body.hasShape());
+        const elVec3 size = body.localBoundsSize();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(size[k], (highest[k] - lowest[k]) * radius, 0.2f) << "axis " << k;
+        }
+    }
+    EXPECT_GT(models, 0);
 }
 
 }  // namespace
