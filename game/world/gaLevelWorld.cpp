@@ -1,5 +1,7 @@
 #include "game/world/gaLevelWorld.h"
 
+#include "engine/physics/elPhysWorld.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdio>
 
 #include "engine/graphics/elViewport.h"
+#include "engine/physics/elPhysWorld.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
@@ -616,6 +619,10 @@ void gaLevelWorld::checkLevelEnd() {
 }
 
 void gaLevelWorld::collide() {
+    if (elPhysWorld* physics = elPhysWorld::getInstance()) {
+        elPhysWorld::scaledStep = gaGame::scaledStepTime;
+        physics->step();
+    }
     // The bodies stand where the step left their objects, orbits and pulls included, before the
     // ship's contact tests look at them.
     gaWorldShip* ship = gaWorldShip::get();
