@@ -1,5 +1,9 @@
 #include "game/player/gaLevelModels.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "engine/graphics/elGraphicsDevice.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/scene/elVisual3d.h"
 #include "game/core/gaGame.h"
@@ -28,9 +32,19 @@ elMatrix34 gaLevelModels::modelPose(const elMatrix34& facing) {
     return pose;
 }
 
-void gaLevelModels::add(int32_t object, int32_t rock, const char* model) {
+std::string gaLevelModels::chooseModel(const std::string& own, const char* fallback) {
+    if (own.empty()) return fallback;
+    std::string lower = own;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    elGraphicsDevice* device = elGraphicsDevice::getInstance();
+    if (device == nullptr || !device->modelExists(elModelResource(lower.c_str()))) return fallback;
+    return lower;
+}
+
+void gaLevelModels::add(int32_t object, int32_t rock, const std::string& model) {
     elSSP<elVisual3d> visual(new elVisual3d());
-    visual->model = elModelResource(model);
+    visual->model = elModelResource(model.c_str());
     visual->flags |= elVisual3d::kScaled;
     entries_.push_back({object, rock, visual});
     if (elSSP<elViewport> view = mainView()) view->addVisual(visual.get());
@@ -43,7 +57,8 @@ void gaLevelModels::build(const gaLevelWorld& world) {
         const auto index = static_cast<int32_t>(i);
         if (const auto* belt = dynamic_cast<const gaAsteroidBelt*>(&object)) {
             for (size_t r = 0; r < belt->asteroids.size(); ++r) {
-                add(index, static_cast<int32_t>(r), "asteroid/asteroid");
+                add(index, static_cast<int32_t>(r),
+                    chooseModel(belt->asteroids[r]->model, "asteroid/asteroid"));
             }
         } else if (object.isStation()) {
             add(index, -1, "station/station");
@@ -52,7 +67,7 @@ void gaLevelModels::build(const gaLevelWorld& world) {
                    object.type != gaLevelObject::kBlackHole &&
                    object.type != gaLevelObject::kTutorialMarker) {
             // Those kinds bring their own models with the world's visuals.
-            add(index, -1, "sphere/sphere");
+            add(index, -1, chooseModel(object.model, "sphere/sphere"));
         }
     }
     add(-1, -1, "ship/ship");
@@ -96,6 +111,13 @@ void gaLevelModels::update(const gaLevelWorld& world, const gaShip& ship) {
             gaSunLighting::apply(world, *object, *visual.shader);
         }
     }
+}
+
+const elVisual3d* gaLevelModels::visualOf(int32_t object, int32_t rock) const {
+    for (const Entry& entry : entries_) {
+        if (entry.object == object && entry.rock == rock) return entry.visual.get();
+    }
+    return nullptr;
 }
 
 void gaLevelModels::release() {
