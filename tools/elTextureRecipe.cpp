@@ -61,6 +61,41 @@ void paintSky(const float* colours, elTextureRecipe& recipe) {
     recipe.cube = true;
 }
 
+uint32_t nextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// Scales a pixel's colour, leaving its alpha.
+void shade(elPicture& picture, uint32_t x, uint32_t y, float factor) {
+    uint8_t* p = picture.pixel(x, y);
+    for (int c = 0; c < 3; ++c) p[c] = clampByte(p[c] * factor);
+}
+
+void paintCraters(uint32_t count, float size, uint32_t seed, elPicture& picture) {
+    const auto w = static_cast<int64_t>(picture.width), h = static_cast<int64_t>(picture.height);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int64_t cx = nextRandom(state) % w, cy = nextRandom(state) % h;
+        const float radius =
+            size * (0.35f + 0.65f * static_cast<float>(nextRandom(state) % 1000) / 1000.0f);
+        const auto reach = static_cast<int64_t>(std::ceil(radius));
+        for (int64_t dy = -reach; dy <= reach; ++dy) {
+            const int64_t y = cy + dy;
+            if (y < 0 || y >= h) continue;
+            for (int64_t dx = -reach; dx <= reach; ++dx) {
+                const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy)) / radius;
+                if (d > 1.0f) continue;
+                const int64_t x = ((cx + dx) % w + w) % w;
+                shade(picture, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                      d > 0.75f ? 1.25f : 0.7f);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool elPaintTextureRecipe(const std::string& text, elTextureRecipe& recipe, std::string& error) {
@@ -138,6 +173,14 @@ bool elPaintTextureRecipe(const std::string& text, elTextureRecipe& recipe, std:
                     }
                 }
             }
+        } else if (command == "craters") {
+            if (!colourAt(line, 1, 3, a, error)) return false;
+            if (!(a[0] >= 0 && a[0] <= 4096 && a[1] >= 1 && a[1] <= 1024 && a[2] >= 0 &&
+                  a[2] < 4294967296.0f)) {
+                error = at + "craters take a count up to 4096, a size from 1 to 1024 and a seed";
+                return false;
+            }
+            paintCraters(static_cast<uint32_t>(a[0]), a[1], static_cast<uint32_t>(a[2]), picture);
         } else if (command == "sky") {
             float colours[9];
             if (!colourAt(line, 1, 9, colours, error)) return false;

@@ -16,6 +16,9 @@
 //   disc <r> <g> <b> <a>               the largest circle in the middle
 //   glow <r> <g> <b>                   that colour, opaque in the middle and fading to clear
 //                                      at the edge
+//   craters <count> <size> <seed>     count craters up to size pixels across their radius:
+//                                      a darker floor inside a lighter rim, wrapping round
+//                                      the left and right edges (a sphere's seam)
 //   mipmaps <yes|no>                   whether the pack stores smaller levels (default yes)
 //   sky <r> <g> <b> <r> <g> <b> <r> <g> <b>
 //                                      makes the recipe an environment cube map instead: six

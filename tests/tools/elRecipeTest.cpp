@@ -102,8 +102,32 @@ TEST(elTextureRecipe, CommandsPaintInOrder) {
         EXPECT_LT(bottom[2], 60) << "dark below it on face " << side;
     }
 
-    for (const char* bad : {"fill 1 2 3 4", "size 0 4", "size 4 4\nfill 1 2", "size 4 4\nblur 3",
-                            "size 4 4\nsky 1 2 3 4 5 6 7 8"}) {
+    // Craters darken their floors and lighten their rims on the grey, leaving the alpha.
+    ASSERT_TRUE(
+        elPaintTextureRecipe("size 16 8\nfill 100 100 100 200\ncraters 6 4 9\n", recipe, error))
+        << error;
+    int darker = 0, lighter = 0;
+    for (uint32_t y = 0; y < 8; ++y) {
+        for (uint32_t x = 0; x < 16; ++x) {
+            const uint8_t* p = recipe.picture.pixel(x, y);
+            darker += p[0] < 100;
+            lighter += p[0] > 100;
+            EXPECT_EQ(p[3], 200);
+        }
+    }
+    EXPECT_GT(darker, 0);
+    EXPECT_GT(lighter, 0);
+    elTextureRecipe again;
+    ASSERT_TRUE(
+        elPaintTextureRecipe("size 16 8\nfill 100 100 100 200\ncraters 6 4 9\n", again, error));
+    EXPECT_EQ(again.picture.rgba, recipe.picture.rgba) << "the same seed paints the same craters";
+    // Craters far larger than the picture wrap without leaving it.
+    ASSERT_TRUE(elPaintTextureRecipe("size 3 2\ncraters 2 40 1\n", recipe, error)) << error;
+
+    for (const char* bad :
+         {"fill 1 2 3 4", "size 0 4", "size 4 4\nfill 1 2", "size 4 4\nblur 3",
+          "size 4 4\nsky 1 2 3 4 5 6 7 8", "size 4 4\ncraters 3 0 1", "size 4 4\ncraters 5000 2 1",
+          "size 4 4\ncraters -1 2 1", "size 4 4\ncraters 2 2 -5", "size 4 4\ncraters 2 2"}) {
         EXPECT_FALSE(elPaintTextureRecipe(bad, recipe, error)) << bad;
     }
 }
