@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/benchDemoScene.h"
+#include "bench/benchWorldShip.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/scene/elCamera.h"
@@ -33,9 +34,7 @@
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/frontend/gaCurrentLevel.h"
-#include "game/world/gaLevelReader.h"
 #include "game/world/gaLevelWorld.h"
-#include "game/world/gaWorldShip.h"
 
 namespace {
 
@@ -117,51 +116,6 @@ bool startGame(const std::filesystem::path& folder, double& firstFrameMs,
     return true;
 }
 
-// A ship that drifts across the field and back and survives whatever hits it.
-class Ship : public gaWorldShip {
-public:
-    elVec3 getPosition() const override { return position; }
-    elVec3 getVelocity() const override { return velocity; }
-    void setVelocity(const elVec3& v) override { velocity = v; }
-    float getRadius() const override { return 0.5f; }
-    bool isExploding() const override { return false; }
-    bool isLaunching() const override { return false; }
-    bool isBoosting() const override { return false; }
-    bool touches(const gaLevelObject& object) const override {
-        const float reach = 0.5f + object.getRadius();
-        return elVec3::distanceSquared(position, object.position) <= reach * reach;
-    }
-    void leaveOrbit() override {}
-    void die(bool, bool, bool) override {}
-    void takeWaveDamage(float) override {}
-    void countFlareSurvived() override {}
-    void setHitThisStep(bool) override {}
-    gaLevelObject* getBody() override { return nullptr; }
-    void collideWith(gaLevelObject&) override {}
-    void addLevelResults() override {}
-    void stopLoopSounds() override {}
-    void step() {
-        position += velocity * (1.0f / 30.0f);
-        if (position.x < -35.0f || position.x > 35.0f) velocity.x = -velocity.x;
-        if (position.y < -22.0f || position.y > 22.0f) velocity.y = -velocity.y;
-    }
-    elVec3 position{-30, -20, 0}, velocity{1.5f, 1, 0};
-};
-
-// Free plasma as the world sees it; its own behaviour lives with the ship's part of the game.
-class Plasma : public gaLevelObject {
-public:
-    bool isPlasma() const override { return true; }
-    bool isStatic() const override { return false; }
-    static gaLevelObject* make(const elScriptValue& entry, gaLevelReader& reader, float angle,
-                               int32_t item, int32_t index) {
-        auto* plasma = new Plasma;
-        plasma->type = kPlasma;
-        plasma->readParameters(entry, reader, angle >= 0.0f, angle, item, index);
-        return plasma;
-    }
-};
-
 }  // namespace
 
 int main() {
@@ -198,8 +152,8 @@ int main() {
     gaGame::instance();
     gaGame::stepTime = gaGame::scaledStepTime = 1.0f / 30.0f;
     gaCurrentLevel::instance()->levelIndex = gaCurrentLevel::kFreePlay;
-    gaLevelWorld::setMaker(gaLevelObject::kPlasma, Plasma::make);
-    Ship ship;
+    gaLevelWorld::setMaker(gaLevelObject::kPlasma, benchPlasma::make);
+    benchDriftingShip ship;
     gaWorldShip::set(&ship);
     std::vector<double> loads;
     auto world = std::make_unique<gaLevelWorld>();

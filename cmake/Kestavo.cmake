@@ -27,6 +27,10 @@ function(kestavo_test_executable name labels environment deps)
     "extern const char* const kestavoTestEnvironment[] = {${entries}nullptr};\n")
   add_executable(${name} ${ARGN} ${environment_source})
   target_link_libraries(${name} PRIVATE ${deps} kestavo_testsupport GTest::gmock)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Inside a unit every test file reads to the compiler as a header, so a fixture in a file's
+  # own anonymous namespace would warn about its tests' linkage.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set(properties TIMEOUT 600)
   if(labels)
     list(APPEND properties LABELS "${labels}")

@@ -291,6 +291,19 @@ void drawSunRing(elPicture& picture) {
         glow);
 }
 
+// The arrows beside a sun's energy readout: the left half an arrow pointing up, the right half
+// the same arrow pointing down.
+void drawUpDownArrows(elPicture& picture) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    auto upArrow = [](float x, float y) {
+        return inTriangle(x, y, 0.5f, 0.08f, 0.1f, 0.5f, 0.9f, 0.5f) ||
+               (std::fabs(x - 0.5f) < 0.16f && y >= 0.48f && y < 0.92f);
+    };
+    paint(picture, inCell(0, 2, upArrow), white);
+    paint(picture, inCell(1, 2, [upArrow](float x, float y) { return upArrow(x, 1.0f - y); }),
+          white);
+}
+
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -321,6 +334,8 @@ bool elDrawHudPicture(const std::string& drawing, uint32_t width, uint32_t heigh
         drawInfinity(picture);
     } else if (drawing == "sunring") {
         drawSunRing(picture);
+    } else if (drawing == "updownarrows") {
+        drawUpDownArrows(picture);
     } else if (drawing == "timestrip" || drawing == "fuelstrip" || drawing == "heatstrip") {
         drawGoalStrip(picture, drawing.substr(0, 4));
     } else {

@@ -6,8 +6,8 @@
 #include "tools/elPicture.h"
 
 // The HUD's pictures, drawn by code: the bars' dials and icons, the goal icons, the infinity
-// sign, the sun ring, the off-screen indicators' icon strip and arrow, the tutorial arrow's line
-// and head, and tutorial pictures. A recipe ("hud/art.txt" under data/)
+// sign, the sun ring, the sun readout's arrows, the off-screen indicators' icon strip and arrow,
+// the tutorial arrow's line and head, and tutorial pictures. A recipe ("hud/art.txt" under data/)
 // has one line per texture (# starts a comment):
 //   <texture set> <texture> <drawing> <width> <height>
 // Drawings:
@@ -24,6 +24,8 @@
 //                    a bar's icon (shield, fuel drop) in each of four frames across
 //   infinity         the infinity sign
 //   sunring          a thin circle with four ticks, the ring round an aimed-at sun
+//   updownarrows     an arrow pointing up in the left half and down in the right half, beside
+//                    a sun's energy readout
 //   timestrip, fuelstrip, heatstrip
 //                    a goal's icon (clock, fuel can, flame) in each of four frames across, the
 //                    strip of a layered image

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 #include <sstream>
 #include <vector>
 
+#include "tools/elMusicComposer.h"
 #include "tools/elOggVorbisEncoder.h"
 #include "tools/elWaveBatchWriter.h"
 
@@ -53,23 +55,6 @@ std::vector<int16_t> synthesise(const std::string& shape, double seconds, double
             v = (std::sin(2 * kPi * hertz * t) >= 0.0 ? 0.5 : -0.5) * decay;
         }
         out[i] = sample(v * 0.8);
-    }
-    return out;
-}
-
-std::vector<int16_t> arpeggio(double seconds, double root) {
-    const double steps[] = {1.0, 1.25, 1.5, 2.0, 1.5, 1.25};
-    const double note = 0.25;
-    const size_t count = static_cast<size_t>(seconds * kRate);
-    std::vector<int16_t> out(count);
-    for (size_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const size_t index = static_cast<size_t>(t / note);
-        const double into = t - static_cast<double>(index) * note;
-        const double f = root * steps[index % 6];
-        const double envelope = std::exp(-6.0 * into) * std::min(1.0, into * 200.0);
-        const double pad = 0.15 * std::sin(2 * kPi * root * 0.5 * t);
-        out[i] = sample(0.5 * std::sin(2 * kPi * f * t) * envelope + pad);
     }
     return out;
 }
@@ -138,24 +123,39 @@ bool elBuildSoundBanks(const std::string& recipes, std::map<std::string, std::st
     return true;
 }
 
-bool elBuildMusic(const std::string& recipes, std::map<std::string, std::string>& files,
-                  std::string& error) {
+bool elReadMusicRecipes(const std::string& recipes, std::vector<elMusicTrack>& tracks,
+                        std::string& error) {
+    tracks.clear();
     return forEachLine(recipes, error,
-                       [&files](const std::vector<std::string>& parts, std::string& why) {
-                           double seconds = 0.0, hertz = 0.0;
-                           if (parts.size() != 3 || !positive(parts[1], kMostSeconds, seconds) ||
-                               !positive(parts[2], kMostHertz, hertz)) {
-                               why = "expected \"<path> <seconds> <hertz>\"";
-                               return false;
-                           }
-                           const std::vector<int16_t> samples = arpeggio(seconds, hertz);
-                           const std::string ogg =
-                               elEncodeOggVorbis(samples.data(), samples.size(), 1, kRate, 0.1f);
-                           if (ogg.empty()) {
-                               why = "the encoder failed";
-                               return false;
-                           }
-                           files["audio/" + lower(parts[0]) + ".ogg"] = ogg;
+                       [&tracks](const std::vector<std::string>& parts, std::string& why) {
+                           elMusicTrack track;
+                           if (!elParseMusicTrack(parts, track, why)) return false;
+                           tracks.push_back(track);
                            return true;
                        });
+}
+
+bool elBuildMusic(const std::string& recipes, std::map<std::string, std::string>& files,
+                  std::string& error) {
+    std::vector<elMusicTrack> tracks;
+    if (!elReadMusicRecipes(recipes, tracks, error)) return false;
+    // The pieces are independent and the slowest part of the data: each is made on a thread of
+    // its own where one can be had, else when its result is asked for.
+    std::vector<std::future<std::string>> made;
+    for (const elMusicTrack& track : tracks) {
+        made.push_back(std::async(std::launch::async | std::launch::deferred, [&track] {
+            const std::vector<int16_t> samples = elComposeMusic(track, kRate);
+            return elEncodeOggVorbis(samples.data(), samples.size(), 1, kRate, 0.1f);
+        }));
+    }
+    bool encoded = true;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        std::string ogg = made[i].get();
+        if (ogg.empty() && encoded) {
+            error = tracks[i].path + ": the encoder failed";
+            encoded = false;
+        }
+        files["audio/" + tracks[i].path + ".ogg"] = std::move(ogg);
+    }
+    return encoded;
 }

@@ -125,7 +125,7 @@ void wsRenderer::renderStats(uint32_t debugFlags, uint32_t heapBytesInUse,
         statsPrintRight(rc - 19, 1, "Calls");
         statsPrintRight(rc - 11, 1, "Tris");
         statsPrintRight(rc, 1, "Peak tris");
-        for (int32_t i = 1; i < kDrawCategories; ++i) {
+        for (int32_t i = 1; i < static_cast<int32_t>(kDrawCategories); ++i) {
             const DrawCounter& counter = drawCounters[i];
             statsPrint(lc, 1 + i, "%s", kRowLabels[i - 1]);
             statsPrintRight(rc - 19, 1 + i, "%d", static_cast<int32_t>(counter.calls));

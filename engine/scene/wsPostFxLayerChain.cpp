@@ -231,8 +231,10 @@ void wsPostFxManager::applyLayerEffects(const Settings& r) {
     };
 
     if (plan.has(wsLayerEffectPlan::kMotionBlur)) {
+        // A mapped capture masks the blur; otherwise the post-effect texture sits on the stage.
         const bool masked = r.motionBlurCapture != Settings::kNoCapture;
-        pfTexture* mask = masked ? getCaptureTarget(r.motionBlurCapture) : nullptr;
+        pfBaseTexture* mask = masked ? getCaptureTarget(r.motionBlurCapture) : nullptr;
+        if (mask == nullptr) mask = postEffectTexture();
         if (wsShaderPostFx* shader =
                 beginPass(plan.entryOf(wsLayerEffectPlan::kMotionBlur), projection))
             shader->setMotionBlurConstants(r, mask);
@@ -249,6 +251,13 @@ void wsPostFxManager::applyLayerEffects(const Settings& r) {
             samplerClamp(s);
         }
         renderer->setTexture(1, targets_[18].texture);
+        if (entry == 13) {
+            renderer->setSamplerFilter(5, filter(pfTextureFilter::point),
+                                       filter(pfTextureFilter::point),
+                                       filter(pfTextureFilter::none), 0.0f, 1);
+            renderer->setSamplerAddress(5, pfAddress::wrap, pfAddress::wrap);
+            renderer->setTexture(5, scanlineTexture());
+        }
         if (entry == 17) {
             renderer->setTexture(2, colourLookup_);
             renderer->setTexture(3, adaptedLuminance_);
@@ -260,6 +269,11 @@ void wsPostFxManager::applyLayerEffects(const Settings& r) {
         if (wsShaderPostFx* shader =
                 beginPass(plan.entryOf(wsLayerEffectPlan::kRadialBlur), projection))
             shader->setGodRayBlurConstants(r);
+        if (r.godRayBlurMode == 1) {
+            samplerFilter(5, pfTextureFilter::linear, pfTextureFilter::none);
+            samplerClamp(5);
+            renderer->setTexture(5, warpTexture());
+        }
         pingPong(quad);
     }
     if (plan.has(wsLayerEffectPlan::kColourOffsets)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "engine/core/elFileManager.h"
 #include "engine/graphics/wsColour.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportRenderData.h"
@@ -128,6 +129,11 @@ void wsPostFxManager::init(uint32_t width, uint32_t height, uint32_t kind, bool 
     flagByte_ = flagByte;
     sphere_ = wsModelHandle(elModelResource("misc/sphere/sphere"), false);
     halfSphere_ = wsModelHandle(elModelResource("misc/halfsphere/halfsphere"), false);
+    postEffectTexture_.load("graphics/misc/postfx/batchTextures.brres");
+    scanlineTexture_.load("graphics/misc/scanlines/batchTextures.brres");
+    constexpr const char* kWarpPack = "graphics/misc/nitrowarp/batchTextures.brres";
+    elFileManager* files = elFileManager::getInstance();
+    if (files != nullptr && files->fileExists(kWarpPack)) warpTexture_.load(kWarpPack);
     levelSetUp_ = true;
 }
 
@@ -145,6 +151,9 @@ void wsPostFxManager::releaseToneTargets() {
 void wsPostFxManager::release() {
     sphere_.release();
     halfSphere_.release();
+    postEffectTexture_.release();
+    scanlineTexture_.release();
+    warpTexture_.release();
     releaseTargetTextures();
     for (Target& t : targets_) t = Target{};
     captures_.clear();

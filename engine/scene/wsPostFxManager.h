@@ -8,6 +8,7 @@
 #include "engine/core/vectorfast.h"
 #include "engine/graphics/wsLostDeviceCallback.h"
 #include "engine/scene/wsModel.h"
+#include "engine/shaders/wsHeldTexture.h"
 #include "platform/graphics/pfGraphicsTypes.h"
 
 class pfBaseTexture;
@@ -151,6 +152,11 @@ public:
     size_t captureCount() const { return captures_.size(); }
     pfTexture* colourLookup() const { return colourLookup_; }
     pfTexture* luminanceLevel(uint32_t level) const { return luminance_[level]; }
+    // The first textures of the effect texture sets; null while a set is missing or its
+    // texture is not made yet.
+    pfBaseTexture* postEffectTexture() const { return postEffectTexture_.texture(); }
+    pfBaseTexture* scanlineTexture() const { return scanlineTexture_.texture(); }
+    pfBaseTexture* warpTexture() const { return warpTexture_.texture(); }
     const std::vector<wsFlareQueryRecord*>& queryRecords() const { return queryRecords_; }
 
     // Written by the renderer: its frame size, and the effects the display settings allow.
@@ -209,4 +215,10 @@ private:
     // The light volumes' models, held from the level set-up to its release.
     wsModelHandle sphere_;
     wsModelHandle halfSphere_;
+    // The effect texture sets, held from the level set-up to its release: a texture for the
+    // motion blur's mask stage, the scan lines of the god-ray composite and the warp of the
+    // warped radial blur (only when its pack exists).
+    wsHeldTexture postEffectTexture_;
+    wsHeldTexture scanlineTexture_;
+    wsHeldTexture warpTexture_;
 };

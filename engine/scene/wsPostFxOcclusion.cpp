@@ -26,16 +26,6 @@ void sampler(uint32_t stage, pfTextureFilter f) {
     renderer->setSamplerAddress(stage, pfAddress::clamp, pfAddress::clamp);
 }
 
-void drawingStates() {
-    wsRenderer* renderer = wsRenderer::get();
-    renderer->setRenderState(pfRenderState::lighting, 0);
-    renderer->setRenderState(pfRenderState::cullMode, pfCull::none);
-    renderer->setRenderState(pfRenderState::zFunc, pfCmp::always);
-    renderer->setRenderState(pfRenderState::zWriteEnable, 0);
-    renderer->setRenderState(pfRenderState::alphaBlendEnable, 0);
-    renderer->setRenderState(pfRenderState::alphaTestEnable, 0);
-}
-
 }  // namespace
 
 void wsPostFxManager::renderAmbientOcclusion(const wsRenderLayerSettings& r) {
@@ -62,7 +52,7 @@ void wsPostFxManager::renderAmbientOcclusion(const wsRenderLayerSettings& r) {
     const float w = static_cast<float>(std::max(targetWidth, 1u));
     const float h = static_cast<float>(std::max(targetHeight, 1u));
     const Quad quad{left, top, right, bottom, 0.5f / w, 0.5f / h, 1.0f + 0.5f / w, 1.0f + 0.5f / h};
-    drawingStates();
+    fullLayerStates();
     renderOcclusionTerms(r, projection, quad);
 
     beginPass(kCombineEntry, projection);
@@ -95,7 +85,7 @@ void wsPostFxManager::renderOcclusionTerms(const wsRenderLayerSettings& r,
     }
     renderer->pushRenderTarget(surfaces[0]);
     wsShaderPostFx* shader = beginPass(kTermsEntry, projection);
-    drawingStates();
+    fullLayerStates();
     renderer->setRenderState(pfRenderState::srcBlend, pfBlend::srcAlpha);
     renderer->setRenderState(pfRenderState::destBlend, pfBlend::invSrcAlpha);
     sampler(0, pfTextureFilter::point);

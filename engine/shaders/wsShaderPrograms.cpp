@@ -20,7 +20,7 @@ struct Table {
     std::array<Slot, wsShaderPrograms::kSlots> slots;
     std::string movie[wsShaderPrograms::kMoviePrograms];
 
-    void surface(uint32_t slot, uint32_t features) {
+    void surface(uint32_t slot, uint64_t features) {
         slots[slot] = {surfaceVertex(features), surfacePixel(features)};
     }
     void screen(uint32_t slot, const std::string& pixel) { slots[slot] = {screenVertex(), pixel}; }

@@ -83,6 +83,11 @@ public:
     virtual float getRadius() const = 0;
     virtual const elMatrix34& getTransform() const = 0;
     virtual void setStatisticsBase(float value) = 0;
+    // The attempt is over (won, or left from the pause): its statistics go to the save game and
+    // its points are worked out.
+    virtual void addLevelResults() = 0;
+    // The ship's looping sounds stop, as the level stops or pauses.
+    virtual void stopLoopSounds() = 0;
 
     // Makes the ship of a level; set by the part of the game that provides it.
     using Factory = gaPlayerLocal* (*)();
@@ -100,6 +105,10 @@ public:
     virtual void clear() = 0;
     virtual void preloadIcon(int32_t levelType) = 0;
     virtual void releaseIcons() = 0;
+    // Hides a running banner while the level is left for one of its menus, and shows again
+    // what its stage shows when the level returns: until the banner slides out, the scene
+    // dimmed again and the HUD and the objects hidden. An idle banner stays hidden.
+    virtual void setVisible(bool visible) = 0;
 };
 
 class gaHUDManager : public gaService<gaHUDManager> {
@@ -110,6 +119,9 @@ public:
     virtual void update() = 0;
     virtual void setVisible(bool visible) = 0;
     virtual void setObjectDisplay(bool visible) = 0;
+    // Whether level objects draw their own HUD parts (a sun's energy readout, a held plasma's
+    // energy label).
+    virtual bool getObjectDisplay() const { return true; }
     virtual void releaseHeldItem() = 0;
     // A sun's shock wave shakes every fixed item for that long.
     virtual void glitch(float /*seconds*/) {}

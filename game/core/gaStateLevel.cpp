@@ -114,11 +114,15 @@ void gaStateLevel::enter() {
     if (world != nullptr) world->setObjectsVisible(true);
     if (gaHUDManager* hud = gaHUDManager::get()) hud->setVisible(true);
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(1, 0.0f, 0.3f);
+    // Last: a banner still running dims the scene again and hides what it hides.
+    if (gaLevelIntro* intro = gaLevelIntro::get()) intro->setVisible(true);
 }
 
 void gaStateLevel::exit() {
     if (gaWorld* world = gaWorld::get()) world->setObjectsVisible(false);
     if (gaHUDManager* hud = gaHUDManager::get()) hud->setVisible(false);
+    // A banner still running would otherwise stand over the menu that takes the screen.
+    if (gaLevelIntro* intro = gaLevelIntro::get()) intro->setVisible(false);
 }
 
 void gaStateLevel::update() {

@@ -63,6 +63,11 @@ bool isPadStartPressed() {
     return pad != nullptr && pad->isPressed(0x10);
 }
 
+gaPlayerLocal* firstPlayer() {
+    gaPlayerList* players = gaPlayerList::get();
+    return players != nullptr ? players->firstPlayer() : nullptr;
+}
+
 }  // namespace
 
 gaPauseMenu* gaPauseMenu::instance() {
@@ -139,6 +144,7 @@ void gaPauseMenu::enter() {
     }
     setFocus(buttons_[0].get());
 
+    if (gaPlayerLocal* ship = firstPlayer()) ship->stopLoopSounds();
     if (gaLevelSounds* sounds = gaLevelSounds::get()) sounds->stopAll();
     if (!isNamed(previous, "gaSaveGameScreen") && !isNamed(previous, "gaLeaderboard")) {
         playSoundAt(gaSoundTable::instance()->get(kPauseSound), gaCategory::kShip, 0.5f, false,
@@ -248,6 +254,8 @@ void gaPauseMenu::finishLeaving() {
     const elLayerFader* fader = elLayerFader::getInstance();
     if (fader != nullptr && fader->isFading()) return;
     leaving = false;
+    // Restart and Quit both end the attempt: its statistics count like a finished level's.
+    if (gaPlayerLocal* ship = firstPlayer()) ship->addLevelResults();
     if (restart) {
         if (gaWorld* world = gaWorld::get()) world->reset(true);
         if (gaPlayerList* players = gaPlayerList::get()) players->resetAll(true);

@@ -7,22 +7,9 @@
 #include "game/player/gaObjectStation.h"
 #include "game/player/gaShip.h"
 #include "game/world/gaLevelWorld.h"
+#include "game/world/gaSunLighting.h"
 
 namespace {
-
-// The ship model is one unit long; the ship's collision radius is 0.4.
-constexpr float kShipLength = 1.2f;
-
-// The ship and station models lie in their xy plane, nose or front along +y, hub along +z; an
-// object's orientation looks along its z row with y up out of the level's plane. The model's
-// axes are mapped onto those, keeping the turn proper so the faces keep their winding.
-elMatrix34 modelPose(const elMatrix34& facing) {
-    elMatrix34 pose = facing;
-    pose.rows[0] = -facing.rows[0];
-    pose.rows[1] = facing.rows[2];
-    pose.rows[2] = facing.rows[1];
-    return pose;
-}
 
 elSSP<elViewport> mainView() {
     gaGame* game = gaGame::instance();
@@ -30,6 +17,16 @@ elSSP<elViewport> mainView() {
 }
 
 }  // namespace
+
+// The model's hub axis (+z) goes up out of the level's plane, along the object's y row; the
+// axes are mapped keeping the turn proper, so the faces keep their winding.
+elMatrix34 gaLevelModels::modelPose(const elMatrix34& facing) {
+    elMatrix34 pose = facing;
+    pose.rows[0] = -facing.rows[0];
+    pose.rows[1] = facing.rows[2];
+    pose.rows[2] = facing.rows[1];
+    return pose;
+}
 
 void gaLevelModels::add(int32_t object, int32_t rock, const char* model) {
     elSSP<elVisual3d> visual(new elVisual3d());
@@ -93,6 +90,11 @@ void gaLevelModels::update(const gaLevelWorld& world, const gaShip& ship) {
         visual.transform.translation() = object->position;
         const float r = object->getRadius();
         visual.scale = elVec3(r, r, r);
+        // Planets and rocks are lit by the suns near them.
+        if (object->isPlanet() || object->asteroid) {
+            if (!visual.shader) visual.shader = new elVisualShader();
+            gaSunLighting::apply(world, *object, *visual.shader);
+        }
     }
 }
 

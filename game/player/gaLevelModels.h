@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/elMatrix34.h"
 #include "engine/core/elSSP.h"
 #include "engine/scene/elVisual3d.h"
 
@@ -19,6 +20,12 @@ public:
     ~gaLevelModels() { release(); }
     gaLevelModels(const gaLevelModels&) = delete;
     gaLevelModels& operator=(const gaLevelModels&) = delete;
+
+    // The ship's models are drawn this many units long.
+    static constexpr float kShipLength = 1.2f;
+    // The pose of a ship or station model for an object's orientation: the models lie in their
+    // xy plane, nose or front along +y, while an object looks along its z row.
+    static elMatrix34 modelPose(const elMatrix34& facing);
 
     void build(const gaLevelWorld& world);
     void update(const gaLevelWorld& world, const gaShip& ship);

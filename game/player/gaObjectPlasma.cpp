@@ -62,6 +62,7 @@ gaObjectPlasma::gaObjectPlasma() {
 }
 
 gaObjectPlasma::~gaObjectPlasma() {
+    dropLabel();
     cancelRespawn();
     followTarget = nullptr;
 }
@@ -116,11 +117,13 @@ void gaObjectPlasma::update() {
                     gaLevelObject* target = followTarget;
                     target->absorbPlasma(this);
                     setActive(false);
+                    updateOverlay();
                     return;
                 }
             }
         }
     }
+    updateOverlay();
     if (active && plasmaState == kFired) {
         firedTime += dt;
         if (firedTime >= kLifetime) {
@@ -175,6 +178,7 @@ void gaObjectPlasma::reset() {
     for (gaObjectPlasma* merged : chain) merged->reset();
     chain.clear();
     followTarget = nullptr;
+    dropLabel();
     firedTime = 0.0f;
     plasmaState = kFree;
     cancelRespawn();

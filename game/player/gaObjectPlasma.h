@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/elSSP.h"
+#include "engine/scene/elVisual2d.h"
 #include "game/world/gaLevelObject.h"
 
 class elScriptValue;
@@ -31,6 +33,7 @@ public:
     ~gaObjectPlasma() override;
 
     void update() override;
+    void updatePaused() override { updateOverlay(); }
     void reset() override;
     void destroy(bool notify) override;
     void keepInsideField() override;
@@ -59,6 +62,11 @@ public:
     // True when this plasma and its whole chain were fired.
     bool isChainFired() const;
 
+    // Every step, running or paused: while this packet is held and the HUD shows what objects
+    // carry, a white arc round it from straight up to the side away from the ship, a tick at
+    // the arc's end and the packet's energy in percent just beyond; otherwise the label goes.
+    void updateOverlay();
+
     // The respawn queue's step: at most one queued plasma returns per second.
     static void stepRespawn(const std::vector<std::unique_ptr<gaLevelObject>>& objects);
     static void clearRespawnQueue();
@@ -71,7 +79,11 @@ public:
     float firedTime = 0.0f;
     gaLevelObject* orbitParent = nullptr;
     bool respawnable = false;
+    // The energy label in the main view, and the value it was laid out with (-1 for none).
+    elSSP<elVisual2d> energyLabel;
+    int32_t labelValue = -1;
 
 private:
     void cancelRespawn();
+    void dropLabel();
 };

@@ -87,6 +87,7 @@ bool gaShip::isLevelEnding() const {
 void gaShip::createVisuals() {
     gaLevelWorld* w = levelWorld();
     if (w != nullptr) models.build(*w);
+    visuals.build(getRadius());
     createAids();
     if (w != nullptr) walls.build(*w);
     gaLevelCamera* camera = levelCamera();
@@ -103,6 +104,7 @@ void gaShip::createVisuals() {
 
 void gaShip::releaseVisuals() {
     models.release();
+    visuals.release();
     walls.release();
     releaseAids();
 }
@@ -138,6 +140,9 @@ void gaShip::resetForAttempt(bool clearStatistics) {
     chainScore = chainCount = 0;
 
     detachShip(false);
+    // Leaving the last attempt's orbit is no hop of the new attempt's.
+    detachedFrom = nullptr;
+    detachedByForce = false;
     attachedObjects.clear();
     captureCooldown = boostTime = 0.0f;
     setHeading(0.0f);
@@ -485,4 +490,6 @@ void gaShip::postStep() {
         models.update(*world, *this);
         walls.update(*world, position);
     }
+    visuals.follow(gaLevelModels::modelPose(transform), gaLevelModels::kShipLength * shipScale,
+                   state != kExploding && state != kOut);
 }

@@ -13,6 +13,7 @@
 #include "game/core/gaShipStatus.h"
 #include "game/player/gaFieldWalls.h"
 #include "game/player/gaLevelModels.h"
+#include "game/player/gaShipVisuals.h"
 #include "game/world/gaLevelObject.h"
 #include "game/world/gaWorldShip.h"
 
@@ -135,6 +136,8 @@ public:
     bool canBeCaptured() const override { return captureCooldown <= 0.0f; }
     bool isPlanet() const override { return false; }
     bool isStatic() const override { return false; }
+    // Shows or hides the on-screen aids with the HUD; the ship itself follows its state.
+    void setVisible(bool visible) override;
     void attachTo(gaLevelObject* centre) override;
     void detach() override { detachShip(false); }
     void updateAttached() override;
@@ -242,9 +245,13 @@ public:
     elSSP<elVisual2d> arrowVisual;
     elSSP<elVisual2d> targetLineVisual;
     float targetLineAlpha = 0.0f;
+    // The HUD is shown, so the aids may be.
+    bool aidsShown = true;
 
-    // The level's models in the main view, the ship's among them, and the field's walls.
+    // The level's models in the main view, the ship's among them, the ship's lights and sun
+    // shadows, and the field's walls.
     gaLevelModels models;
+    gaShipVisuals visuals;
     gaFieldWalls walls;
 
     // Input values kept between steps (one ship exists).

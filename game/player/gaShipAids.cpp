@@ -34,9 +34,9 @@ bool project(const elVec3& point, elVec2& screen) {
     return true;
 }
 
-elSSP<elVisual2d> makeAid(const char* set, const char* texture, int32_t anchor) {
+elSSP<elVisual2d> makeAid(const char* set, const char* texture, int32_t anchor, bool shown) {
     elSSP<elVisual2d> visual(new elVisual2d(elTextureResource(set), elTextureResource(texture)));
-    visual->visible = 1;
+    visual->visible = shown ? 1 : 0;
     visual->colour.w = 0.0f;
     visual->anchor = anchor;
     if (elSSP<elViewport> view = mainView()) view->addVisual(visual.get());
@@ -47,8 +47,8 @@ elSSP<elVisual2d> makeAid(const char* set, const char* texture, int32_t anchor) 
 
 void gaShip::createAids() {
     releaseAids();
-    arrowVisual = makeAid("BE/HUD/DirectionalArrow", "DirectionalArrow", 4);
-    targetLineVisual = makeAid("BE/LaunchGuide/Textures", "Line", 3);
+    arrowVisual = makeAid("BE/HUD/DirectionalArrow", "DirectionalArrow", 4, aidsShown);
+    targetLineVisual = makeAid("BE/LaunchGuide/Textures", "Line", 3, aidsShown);
     targetLineVisual->wrapU = 1;
     targetLineVisual->wrapV = 0;
     arrowTargetAlpha = 0.0f;
@@ -61,6 +61,12 @@ void gaShip::releaseAids() {
         if (*aid && view) view->removeVisual(aid->get());
         aid->release();
     }
+}
+
+void gaShip::setVisible(bool visible) {
+    aidsShown = visible;
+    for (elVisual2d* aid : {arrowVisual.get(), targetLineVisual.get()})
+        if (aid != nullptr) aid->visible = visible ? 1 : 0;
 }
 
 void gaShip::stepArrow() {

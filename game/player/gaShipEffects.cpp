@@ -174,10 +174,17 @@ void gaShip::stopShipEffects() {
 
 void gaShip::stepHeatGlow() {
     const float dt = gaGame::scaledStepTime;
-    const size_t placed = world != nullptr ? std::min<size_t>(world->suns.size(), 4) : 0;
-    // The glow fades in while a sun sees the ship, at 4 per second for each of the (up to four)
-    // nearest suns it is measured against.
-    for (size_t i = 0; i < placed; ++i) {
+    const gaBodyVisuals::SunList suns =
+        world != nullptr ? gaSunLighting::nearestSuns(*world, position) : gaBodyVisuals::SunList();
+    const bool shown = state != kExploding && state != kOut;
+    // Each shadow takes the fade as it stands, and the fade then moves once for each shadow
+    // placed: toward full at 4 per second while a sun sees the ship, toward none otherwise.
+    for (size_t i = 0; i < size_t(gaShipVisuals::kShadows); ++i) {
+        if (i >= suns.size()) {
+            visuals.hideShadow(i);
+            continue;
+        }
+        visuals.placeShadow(i, position, suns, exposureFade, shown);
         exposureFade = exposedToSun ? std::min(1.0f, exposureFade + 4.0f * dt)
                                     : std::max(0.0f, exposureFade - 4.0f * dt);
     }

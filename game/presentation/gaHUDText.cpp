@@ -10,7 +10,11 @@ elViewport* gaMainView() {
     return game != nullptr ? game->views[0].get() : nullptr;
 }
 
-gaHUDText::gaHUDText() : text(new elVisual2d()), shadow(new elVisual2d()) {
+gaHUDText::gaHUDText() { makeSprites(); }
+
+void gaHUDText::makeSprites() {
+    text = new elVisual2d();
+    shadow = new elVisual2d();
     shadow->setColour(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
@@ -24,6 +28,12 @@ void gaHUDText::removeFrom(elViewport* view) {
     if (view == nullptr) return;
     view->removeVisual(text.get());
     view->removeVisual(shadow.get());
+}
+
+void gaHUDText::release(elViewport* view) {
+    removeFrom(view);
+    makeSprites();
+    size = elVec2(0.0f, 0.0f);
 }
 
 void gaHUDText::layout(const elUIFont* font, const char16_t* string, const elVec2& point,

@@ -23,6 +23,9 @@ public:
 
     void addTo(elViewport* view);
     void removeFrom(elViewport* view);
+    // Takes both sprites out of the view and lets them go with their glyphs, and with them the
+    // render contexts that hold the font's texture set; empty sprites take their place.
+    void release(elViewport* view);
     // Lays the text out at the point, the shadow at the point plus the shadow offset in both
     // axes. A null font leaves both sprites as they are.
     void layout(const elUIFont* font, const char16_t* text, const elVec2& point, int32_t hAlign,
@@ -38,4 +41,7 @@ public:
     float shadowOffset = 2.0f;
     // The size of the last layout, in texels.
     elVec2 size;
+
+private:
+    void makeSprites();
 };

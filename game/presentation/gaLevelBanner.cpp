@@ -67,7 +67,7 @@ void gaLevelBanner::releaseIcons() {
 void gaLevelBanner::clear() {
     if (!built) return;
     elViewport* view = gaMainView();
-    for (gaHUDText* text : {&title, &levelName, &subtitle, &prompt}) text->removeFrom(view);
+    for (gaHUDText* text : {&title, &levelName, &subtitle, &prompt}) text->release(view);
     if (icon) icon->removeFromViewport(view);
     icon.release();
     built = false;
@@ -152,6 +152,20 @@ void gaLevelBanner::build(int32_t goalKind) {
     }
     pulseStep = 0.0f;
     built = true;
+}
+
+void gaLevelBanner::setVisible(bool visible) {
+    if (!built || state == kIdle) return;
+    for (gaHUDText* text : {&title, &levelName, &subtitle}) text->setVisible(visible);
+    if (icon) icon->setVisible(visible);
+    // The prompt shows from the build until the slide out begins.
+    prompt.setVisible(visible && state != kSlideOut);
+    // Until the slide out begins, the scene stays dimmed behind the banner with the HUD and the
+    // level's objects hidden, whatever the menu that was over it brought back.
+    if (!visible || state == kSlideOut) return;
+    if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(0, -0.75f, 0.3f);
+    if (gaHUDManager* hud = gaHUDManager::get()) hud->setVisible(false);
+    if (gaWorld* world = gaWorld::get()) world->setObjectsVisible(false);
 }
 
 void gaLevelBanner::placeSliding(float x) {

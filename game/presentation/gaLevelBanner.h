@@ -31,6 +31,7 @@ public:
     void clear() override;
     void preloadIcon(int32_t levelType) override;
     void releaseIcons() override;
+    void setVisible(bool visible) override;
 
     // Moves the sprite's alpha by the pulse step, turning it round at 0.1 and 0.9.
     void pulseAlpha(elVisual2d& sprite, float step);

@@ -2,6 +2,8 @@
 
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
+#include "game/core/gaLevelServices.h"
+#include "game/core/gaPlayerList.h"
 #include "game/frontend/gaProgression.h"
 #include "game/presentation/gaHUDBar.h"
 #include "game/presentation/gaHUDItemSunTarget.h"
@@ -96,6 +98,10 @@ void gaLevelHUD::setVisible(bool visible) {
     for (const auto& indicator : indicators) indicator->setVisible(visible);
     if (gaLevelTutorials* tutorials = dynamic_cast<gaLevelTutorials*>(gaTutorialManager::get()))
         tutorials->setVisible(visible);
+    // The ship's own aids (its arrow and target line) come and go with the HUD.
+    gaPlayerList* players = gaPlayerList::get();
+    if (auto* ship = dynamic_cast<gaObject*>(players != nullptr ? players->firstPlayer() : nullptr))
+        ship->setVisible(visible);
 }
 
 void gaLevelHUD::layout() {

@@ -33,6 +33,7 @@ public:
     void update() override;
     void setVisible(bool visible) override;
     void setObjectDisplay(bool visible) override { objectsVisible = visible; }
+    bool getObjectDisplay() const override { return objectsVisible; }
     // Nothing is held beyond the items.
     void releaseHeldItem() override {}
 

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/graphics/wsGraphicsDevice.h"
+#include "game/world/gaAsteroidShadow.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaObjectSun.h"
+#include "game/world/gaSunLighting.h"
 #include "game/world/gaWorldVisuals.h"
 
 namespace {
@@ -14,15 +17,20 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr const char* kGlowModels[4] = {"be/light/yellowglow", "be/light/blueglow",
                                         "be/light/greenglow", "be/light/redglow"};
 constexpr float kShadowFade = 50.0f;
-constexpr float kWashReach = 40.0f;
 // The renderer draws a visual's nodes opaque at full opacity and at the visual's own opacity
 // below it: the gravity glow and the rays are faint veils, and no ring or glow quite opaque.
 constexpr uint8_t kSoftAlpha = 254;
 constexpr uint8_t kGravityGlowAlpha = 40;
 constexpr uint8_t kRaysAlpha = 110;
 
+constexpr float kPi = 3.14159265f;
+
 bool hasRing(const gaLevelObject& o) {
     return o.isPlanet() || o.isMine() || (o.isSun() && o.radius < o.outerRadius);
+}
+
+bool castsShadow(const gaLevelObject& o) {
+    return (o.isPlanet() || o.isMine() || o.asteroid) && o.castsShadows;
 }
 
 // The rows of a camera-facing orientation turned about the view axis by angle.
@@ -38,18 +46,6 @@ void place(elVisual3d& visual, const elMatrix34& orientation, const elVec3& at, 
     visual.transform = orientation;
     visual.transform.translation() = at;
     visual.scale = elVec3(scale, scale, scale);
-}
-
-// The first suns of the world by distance from point, nearest first (list order on ties).
-std::vector<std::pair<float, const gaObjectSun*>> nearestSuns(const gaLevelWorld& world,
-                                                              const elVec3& point) {
-    std::vector<std::pair<float, const gaObjectSun*>> suns;
-    for (const gaObjectSun* sun : world.suns)
-        suns.emplace_back(elVec3::distance(point, sun->position), sun);
-    std::stable_sort(suns.begin(), suns.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (suns.size() > size_t(gaBodyVisuals::kSunSlots)) suns.resize(gaBodyVisuals::kSunSlots);
-    return suns;
 }
 
 }  // namespace
@@ -72,9 +68,34 @@ int32_t gaBodyVisuals::shadowAlpha(float sunDistance) {
     return static_cast<int32_t>(std::floor((1.0f - d / kShadowFade) * 255.0f));
 }
 
-int32_t gaBodyVisuals::shadowWash(float wash) {
+int32_t gaBodyVisuals::shadowWash(float wash, Wash rule) {
     if (std::isnan(wash)) return 0;
-    return static_cast<int32_t>(std::clamp(wash / 6.0f * 255.0f * 4.0f, 0.0f, 255.0f));
+    return static_cast<int32_t>(std::clamp(wash / 6.0f * 255.0f * rule.gain, 0.0f, 255.0f));
+}
+
+int32_t gaBodyVisuals::shadowOpacity(const elVec3& point, const SunList& suns, size_t i,
+                                     Wash rule) {
+    const elVec3 u = (point - suns[i].second->position).normalisedSafe();
+    int32_t alpha = shadowAlpha(suns[i].first);
+    if (suns.size() < 2) return alpha;
+    float wash = 0.0f;
+    for (size_t j = 0; j < suns.size(); ++j) {
+        if (j == i) continue;
+        const elVec3 to = (suns[j].second->position - point).normalisedSafe();
+        wash += (elVec3::dot(u, to) + 1.0f) * (1.0f - suns[j].first / rule.reach);
+    }
+    return std::max(alpha - shadowWash(wash, rule), 0);
+}
+
+void gaBodyVisuals::placeShadow(elVisual3d& shadow, const elVec3& point, float size,
+                                const SunList& suns, size_t i, Wash rule, float fade, bool shown) {
+    const elVec3 u = (point - suns[i].second->position).normalisedSafe();
+    int32_t alpha = shadowOpacity(point, suns, i, rule);
+    alpha = static_cast<int32_t>(static_cast<float>(alpha) * std::clamp(fade, 0.0f, 1.0f));
+    place(shadow, elMatrix34::fromRotationZ(std::atan2(u.y, u.x)), point, size);
+    // Fully opaque would draw the band solid black.
+    shadow.alpha = static_cast<uint8_t>(std::clamp(alpha, 0, 254));
+    shadow.visible = shown && size > 0.0f && alpha > 0 ? 1 : 0;
 }
 
 uint8_t gaBodyVisuals::plasmaGlowAlpha(float distance) {
@@ -87,22 +108,47 @@ const char* gaBodyVisuals::glowModel(int32_t colour) {
     return colour >= 0 && colour < 4 ? kGlowModels[colour] : nullptr;
 }
 
+std::vector<elVec3> gaBodyVisuals::shadowNodesOf(const std::string& model, float radius) {
+    std::vector<elVec3> nodes;
+    wsGraphicsDevice* device = wsGraphicsDevice::get();
+    if (device == nullptr || model.empty()) return nodes;
+    const elModelResource companion((model + "Nodes").c_str());
+    device->loadModel(companion, 0);
+    vectorfast<wsModelMeshRecord> meshes;
+    device->listModelMeshes(companion, meshes);
+    for (const wsModelMeshRecord& mesh : meshes) {
+        if (mesh.name.find("ShadowNode") != std::string::npos)
+            nodes.push_back(mesh.transform.translation() * radius);
+    }
+    return nodes;
+}
+
 void gaBodyVisuals::build(const gaLevelWorld& world) {
     release();
     const char* glow = world.suns.empty() ? nullptr : glowModel(world.suns[0]->colour);
     for (size_t i = 0; i < world.objects.size(); ++i) {
         const gaLevelObject& o = *world.objects[i];
-        if (!hasRing(o)) continue;
+        if (!hasRing(o) && !castsShadow(o)) continue;
         BodyModel entry;
         entry.object = static_cast<int32_t>(i);
-        entry.gravityRing = gaWorldVisuals::makeVisual(gravityRingModel(o.outerRadius), true);
-        entry.gravityRing->alpha = std::min(gravityRingAlpha(o.outerRadius), kSoftAlpha);
-        if (!o.isMine()) entry.gravity = gaWorldVisuals::makeVisual("be/gravity/gravity", true);
-        if (o.isPlanet())
+        if (hasRing(o)) {
+            entry.gravityRing = gaWorldVisuals::makeVisual(gravityRingModel(o.outerRadius), true);
+            entry.gravityRing->alpha = std::min(gravityRingAlpha(o.outerRadius), kSoftAlpha);
+            if (!o.isMine()) entry.gravity = gaWorldVisuals::makeVisual("be/gravity/gravity", true);
+        }
+        if (o.isPlanet()) {
             entry.rays = gaWorldVisuals::makeVisual("be/planetrays/planetrays", false);
-        if ((o.isPlanet() || o.isMine()) && o.castsShadows) {
-            for (auto& shadow : entry.shadows)
-                shadow = gaWorldVisuals::makeVisual("be/planetshadow/planetshadow", false);
+            entry.rays->shader = new elVisualShader();
+        }
+        if (castsShadow(o)) {
+            const char* model =
+                o.asteroid ? "be/planetshadow/asteroidshadow" : "be/planetshadow/planetshadow";
+            for (auto& shadow : entry.shadows) shadow = gaWorldVisuals::makeVisual(model, false);
+        }
+        if (castsShadow(o) && o.asteroid) {
+            for (auto& back : entry.shadowBacks)
+                back = gaWorldVisuals::makeVisual("be/planetshadow/asteroidshadowr", false);
+            entry.shadowNodes = shadowNodesOf(o.model, o.getRadius());
         }
         if ((o.isPlanet() || o.isMine()) && glow != nullptr) {
             for (int32_t g = 0; g < kGlows; ++g)
@@ -121,19 +167,22 @@ void gaBodyVisuals::update(const gaLevelWorld& world) {
         const gaLevelObject& o = *world.objects[size_t(entry.object)];
         const bool on = o.isActive();
         const float r = o.getRadius();
-        entry.gravityRing->visible = on ? 1 : 0;
-        place(*entry.gravityRing, upright, o.position, o.outerRadius);
+        if (entry.gravityRing) {
+            entry.gravityRing->visible = on ? 1 : 0;
+            place(*entry.gravityRing, upright, o.position, o.outerRadius);
+        }
         if (entry.gravity) {
             entry.gravity->visible = on ? 1 : 0;
             place(*entry.gravity, facing, o.position, 5.0f * r);
         }
         if (entry.rays) {
-            const auto suns = nearestSuns(world, o.position);
+            const auto suns = gaSunLighting::nearestSuns(world, o.position);
             entry.rays->visible = on && !suns.empty() ? 1 : 0;
             if (!suns.empty()) {
                 const elVec3 s = (suns[0].second->position - o.position).normalisedSafe();
                 place(*entry.rays, turnedFacing(facing, std::atan2(s.y, -s.x)), o.position,
                       1.025f * r);
+                gaSunLighting::apply(world, o, *entry.rays->shader);
             }
         }
         updateShadows(world, o, entry);
@@ -144,28 +193,46 @@ void gaBodyVisuals::update(const gaLevelWorld& world) {
 void gaBodyVisuals::updateShadows(const gaLevelWorld& world, const gaLevelObject& body,
                                   BodyModel& entry) {
     if (!entry.shadows[0]) return;
-    const auto suns = nearestSuns(world, body.position);
+    const SunList suns = gaSunLighting::nearestSuns(world, body.position);
+    // The outline in world space: the rock keeps its upright orientation.
+    std::vector<elVec3> outline;
+    for (const elVec3& node : entry.shadowNodes) outline.push_back(body.position + node);
     for (size_t i = 0; i < entry.shadows.size(); ++i) {
         elVisual3d& shadow = *entry.shadows[i];
+        elVisual3d* back = entry.shadowBacks[i].get();
         if (i >= suns.size() || !body.isActive()) {
             shadow.visible = 0;
+            if (back != nullptr) back->visible = 0;
             continue;
         }
-        const elVec3 u = (body.position - suns[i].second->position).normalisedSafe();
-        int32_t alpha = shadowAlpha(suns[i].first);
-        if (suns.size() >= 2) {
-            float wash = 0.0f;
-            for (size_t j = 0; j < suns.size(); ++j) {
-                if (j == i) continue;
-                const elVec3 to = (suns[j].second->position - body.position).normalisedSafe();
-                wash += (elVec3::dot(u, to) + 1.0f) * (1.0f - suns[j].first / kWashReach);
+        const elVec3 sun = suns[i].second->position;
+        const elVec3 u = (body.position - sun).normalisedSafe();
+        const int32_t alpha = shadowOpacity(body.position, suns, i, kBodyWash);
+        const uint8_t opacity = static_cast<uint8_t>(std::clamp(alpha, 0, 254));
+        const elMatrix34 away = elMatrix34::fromRotationZ(std::atan2(u.y, u.x));
+        gaAsteroidShadow shape;
+        shape.size = body.radius;
+        shape.position = body.position;
+        if (body.asteroid) {
+            if (outline.empty()) {
+                shape.size = body.getRadius();
+            } else {
+                shape = gaAsteroidShadow::fromNodes(outline, sun, body.position);
             }
-            alpha = std::max(alpha - shadowWash(wash), 0);
         }
-        const float size = body.radius;
-        place(shadow, elMatrix34::fromRotationZ(std::atan2(u.y, u.x)), body.position, size);
-        shadow.alpha = static_cast<uint8_t>(std::clamp(alpha, 0, 254));
-        shadow.visible = size > 0.0f && alpha > 0 ? 1 : 0;
+        place(shadow, away, shape.position, shape.size);
+        shadow.alpha = opacity;
+        shadow.visible = shape.size > 0.0f && alpha > 0 ? 1 : 0;
+        if (back == nullptr) continue;
+        back->transform = shape.flip ? elMatrix34::fromRotationZ(std::atan2(u.y, u.x) + kPi) : away;
+        back->transform.translation() = shape.position;
+        if (shape.backWidth > 0.0f) {
+            back->scale = elVec3(shape.backWidth, shape.size, shape.size);
+            back->alpha = opacity;
+            back->visible = shape.size > 0.0f && alpha > 0 ? 1 : 0;
+        } else {
+            back->visible = 0;
+        }
     }
 }
 
@@ -200,6 +267,7 @@ void gaBodyVisuals::release() {
         gaWorldVisuals::dropVisual(entry.gravity);
         gaWorldVisuals::dropVisual(entry.rays);
         for (auto& shadow : entry.shadows) gaWorldVisuals::dropVisual(shadow);
+        for (auto& back : entry.shadowBacks) gaWorldVisuals::dropVisual(back);
         for (auto& glow : entry.glows) gaWorldVisuals::dropVisual(glow);
     }
     bodies_.clear();

@@ -26,6 +26,7 @@ void gaObjectSun::readSun(const elScriptValue& entry, gaLevelReader& reader, int
         reader.number(entry, "BacklightRadius", lightRadius, 0.0f, kLimit);
     shieldMinDecrement = reader.number(entry, "ShieldMinDecrement", worldShieldMin);
     shieldMaxDecrement = reader.number(entry, "ShieldMaxDecrement", worldShieldMax);
+    readLightColours(entry, reader);
     staticObject = true;
     killPlayer = true;
     planet = false;
@@ -49,6 +50,38 @@ void gaObjectSun::readSun(const elScriptValue& entry, gaLevelReader& reader, int
     const gaSunEventSettings& flare = events[kFlare];
     events[kFlare].autoFlareTimer =
         flare.initialDelay >= 0.0f ? flare.initialDelay : flare.autoFlareDelay;
+}
+
+namespace {
+
+// A colour of three numbers from 0 to 255, as (r, g, b, 255) / 255 times the multiplier.
+elVec4 readColour(const elScriptValue& entry, gaLevelReader& reader, const char* key,
+                  const elVec3& fallback, float multiplier, elVec3& read) {
+    read = reader.vector(entry, key, fallback);
+    for (const float c : {read.x, read.y, read.z}) {
+        if (!(c >= 0.0f && c <= 255.0f)) {
+            reader.fail(key, "is not a colour of three numbers from 0 to 255");
+            read = fallback;
+            break;
+        }
+    }
+    const float k = multiplier / 255.0f;
+    return elVec4(read.x * k, read.y * k, read.z * k, 255.0f * k);
+}
+
+}  // namespace
+
+void gaObjectSun::readLightColours(const elScriptValue& entry, gaLevelReader& reader) {
+    const float diffuse = reader.number(entry, "DiffuseMultiplier", 5.0f, 0.0f, kLimit);
+    const float specular = reader.number(entry, "SpecularMultiplier", 0.1f, 0.0f, kLimit);
+    elVec3 lightD, lightS, unused;
+    lightDiffuse = readColour(entry, reader, "LightColourDiffuse", elVec3(255.0f, 120.0f, 0.0f),
+                              diffuse, lightD);
+    lightSpecular = readColour(entry, reader, "LightColourSpecular", elVec3(255.0f, 255.0f, 255.0f),
+                               specular, lightS);
+    backlightDiffuse = readColour(entry, reader, "BacklightColourDiffuse", lightD, diffuse, unused);
+    backlightSpecular =
+        readColour(entry, reader, "BacklightColourSpecular", lightS, specular, unused);
 }
 
 void gaObjectSun::readEvent(const elScriptValue& entry, gaLevelReader& reader, const char* key,
@@ -210,6 +243,12 @@ void gaObjectSun::setActive(bool on) {
     gaLevelObject::setActive(on);
 }
 
+void gaObjectSun::setVisible(bool show) {
+    if (show && (energyState == kBalanced || energyState == kEnded)) return;
+    const gaHUDManager* hud = gaHUDManager::get();
+    readoutShown = show && !miniSun && (hud == nullptr || hud->getObjectDisplay());
+}
+
 void gaObjectSun::reset() {
     gaLevelObject::reset();
     energyState = startEnergyState;
@@ -220,5 +259,6 @@ void gaObjectSun::reset() {
     eventCounts[0] = eventCounts[1] = eventCounts[2] = 0;
     lastEvent = -1;
     shownEnergy = -1;
+    readoutShown = true;
     clearWaves();
 }

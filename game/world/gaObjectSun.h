@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/elVec4.h"
 #include "game/world/gaLevelObject.h"
 #include "game/world/gaSunWave.h"
 
@@ -38,6 +39,9 @@ public:
     void update() override;
     void reset() override;
     void setActive(bool on) override;
+    // Shows or hides the energy readout; a balanced or ended sun is not shown again, and a mini
+    // sun or a HUD that hides the objects' own parts shows none.
+    void setVisible(bool show) override;
     void triggerFlare(int32_t kind) override { startEvent(kind); }
     void absorbPlasma(gaLevelObject* object) override;
     bool isSun() const override { return true; }
@@ -64,6 +68,12 @@ public:
     float baseHeatRadius = 0.0f;
     float baseLightRadius = 0.0f;
     float baseBacklightRadius = 0.0f;
+    // The light the sun throws on the bodies round it, and the fainter fill light from behind
+    // them, already multiplied by the level's diffuse and specular multipliers.
+    elVec4 lightDiffuse;
+    elVec4 lightSpecular;
+    elVec4 backlightDiffuse;
+    elVec4 backlightSpecular;
     gaSunEventSettings events[3];
     int32_t energyState = kBelow;
     int32_t startEnergyState = kBelow;
@@ -78,10 +88,13 @@ public:
     bool exposed = true;
     // The value on the energy readout; -1 for none yet.
     int32_t shownEnergy = -1;
+    // The readout's arc, text and arrows are on (a level script may hide them).
+    bool readoutShown = true;
 
 private:
     void readEvent(const elScriptValue& entry, gaLevelReader& reader, const char* key,
                    gaSunEventSettings& settings);
+    void readLightColours(const elScriptValue& entry, gaLevelReader& reader);
     // The sun has died (reason 1) or exploded (reason 2): the level ends.
     void end(int32_t reason);
     void explode();

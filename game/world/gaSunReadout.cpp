@@ -10,6 +10,7 @@
 #include "engine/scene/elCamera.h"
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaLevelServices.h"
 #include "game/presentation/gaHUDText.h"
 #include "game/presentation/gaUIScale.h"
 #include "game/world/gaLevelWorld.h"
@@ -27,6 +28,21 @@ constexpr float kBracketOut = 1.5f;
 constexpr float kTextOut = 2.1f;
 constexpr int32_t kTextLayer = 4;
 constexpr int32_t kShadowLayer = 3;
+constexpr int32_t kArrowsLayer = 4;
+constexpr int32_t kAnchorCentre = 4;
+// The arrows stand this far beyond the text's edge, and a little below its middle.
+constexpr float kArrowsGap = 15.0f;
+constexpr float kArrowsDrop = 3.0f;
+
+// The left half of the arrows' texture points up; a sun below its target shows it mirrored.
+void pointArrows(elVisual2d& arrows, const gaObjectSun& sun) {
+    arrows.setScale(0.5f, sun.energyState == gaObjectSun::kBelow ? -1.0f : 1.0f);
+}
+
+bool objectsShownByHUD() {
+    const gaHUDManager* hud = gaHUDManager::get();
+    return hud == nullptr || hud->getObjectDisplay();
+}
 
 }  // namespace
 
@@ -34,7 +50,12 @@ gaSunReadout::gaSunReadout() = default;
 gaSunReadout::~gaSunReadout() { release(); }
 
 bool gaSunReadout::wanted(const gaObjectSun& sun) {
-    return sun.isActive() && !sun.miniSun &&
+    return sun.isActive() && !sun.miniSun && sun.readoutShown &&
+           (sun.energyState == gaObjectSun::kBelow || sun.energyState == gaObjectSun::kAbove);
+}
+
+bool gaSunReadout::arrowsWanted(const gaObjectSun& sun) {
+    return sun.expendRate != 0.0f &&
            (sun.energyState == gaObjectSun::kBelow || sun.energyState == gaObjectSun::kAbove);
 }
 
@@ -75,6 +96,17 @@ void gaSunReadout::build(const gaLevelWorld& world) {
         readout.text->setLayers(kTextLayer, kShadowLayer);
         readout.text->setVisible(false);
         readout.text->addTo(view);
+        const gaObjectSun& sun = *world.suns[i];
+        if (arrowsWanted(sun)) {
+            readout.arrows =
+                new elVisual2d(elTextureResource("BE/HUD"), elTextureResource("UpDownArrows"));
+            readout.arrows->anchor = kAnchorCentre;
+            readout.arrows->setUVMax(0.5f, 1.0f);
+            pointArrows(*readout.arrows, sun);
+            readout.arrows->drawOrder = kArrowsLayer;
+            readout.arrows->setVisible(false);
+            if (view != nullptr) view->addVisual(readout.arrows.get());
+        }
         readouts_.push_back(std::move(readout));
     }
     update(world);
@@ -84,13 +116,26 @@ void gaSunReadout::update(const gaLevelWorld& world) {
     for (Readout& readout : readouts_) {
         if (readout.sun >= static_cast<int32_t>(world.suns.size())) continue;
         const gaObjectSun& sun = *world.suns[size_t(readout.sun)];
-        readout.shown = wanted(sun);
-        readout.text->setVisible(readout.shown);
-        if (!readout.shown) continue;
+        readout.shown = wanted(sun) && objectsShownByHUD();
+        if (!readout.shown) {
+            hide(readout);
+            continue;
+        }
+        readout.text->setVisible(true);
         stepBlink(sun.getEnergy(), gaGame::stepTime, readout.blinkAlpha, readout.blinkDirection);
         readout.text->setAlpha(readout.blinkAlpha);
+        if (readout.arrows) {
+            readout.arrows->setVisible(arrowsWanted(sun));
+            readout.arrows->colour.w = readout.blinkAlpha;
+            pointArrows(*readout.arrows, sun);
+        }
         draw(sun, facing(world, sun), readout);
     }
+}
+
+void gaSunReadout::hide(Readout& readout) {
+    readout.text->setVisible(false);
+    if (readout.arrows) readout.arrows->setVisible(false);
 }
 
 void gaSunReadout::draw(const gaObjectSun& sun, const elVec3& d, Readout& readout) {
@@ -116,7 +161,7 @@ void gaSunReadout::draw(const gaObjectSun& sun, const elVec3& d, Readout& readou
     float x = 0.0f, y = 0.0f;
     if (device == nullptr || !view || !view->camera ||
         !device->projectToScreen(*view->camera, sun.position + d * (r + kTextOut), x, y, *view)) {
-        readout.text->setVisible(false);
+        hide(readout);
         return;
     }
     const int32_t value = gaObjectSun::readoutValue(sun.getEnergy());
@@ -129,12 +174,23 @@ void gaSunReadout::draw(const gaObjectSun& sun, const elVec3& d, Readout& readou
         readout.text->layout(gaUIScale::getFont(kFontClass), buffer, elVec2(x, y),
                              elUIFont::kCentre, elUIFont::kMiddle);
         readout.shownEnergy = value;
+        // The arrows go on the text's far side from the sun.
+        readout.textSide = d.x < 0.0f ? -1 : 1;
     }
     readout.text->moveTo(elVec2(x, y));
+    if (readout.arrows) {
+        const float textWidth = readout.text->size.x * readout.text->text->scale.x;
+        readout.arrows->setPosition(
+            x + (textWidth * 0.5f + kArrowsGap) * static_cast<float>(readout.textSide),
+            y + kArrowsDrop);
+    }
 }
 
 void gaSunReadout::release() {
     elViewport* view = gaMainView();
-    for (Readout& readout : readouts_) readout.text->removeFrom(view);
+    for (Readout& readout : readouts_) {
+        readout.text->removeFrom(view);
+        if (readout.arrows && view != nullptr) view->removeVisual(readout.arrows.get());
+    }
     readouts_.clear();
 }

@@ -14,6 +14,7 @@
 #include "game/world/gaObjectMeteor.h"
 #include "game/world/gaObjectMine.h"
 #include "game/world/gaObjectTutorialMarker.h"
+#include "game/world/gaSunLighting.h"
 
 namespace {
 
@@ -109,6 +110,9 @@ void gaWorldVisuals::build(gaLevelWorld& world) {
         ObjectModel entry;
         entry.object = static_cast<int32_t>(i);
         entry.visual = makeVisual(lowerCase(object.model).c_str(), false);
+        // Mines and force-field nodes are lit by the suns near them.
+        if (object.isMine() || object.type == gaLevelObject::kForceFieldNode)
+            entry.visual->shader = new elVisualShader();
         if (const auto* mine = dynamic_cast<const gaObjectMine*>(&object)) {
             const char* light =
                 mine->highDetailLight ? "be/mines/mineslighthd" : "be/mines/mineslight";
@@ -165,6 +169,7 @@ void gaWorldVisuals::update(const gaLevelWorld& world) {
         if (object == nullptr) continue;
         const float r = object->getRadius();
         place(*entry.visual, upright, object->position, elVec3(r, r, r));
+        if (entry.visual->shader) gaSunLighting::apply(world, *object, *entry.visual->shader);
         const auto* mine = dynamic_cast<const gaObjectMine*>(object);
         if (!entry.light || mine == nullptr) continue;
         // The light blinks faster as the count runs down.

@@ -58,6 +58,37 @@ protected:
                       std::string(KESTAVO_TEST_SOURCE) + "/references/" + name + ".ppm", name),
                   "");
     }
+    // Watches the game until it ends or the time runs out: its resident memory in kB a moment
+    // after each entry into the state, in order.
+    std::vector<uint64_t> residentAtEachEntry(const std::string& state, int seconds) {
+        const std::string mark = "state: " + state + "\n";
+        std::vector<uint64_t> resident;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end && !hasEnded()) {
+            const std::string text = errors();
+            size_t count = 0;
+            for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+                ++count;
+            if (count != resident.size()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                resident.resize(count, residentKilobytes());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return resident;
+    }
+    // No crash, no sanitizer report, and the memory held at the same screen flat between the
+    // entry after warm-up and the last one.
+    void expectCleanAndFlat(const std::vector<uint64_t>& resident, size_t entries, size_t warm) {
+        EXPECT_EQ(waitForEnd(kPatience), 0) << output();
+        EXPECT_EQ(errors().find("Sanitizer"), std::string::npos) << output();
+        EXPECT_EQ(errors().find("runtime error"), std::string::npos) << output();
+        ASSERT_EQ(resident.size(), entries) << output();
+        ASSERT_GT(resident[warm], 0u);
+        ASSERT_GT(resident.back(), 0u);
+        EXPECT_LT(resident.back(), resident[warm] + resident[warm] / 10 + 8 * 1024)
+            << resident[warm] << " kB, then " << resident.back() << " kB";
+    }
     void expectStates(const std::vector<const char*>& states) {
         for (const char* state : states)
             EXPECT_NE(errors().find(std::string("state: ") + state + "\n"), std::string::npos)
@@ -118,10 +149,7 @@ wait gaPlaylistLevelSelect
 idle 30
 quit
 )";
-    // A level left through the pause's Quit keeps its font sets and some sprite contexts to
-    // the end, held by no object the sanitizer's exit check can see: the check is left to the
-    // second run until that is mended.
-    ASSERT_TRUE(startScript(first, {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}));
+    ASSERT_TRUE(startScript(first));
     EXPECT_EQ(waitForEnd(kPatience * 4), 0) << output();
     expectStates({"gaLogos", "gaSaveGameScreen", "gaMainMenu", "gaGalaxySelectSwipe",
                   "gaPlaylistLevelSelect", "gaLoadingScreen", "gaStateLevel", "gaResultsScreen",
@@ -184,29 +212,32 @@ TEST_F(WholeGame, RandomInputAcrossTheMenusLeavesNoFaultAndNoGrowth) {
         startScript(script, {"ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=8"}));
     // The main menu is entered at the boot and twice a round: the same screen, so the same
     // memory, measured after the first round and after the last.
-    size_t seen = 0;
-    uint64_t warm = 0, last = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience * 3);
-    while (std::chrono::steady_clock::now() < end && !hasEnded()) {
-        const std::string text = errors();
-        size_t count = 0;
-        for (size_t at = text.find("state: gaMainMenu"); at != std::string::npos;
-             at = text.find("state: gaMainMenu", at + 1))
-            ++count;
-        if (count != seen) {
-            seen = count;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const uint64_t resident = residentKilobytes();
-            if (seen == 3) warm = resident;
-            if (seen == 1 + 2 * kRounds) last = resident;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    expectCleanAndFlat(residentAtEachEntry("gaMainMenu", kPatience * 3), 1 + 2 * kRounds, 2);
+}
+
+// Random play inside the missions, under the sanitizers in their build: each round starts the
+// focused mission, flies it at random with every control of the ship, pauses, resumes, flies on
+// and quits through the pause to the missions. Whatever the flight led to (a win, a loss, the
+// training's retry screen), pressing A and Start again and again comes back to a pause. No
+// crash, no report, and the memory held at the mission grid stays flat after the first round.
+TEST_F(WholeGame, RandomInputAcrossTheLevelsLeavesNoFaultAndNoGrowth) {
+    constexpr int kRounds = 2;
+    const std::string flight = " a+x+y+lb+rb+lt+rt+up+down+left+right+lsleft+lsright+lsup+lsdown\n";
+    std::string script = "wait gaMainMenu\nidle 30\npress down\n" + std::string(kToTheMissions);
+    for (int round = 1; round <= kRounds; ++round) {
+        const std::string seed = std::to_string(round);
+        script += "press a\nwait gaStateLevel\nrandom 240 " + seed + flight +
+                  "until gaPauseMenu a+start\nidle 15\npress b\nwait gaStateLevel\n" +
+                  "random 150 " + seed + "0" + flight +
+                  "until gaPauseMenu a+start\nidle 15\npress left\npress a\n" +
+                  "wait gaPlaylistLevelSelect\nidle 30\n";
     }
-    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
-    EXPECT_EQ(errors().find("Sanitizer"), std::string::npos) << output();
-    EXPECT_EQ(errors().find("runtime error"), std::string::npos) << output();
-    EXPECT_EQ(seen, 1u + 2 * kRounds) << output();
-    ASSERT_GT(warm, 0u);
-    ASSERT_GT(last, 0u);
-    EXPECT_LT(last, warm + warm / 10 + 8 * 1024) << warm << " kB, then " << last << " kB";
+    script += "quit\n";
+    // A level left through the pause's Quit keeps some of its resources to the end, out of the
+    // exit check's sight (see the first run above): the check is off here too until that is
+    // mended; growth during the run is what this one looks for.
+    ASSERT_TRUE(startScript(
+        script, {"ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=8:detect_leaks=0"}));
+    // The mission grid is entered from the galaxies and once a round.
+    expectCleanAndFlat(residentAtEachEntry("gaPlaylistLevelSelect", kPatience * 3), 1 + kRounds, 1);
 }

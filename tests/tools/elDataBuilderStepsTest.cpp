@@ -115,7 +115,7 @@ TEST(elDataBuilderSteps, SynthesisesSoundBanksAndMusic) {
     writeFile(data.file("audio/sounds.txt"),
               "# comment\nsfx/Player/Explode noise 0.1 1\nsfx/player/thrustloop loop 0.2 110\n"
               "ui/menunav/accept tone 0.05 880\n");
-    writeFile(data.file("audio/music.txt"), "music/ingame/1_helios 1 220\n");
+    writeFile(data.file("audio/music.txt"), "music/ingame/1_helios 200 a2 minor 1-5 fanfare\n");
     std::string error;
     ASSERT_TRUE(elBuildDemoData(data.path(), output.path(), error)) << error;
     const std::vector<std::string> expected = {"audio/sfx/player/audio.wavebatch",

@@ -43,6 +43,15 @@ TEST(elHudArt, DrawingsPutTheirShapesWhereTheSpritesExpectThem) {
         EXPECT_EQ(alphaAt(picture, 0.0f, 0.0f), 0);
     }
 
+    // The readout's arrows: the left half's tip at the top, the right half's at the bottom.
+    ASSERT_TRUE(elDrawHudPicture("updownarrows", 32, 32, picture));
+    EXPECT_EQ(alphaAt(picture, 0.25f, 0.3f), 255) << "the up arrow's head";
+    EXPECT_EQ(alphaAt(picture, 0.25f, 0.85f), 255) << "its stem";
+    EXPECT_EQ(alphaAt(picture, 0.1f, 0.85f), 0) << "narrower than the head";
+    EXPECT_EQ(alphaAt(picture, 0.75f, 0.7f), 255) << "the down arrow's head";
+    EXPECT_EQ(alphaAt(picture, 0.6f, 0.15f), 0);
+    EXPECT_EQ(alphaAt(picture, 0.25f, 0.02f), 0) << "clear above the tip";
+
     EXPECT_FALSE(elDrawHudPicture("nothing", 8, 8, picture));
     EXPECT_FALSE(elDrawHudPicture("arrowline", 0, 8, picture));
     EXPECT_FALSE(elDrawHudPicture("arrowline", 8, 100000, picture));

@@ -13,6 +13,7 @@
 #include "platform/kernel/pfTestHooks.h"
 #include "platform/audio/pfTestAudioBackend.h"
 #include "tests/engine/files/packFixture.h"
+#include "tests/support/oggDecode.h"
 #include "tests/support/watchdog.h"
 #include "tools/elOggVorbisEncoder.h"
 
@@ -20,39 +21,6 @@ namespace {
 
 constexpr uint32_t kRate = 48000;
 constexpr uint32_t kChunk = 8000;
-
-struct Memory {
-    const std::string* bytes;
-    size_t position = 0;
-};
-
-size_t readMemory(void* buffer, size_t size, size_t count, void* source) {
-    auto* m = static_cast<Memory*>(source);
-    const size_t n = std::min(size * count, m->bytes->size() - m->position);
-    memcpy(buffer, m->bytes->data() + m->position, n);
-    m->position += n;
-    return n / size;
-}
-
-// The whole file decoded by vorbisfile directly: what the music must play, sample for sample.
-std::vector<int16_t> decodeAll(const std::string& ogg) {
-    Memory memory{&ogg};
-    OggVorbis_File file;
-    std::vector<int16_t> pcm;
-    if (ov_open_callbacks(&memory, &file, nullptr, 0, {readMemory, nullptr, nullptr, nullptr}) != 0) {
-        return pcm;
-    }
-    char buffer[8192];
-    int section = 0;
-    long got = 0;
-    while ((got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0) {
-        const size_t at = pcm.size();
-        pcm.resize(at + static_cast<size_t>(got) / 2);
-        memcpy(pcm.data() + at, buffer, static_cast<size_t>(got));
-    }
-    ov_clear(&file);
-    return pcm;
-}
 
 // Noise under a few tones: enough bits per second that the file outgrows both read halves.
 std::vector<int16_t> noisyStereo(size_t frames) {
@@ -82,7 +50,7 @@ protected:
         const std::string ogg = elEncodeOggVorbis(samples.data(), 4 * kRate, 2, kRate, 1.0f);
         ASSERT_GT(ogg.size(), 2u * wsMusic::kHalfBytes) << "the file must need several reads";
         writeFile(data.path("audio/theme.ogg"), ogg);
-        reference = decodeAll(ogg);
+        reference = decodeOgg(ogg);
         ASSERT_FALSE(reference.empty());
     }
     void TearDown() override {
@@ -322,7 +290,7 @@ TEST_P(MusicTest, LoopingAFileWithoutSamplesEnds) {
     const size_t lastPage = ogg.rfind("OggS");
     ASSERT_NE(lastPage, std::string::npos);
     for (size_t i = lastPage + 40; i < ogg.size(); ++i) ogg[i] = static_cast<char>(ogg[i] ^ 0x5A);
-    ASSERT_TRUE(decodeAll(ogg).empty()) << "every audio page must be damaged";
+    ASSERT_TRUE(decodeOgg(ogg).empty()) << "every audio page must be damaged";
     writeFile(data.path("audio/silent.ogg"), ogg);
 
     elSSP<elMusic> m = music("silent");

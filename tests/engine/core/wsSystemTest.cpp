@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/core/elErrorText.h"
@@ -16,6 +17,12 @@ struct NameCase {
     const char* account;
     std::u16string expected;
 };
+
+// Names the case in test listings by its inputs rather than by its bytes (which hold pointers).
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << (c.display ? (*c.display ? "display" : "empty display") : "no display") << ", "
+        << (c.account ? (*c.account ? "account" : "empty account") : "no account");
+}
 
 class wsSystemNames : public testing::TestWithParam<NameCase> {
 protected:

@@ -13,8 +13,8 @@
 
 namespace {
 
-const elVec3 kUnit(1.0f, 1.0f, 1.0f);
-const elVec3 kZero(0.0f, 0.0f, 0.0f);
+const elVec3 kUnitSize(1.0f, 1.0f, 1.0f);
+const elVec3 kOrigin(0.0f, 0.0f, 0.0f);
 constexpr float kStep = 1.0f / 30.0f;
 
 // A body that keeps the contact reports it receives.
@@ -31,7 +31,7 @@ public:
 
 std::unique_ptr<elPhysBody> sphereAt(float radius, float x, float mass = 10.0f) {
     auto body = std::make_unique<elPhysBody>(elPhysName(""));
-    body->createSphere(radius, translation(x, 0.0f, 0.0f), mass, kUnit, kZero);
+    body->createSphere(radius, translation(x, 0.0f, 0.0f), mass, kUnitSize, kOrigin);
     return body;
 }
 
@@ -79,7 +79,7 @@ TEST_F(PhysWorld, PairTestWithSeveralContactPointsKeepsTheLastOneReported) {
     elPhysBody pair{elPhysName("")};
     pair.createFromBulletData(file.data(), file.size(), 1.0f, elMatrix34(), 10.0f);
     elPhysBody ball{elPhysName("")};
-    ball.createSphere(1.2f, translation(0.0f, 1.2f, 0.0f), 10.0f, kUnit, kZero);
+    ball.createSphere(1.2f, translation(0.0f, 1.2f, 0.0f), 10.0f, kUnitSize, kOrigin);
 
     struct Recorder : btCollisionWorld::ContactResultCallback {
         btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
@@ -121,9 +121,9 @@ TEST_F(PhysWorld, PairTestContactDistancesAreBulletsClosestPointReports) {
         SCOPED_TRACE(testing::Message() << "shape " << c.shape << " gap " << c.gap);
         elPhysBody object{elPhysName("")};
         if (c.shape == 0) {
-            object.createSphere(1.0f, elMatrix34(), 10.0f, kUnit, kZero);
+            object.createSphere(1.0f, elMatrix34(), 10.0f, kUnitSize, kOrigin);
         } else if (c.shape == 3) {
-            object.createCapsule(1.0f, 4.0f, elMatrix34(), 10.0f, kUnit, kZero);
+            object.createCapsule(1.0f, 4.0f, elMatrix34(), 10.0f, kUnitSize, kOrigin);
         } else {
             // Unit half extents once scaled by 0.01.
             const std::vector<uint8_t> file =
@@ -181,7 +181,7 @@ TEST_F(PhysWorld, RayTestCollectsEveryHitSortedWithTheSameRayLength) {
 
 TEST_F(PhysWorld, RaysHitCapsulesAlongTheirAxisAndSpheres) {
     elPhysBody capsule{elPhysName("")};
-    capsule.createCapsule(1.0f, 4.0f, translation(10, 0, 0), 1.0f, kUnit, kZero);
+    capsule.createCapsule(1.0f, 4.0f, translation(10, 0, 0), 1.0f, kUnitSize, kOrigin);
     elPhysRayHitList hits;
     ASSERT_TRUE(capsule.rayTest(elVec3(10, 10, 0), elVec3(10, -10, 0), hits, 1, -1));
     ASSERT_EQ(hits.size(), 1u);
@@ -234,9 +234,9 @@ TEST_F(PhysWorld, DispatcherSkipsStaticAndInactivePairsWhateverTheirChecks) {
 
 TEST_F(PhysWorld, TickReportsContactsToTheBodiesThatAskForThem) {
     ReportingBody ground{elPhysName("")};
-    ground.createSphere(10.0f, translation(0.0f, -10.0f, 0.0f), 0.0f, kUnit, kZero);
+    ground.createSphere(10.0f, translation(0.0f, -10.0f, 0.0f), 0.0f, kUnitSize, kOrigin);
     ReportingBody ball{elPhysName("")};
-    ball.createSphere(1.0f, translation(0.0f, 0.9f, 0.0f), 1.0f, kUnit, kZero);
+    ball.createSphere(1.0f, translation(0.0f, 0.9f, 0.0f), 1.0f, kUnitSize, kOrigin);
     ball.setWantsContactReports(true);
     elPhysWorld::scaledStep = kStep;
     world.step();  // a substep before contact, so that the counter is past the bodies' stamps

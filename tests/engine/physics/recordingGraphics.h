@@ -8,13 +8,18 @@
 #include "engine/graphics/elViewportList.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 
-// Debug drawing that records what the tests look at: lines, spheres, boxes, coloured triangles
-// and every colour set. Publishes itself while it lives.
+// Debug drawing that records what the tests look at: lines, screen lines, spheres, boxes,
+// coloured triangles and every colour set. Publishes itself while it lives.
 class RecordingDrawPrim : public elDrawPrim {
 public:
     struct Line {
         elVec3 from;
         elVec3 to;
+        elVec4 colour;
+    };
+    struct Line2d {
+        elVec2 from;
+        elVec2 to;
         elVec4 colour;
     };
     struct Sphere {
@@ -24,6 +29,7 @@ public:
 
     std::vector<elVec4> colours;  // every setColour, in order
     std::vector<Line> lines;
+    std::vector<Line2d> lines2d;
     std::vector<Sphere> spheres;
     int boxes = 0;
     int triangles = 0;
@@ -49,7 +55,9 @@ public:
     }
     void drawTriangle(const elVec3&, const elVec3&, const elVec3&) override {}
     void drawQuad(const elVec3&, const elVec3&, float) override {}
-    void drawLine2d(const elVec2&, const elVec2&) override {}
+    void drawLine2d(const elVec2& from, const elVec2& to) override {
+        lines2d.push_back({from, to, current_});
+    }
     void drawRect2d(const elVec2&, const elVec2&) override {}
     void drawTriangle2dColoured(const elVec2&, const elVec2&, const elVec2&, const elVec4&,
                                 const elVec4&, const elVec4&) override {}

@@ -4,10 +4,12 @@
 
 #include <thread>
 
+#include "engine/graphics/wsRenderLayerSettings.h"
 #include "engine/graphics/wsViewportRenderData.h"
 #include "engine/scene/wsPostFxManager.h"
 #include "tests/engine/graphics/nullRenderer.h"
 #include "tests/engine/graphics/ringDraws.h"
+#include "tests/engine/scene/sceneFixture.h"
 
 namespace {
 
@@ -27,6 +29,23 @@ struct PostFx : testing::Test {
     }
 
     NullRenderer null;
+    wsPostFxManager* postFx = wsPostFxManager::get();
+};
+
+// The effect texture sets come from packs in memory.
+struct PostFxSets : SceneFixture {
+    void addPack(const char* path) {
+        elTexturePackWriter pack;
+        pack.addPicture("first", flatPicture(4, 4, 200, 200, 200), false);
+        files.add(path, pack.write());
+    }
+    pfBaseTexture* stage(uint32_t index) {
+        pfBaseTexture* texture = nullptr;
+        null.renderer.device->getTexture(index, &texture);
+        pfBaseTexture* bound = texture;
+        pfSafeRelease(texture);
+        return bound;
+    }
     wsPostFxManager* postFx = wsPostFxManager::get();
 };
 
@@ -139,4 +158,38 @@ TEST_F(PostFx, QueuedRecordsAreReleasedOnceAndStrangersIgnored) {
     postFx->queueRelease(kept);
     postFx->processReleaseQueue();
     EXPECT_EQ(postFx->queryRecords().size(), listed - 2);
+}
+
+TEST_F(PostFxSets, TheScanLineAndWarpTexturesReachTheirPassesWhileALevelRuns) {
+    using Settings = wsRenderLayerSettings;
+    addPack("graphics/misc/postfx/batchTextures.brres");
+    addPack("graphics/misc/scanlines/batchTextures.brres");
+    postFx->init(640, 480, 0, false, 0, nullptr, 0);
+    renderPass();
+    ASSERT_NE(postFx->scanlineTexture(), nullptr);
+    EXPECT_NE(postFx->postEffectTexture(), nullptr);
+    EXPECT_EQ(postFx->warpTexture(), nullptr) << "its pack is looked for only when it exists";
+
+    // God rays composited with scan lines sample the scan-line texture on stage 5.
+    Settings r;
+    r.switches[Settings::kGodRays] = 1;
+    r.switches[Settings::kScanLines] = 1;
+    postFx->applyLayerEffects(r);
+    EXPECT_EQ(stage(5), postFx->scanlineTexture());
+    postFx->release();
+    EXPECT_EQ(postFx->scanlineTexture(), nullptr);
+    EXPECT_EQ(postFx->postEffectTexture(), nullptr);
+
+    // The warped radial blur puts the warp texture there once its pack exists.
+    addPack("graphics/misc/nitrowarp/batchTextures.brres");
+    postFx->init(640, 480, 0, false, 0, nullptr, 0);
+    renderPass();
+    ASSERT_NE(postFx->warpTexture(), nullptr);
+    r.switches[Settings::kGodRays] = 0;
+    r.switches[Settings::kGodRayBlur] = 1;
+    r.godRayBlurMode = 1;
+    postFx->applyLayerEffects(r);
+    EXPECT_EQ(stage(5), postFx->warpTexture());
+    postFx->release();
+    EXPECT_EQ(postFx->warpTexture(), nullptr);
 }

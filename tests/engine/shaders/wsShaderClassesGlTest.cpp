@@ -11,10 +11,10 @@
 
 namespace {
 
-struct Rgb {
+struct PixelRgb {
     int r, g, b;
 };
-Rgb rgbOf(uint32_t argb) {
+PixelRgb pixelRgbOf(uint32_t argb) {
     return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)};
 }
 
@@ -62,8 +62,8 @@ struct GlClasses : GlShaders {
         pfMatrixIdentity(&m);
         return m;
     }
-    Rgb at(const std::vector<uint32_t>& pixels, int x, int y) {
-        return rgbOf(pixels[size_t(y) * kSize + size_t(x)]);
+    PixelRgb at(const std::vector<uint32_t>& pixels, int x, int y) {
+        return pixelRgbOf(pixels[size_t(y) * kSize + size_t(x)]);
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(GlClasses, Basic2dDrawsTheSpriteColourOnItsPixels) {
     renderer.setTexture(0, renderer.blankTexture);
     drawQuad(7.5f, 7.5f, 23.5f, 15.5f, 0.0f, 0xFF40C080);
     const std::vector<uint32_t> p = readBack();
-    const Rgb inside = at(p, 10, 10);
+    const PixelRgb inside = at(p, 10, 10);
     EXPECT_EQ(inside.r, 0x40);
     EXPECT_EQ(inside.g, 0xC0);
     EXPECT_EQ(inside.b, 0x80);
@@ -127,7 +127,7 @@ TEST_F(GlClasses, AnAdditiveShaderAddsOnlyBetweenSetObjectAndEnd) {
     additive->end();
     EXPECT_EQ(renderer.stateCache.renderStates[uint32_t(pfRenderState::destBlend)],
               pfBlend::invSrcAlpha);
-    const Rgb c = at(readBack(), kSize / 2, kSize / 2);
+    const PixelRgb c = at(readBack(), kSize / 2, kSize / 2);
     // Source colour times itself plus the destination.
     EXPECT_NEAR(c.r, 0x40 + 0x40 * 0x40 / 255, 2);
     EXPECT_NEAR(c.g, 0x40 + 0x20 * 0x20 / 255, 2);
@@ -158,7 +158,7 @@ TEST_F(GlClasses, AShinySurfaceReflectsTheCubeFaceItLooksAt) {
     renderer.setTexture(0, renderer.blankTexture);
     renderer.setTexture(1, cube);
     drawSphere();
-    const Rgb centre = at(readBack(), kSize / 2, kSize / 2);
+    const PixelRgb centre = at(readBack(), kSize / 2, kSize / 2);
     // Half the (white) base, plus the green face behind the eye that the centre mirrors.
     EXPECT_GT(centre.g, 240);
     EXPECT_NEAR(centre.r, 128, 3) << "no red face in the reflection";
@@ -175,7 +175,7 @@ TEST_F(GlClasses, TheDepthWriterPutsTheDepthInRed) {
     pfMatrixIdentity(&at2);
     depthWriter->setObject(at2, nullptr, nullptr, 0);
     drawQuad(-1, -1, 1, 1, 0, 0xFFFFFFFF);  // four units from the eye
-    const Rgb c = at(readBack(), kSize / 2, kSize / 2);
+    const PixelRgb c = at(readBack(), kSize / 2, kSize / 2);
     // Depth 0..1 of z = 4 between the planes 1 and 10 (a right-handed projection).
     const float expected = (10.0f / 9.0f) * (1.0f - 1.0f / 4.0f);
     EXPECT_NEAR(c.r, expected * 255.0f, 2.0f);
@@ -200,7 +200,7 @@ TEST_F(GlClasses, ThePostEffectScalesEachChannelByItsOffsetColour) {
     post->setColourOffsets(settings);
     renderer.setTexture(0, renderer.blankTexture);
     drawQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0, 0xFFFFFFFF);
-    const Rgb c = at(readBack(), 5, 5);
+    const PixelRgb c = at(readBack(), 5, 5);
     EXPECT_NEAR(c.r, 128, 2);
     EXPECT_NEAR(c.g, 64, 2);
     EXPECT_NEAR(c.b, 255, 1);
@@ -215,7 +215,7 @@ TEST_F(GlClasses, BlackCarGlassIsOpaqueAndDark) {
     glass->setFloat(1.0f);
     renderer.setTexture(0, renderer.blankTexture);
     drawQuad(-1, -1, 1, 1, 0, 0xFFFFFFFF);
-    const Rgb c = at(readBack(), kSize / 2, kSize / 2);
+    const PixelRgb c = at(readBack(), kSize / 2, kSize / 2);
     // Black diffuse mixed with the (white, blank) reflection by 0.125 at the facing centre.
     EXPECT_NEAR(c.r, 32, 3);
     EXPECT_EQ(c.r, c.b);

@@ -6,7 +6,7 @@
 
 namespace {
 
-elSSP<elUIItem> item(float x, float y, float w = 0.0f, float h = 0.0f, int32_t id = -1) {
+elSSP<elUIItem> uiItem(float x, float y, float w = 0.0f, float h = 0.0f, int32_t id = -1) {
     elSSP<elUIItem> made(new elUIItem(kUIItemPlain, x, y, w, h));
     made->id = id;
     return made;
@@ -34,13 +34,13 @@ struct ItemTest : UiFixture {
 };
 
 TEST_F(ItemTest, ItemsSitOnTheirParentsAnchorPointAndTurnWithTheirScaleAndRotation) {
-    elSSP<elUIItem> root = item(200, 100, 100, 50);
+    elSSP<elUIItem> root = uiItem(200, 100, 100, 50);
     root->setAnchor(4);
     EXPECT_EQ(root->position.x, 150.0f);
     EXPECT_EQ(root->position.y, 75.0f);
 
     // A child's local position measures from the parent's anchor point to its own.
-    elSSP<elUIItem> child = item(10, 20, 40, 10);
+    elSSP<elUIItem> child = uiItem(10, 20, 40, 10);
     child->setAnchor(8);
     root->addChild(child.get());
     EXPECT_EQ(child->getParent(), root.get());
@@ -58,7 +58,7 @@ TEST_F(ItemTest, ItemsSitOnTheirParentsAnchorPointAndTurnWithTheirScaleAndRotati
     EXPECT_NEAR(child->position.y, 100.0f + 10.0f - 10.0f, 1e-3f);
 
     // With the grandparent flag the grandparent turns it instead.
-    elSSP<elUIItem> grandchild = item(5, 0);
+    elSSP<elUIItem> grandchild = uiItem(5, 0);
     grandchild->flags2 |= elUIItemFlag2::grandparentTurn;
     child->addChild(grandchild.get());
     EXPECT_NEAR(grandchild->position.x, child->position.x + 40.0f, 1e-3f);
@@ -66,9 +66,9 @@ TEST_F(ItemTest, ItemsSitOnTheirParentsAnchorPointAndTurnWithTheirScaleAndRotati
 }
 
 TEST_F(ItemTest, StatesFollowTheFocusRules) {
-    elSSP<elUIItem> parent = item(0, 0);
-    elSSP<elUIItem> a = item(0, 0, 0, 0, 1);
-    elSSP<elUIItem> b = item(0, 0, 0, 0, 2);
+    elSSP<elUIItem> parent = uiItem(0, 0);
+    elSSP<elUIItem> a = uiItem(0, 0, 0, 0, 1);
+    elSSP<elUIItem> b = uiItem(0, 0, 0, 0, 2);
     parent->addChild(a.get());
     parent->addChild(b.get());
 
@@ -108,9 +108,9 @@ TEST_F(ItemTest, StatesFollowTheFocusRules) {
 TEST_F(ItemTest, SpritesAreBuiltFromStateRecordsAndFollowTheState) {
     const elUIItemStateRecord record = buttonRecord();
     const elUIItemStateRecord unnamed = buttonRecord("");
-    elSSP<elUIItem> root = item(0, 0);
+    elSSP<elUIItem> root = uiItem(0, 0);
     root->depth = 10;
-    elSSP<elUIItem> button = item(100, 50, 64, 32, 7);
+    elSSP<elUIItem> button = uiItem(100, 50, 64, 32, 7);
     button->depth = 2;
     button->addSprite(&record, 4, 0);
     button->addSprite(&unnamed, 0, 0);
@@ -158,7 +158,7 @@ TEST_F(ItemTest, SpritesAreBuiltFromStateRecordsAndFollowTheState) {
 }
 
 TEST_F(ItemTest, TweensSnapOnTheirTargets) {
-    elSSP<elUIItem> moving = item(0, 0);
+    elSSP<elUIItem> moving = uiItem(0, 0);
     // A move with no speed never starts, even with a duration.
     moving->moveTarget = elVec2(100, 50);
     moving->moveDuration = 1.0f;
@@ -176,7 +176,7 @@ TEST_F(ItemTest, TweensSnapOnTheirTargets) {
     EXPECT_EQ(moving->moveSpeed.x, 0.0f) << "the speed rule ends the move the update after";
 
     // A scale tween stops at exactly its target on the update that passes it.
-    elSSP<elUIItem> growing = item(0, 0);
+    elSSP<elUIItem> growing = uiItem(0, 0);
     growing->scaleTarget = elVec2(2, 2);
     growing->scaleSpeed = elVec2(4, 4);
     growing->scaleDelay = 0.1f;
@@ -189,7 +189,7 @@ TEST_F(ItemTest, TweensSnapOnTheirTargets) {
     EXPECT_EQ(growing->scaleSpeed.x, 0.0f);
 
     // A colour fade's first update changes nothing, then it approaches its target.
-    elSSP<elUIItem> fading = item(0, 0);
+    elSSP<elUIItem> fading = uiItem(0, 0);
     fading->fadeTargetColour = elVec4(0, 0, 0, 1);
     fading->colourFadeDuration = 1.0f;
     fading->update(0.5f);
@@ -199,7 +199,7 @@ TEST_F(ItemTest, TweensSnapOnTheirTargets) {
     EXPECT_EQ(fading->colourFadeDuration, 0.0f);
 
     // Alpha and rotation tweens.
-    elSSP<elUIItem> turning = item(0, 0);
+    elSSP<elUIItem> turning = uiItem(0, 0);
     turning->alphaTarget = 0.0f;
     turning->alphaSpeed = -2.0f;
     turning->rotationTarget = 1.0f;
@@ -213,7 +213,7 @@ TEST_F(ItemTest, TweensSnapOnTheirTargets) {
 }
 
 TEST_F(ItemTest, SoundsPlayOnlyWhileTheUISoundSwitchIsOn) {
-    elSSP<elUIItem> button = item(0, 0);
+    elSSP<elUIItem> button = uiItem(0, 0);
     button->playActivateSound();
     EXPECT_TRUE(audio.played.empty()) << "no sound named";
     button->activateSound.setName("ui/menunav/accept");
@@ -228,9 +228,9 @@ TEST_F(ItemTest, SoundsPlayOnlyWhileTheUISoundSwitchIsOn) {
 }
 
 TEST_F(ItemTest, GroupOperationsReachTheItemsOfTheirGroups) {
-    elSSP<elUIItem> root = item(0, 0);
-    elSSP<elUIItem> a = item(0, 0);
-    elSSP<elUIItem> b = item(0, 0);
+    elSSP<elUIItem> root = uiItem(0, 0);
+    elSSP<elUIItem> a = uiItem(0, 0);
+    elSSP<elUIItem> b = uiItem(0, 0);
     a->groupMask = 1;
     b->groupMask = 2;
     root->addChild(a.get());

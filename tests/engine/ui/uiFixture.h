@@ -91,7 +91,9 @@ public:
                               float, const elVec3* position, uint32_t) override {
         played.push_back(name.getString());
         volumes.push_back(volume);
-        if (!anyVolume) EXPECT_EQ(volume, 1.0f);
+        if (!anyVolume) {
+            EXPECT_EQ(volume, 1.0f);
+        }
         EXPECT_EQ(position, nullptr);
         return out;
     }

@@ -36,6 +36,8 @@ public:
     float getRadius() const override { return 0.5f; }
     const elMatrix34& getTransform() const override { return transform; }
     void setStatisticsBase(float) override {}
+    void addLevelResults() override {}
+    void stopLoopSounds() override {}
     elMatrix34 transform;
 };
 

@@ -50,6 +50,8 @@ public:
     float getRadius() const override { return 0.5f; }
     const elMatrix34& getTransform() const override { return transform; }
     void setStatisticsBase(float) override {}
+    void addLevelResults() override {}
+    void stopLoopSounds() override {}
     float respawn = 0.0f;
     elMatrix34 transform;
 };
@@ -62,6 +64,7 @@ public:
     void clear() override {}
     void preloadIcon(int32_t type) override { note("icon " + std::to_string(type)); }
     void releaseIcons() override {}
+    void setVisible(bool) override {}
     int32_t state = kIdle;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "game/core/gaLevelServices.h"
@@ -8,12 +10,18 @@
 #include "game/frontend/gaFinishReason.h"
 #include "game/frontend/gaLevelSelection.h"
 #include "game/frontend/gaOptions.h"
+#include "game/presentation/gaLevelBanner.h"
 #include "game/presentation/gaLevelCamera.h"
 #include "game/presentation/gaUILayeredItem.h"
 #include "tests/game/frontend/levelEndFixture.h"
 #include "tests/support/watchdog.h"
 
 namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 struct LevelEnd : LevelEndFixture {
     gaResultsScreen& results() { return *gaResultsScreen::instance(); }
@@ -248,6 +256,42 @@ TEST_F(LevelEnd, VictoryPicturesGoWithTheBackEndsResources) {
     EXPECT_FALSE(held());
 }
 
+// A ship that records the respawn a screen schedules, the attempts handed over and its loop
+// sounds stopped.
+class RespawnShip : public gaPlayerLocal {
+public:
+    void createVisuals() override {}
+    void releaseVisuals() override {}
+    void update() override {}
+    void postStep() override {}
+    void resetForAttempt(bool) override {}
+    void allowBoosting(bool) override {}
+    void allowPlasmaDelivery(bool) override {}
+    void setInfiniteFuel(bool) override {}
+    void die(bool, bool, bool) override {}
+    void setDelayedRespawn(bool failed, gaObject* object, float seconds) override {
+        respawnFailed = failed;
+        respawnObject = object;
+        pending = pending > 0.0f ? std::min(pending, seconds) : seconds;
+    }
+    void collectPlasma(gaObject*, bool) override {}
+    void selectTarget(const elVec3&, bool, bool) override {}
+    bool getTargetDirection(elVec3&) const override { return false; }
+    float getRespawnTimer() const override { return pending; }
+    float getRadius() const override { return 1.0f; }
+    const elMatrix34& getTransform() const override { return transform; }
+    void setStatisticsBase(float) override {}
+    void addLevelResults() override { ++resultsAdded; }
+    void stopLoopSounds() override { ++loopSoundStops; }
+
+    bool respawnFailed = false;
+    gaObject* respawnObject = nullptr;
+    float pending = 0.0f;
+    int resultsAdded = 0;
+    int loopSoundStops = 0;
+    elMatrix34 transform;
+};
+
 struct Pause : LevelEnd {
     void SetUp() override {
         LevelEnd::SetUp();
@@ -257,9 +301,24 @@ struct Pause : LevelEnd {
         game->timeScale = 0.5f;
         // A slow-motion blend runs when the pause opens.
         gaTimeScaleBlend::instance().blendTo(1.0f, 2.0f, false);
+        gaPlayerLocal::factory = []() -> gaPlayerLocal* { return new RespawnShip(); };
+        ship = static_cast<RespawnShip*>(gaPlayerList::ensure()->createPlayer());
+        ASSERT_NE(ship, nullptr);
         show(gaPauseMenu::instance());
     }
+    void TearDown() override {
+        gaPlayerList::destroy();
+        gaPlayerLocal::factory = nullptr;
+        LevelEnd::TearDown();
+    }
     gaPauseMenu& pause() { return *gaPauseMenu::instance(); }
+    // The pause silenced the ship's loops as it opened; an attempt left through Restart or
+    // Quit is handed over once, after the fade, and one resumed is not.
+    void expectAttemptHandedOver(int times) {
+        EXPECT_EQ(ship->loopSoundStops, 1);
+        EXPECT_EQ(ship->resultsAdded, times);
+    }
+    RespawnShip* ship = nullptr;
     // The blend advances again once the pause is gone.
     void expectBlendRuns() {
         gaTimeScaleBlend& blend = gaTimeScaleBlend::instance();
@@ -282,12 +341,16 @@ TEST_F(Pause, FreezesTheLevelAndResumesAtTheSavedScale) {
     EXPECT_EQ(gaStateManager::currentState(), gaStateLevel::get());
     EXPECT_EQ(game->timeScale, 0.5f);
     expectBlendRuns();
+    expectAttemptHandedOver(0);
 }
 
 TEST_F(Pause, RestartGoesBackToTheLevelThroughTheSaveScreen) {
     Watchdog dog(60, "the save screen's way out");
     pause().onButton(gaPauseMenu::kRestart);
+    step();
+    expectAttemptHandedOver(0);  // the level fades out first
     ASSERT_TRUE(stepToSaveScreen(gaStateLevel::get()));
+    expectAttemptHandedOver(1);
     EXPECT_FALSE(gaSaveGameScreen::get()->throughLoadingScreen);
     expectBlendRuns();
     // Its exit lets go of its pictures, which makes sure no frame holds them: with the game
@@ -298,7 +361,10 @@ TEST_F(Pause, RestartGoesBackToTheLevelThroughTheSaveScreen) {
 TEST_F(Pause, QuitLeavesForThePlaylistsThroughTheSaveScreen) {
     Watchdog dog(60, "the save screen's way out");
     pause().onButton(gaPauseMenu::kQuit);
+    step();
+    expectAttemptHandedOver(0);
     ASSERT_TRUE(stepToSaveScreen(&playlists));
+    expectAttemptHandedOver(1);
     EXPECT_TRUE(gaSaveGameScreen::get()->throughLoadingScreen);
     expectBlendRuns();
     EXPECT_TRUE(stepUntil(&playlists));
@@ -348,43 +414,90 @@ TEST_F(Pause, AHeldTouchBlocksInputUntilReleasedAndAFifthOfASecond) {
     EXPECT_EQ(pause().inputDelay, 0.0f);
 }
 
+// A pause while the intro banner runs: the pause's grid overlay covers the level, and nothing of
+// the banner may stand above it; back in the level the banner shows again as its stage shows it,
+// over the scene dimmed again and without the HUD until it slides out, and runs on to its end.
+TEST_F(Pause, ABannerStillRunningStaysHiddenUnderTheGrid) {
+    // The HUD as the level's screens drive it: shown or not.
+    struct Hud : gaHUDManager {
+        void buildSunIndicators() override {}
+        void reset() override {}
+        void update() override {}
+        void setVisible(bool on) override { shown = on; }
+        void setObjectDisplay(bool) override {}
+        void releaseHeldItem() override {}
+        bool shown = false;
+    } hud;
+    gaHUDManager::set(&hud);
+    gaLevelBanner banner;
+    gaLevelIntro::set(&banner);
+    pause().onButton(gaPauseMenu::kPlay);
+    step();
+    gaTimeScaleBlend::instance() = gaTimeScaleBlend();
+    game->timeScale = 1.0f;
+    // The banner's sprites that the main view shows above the grid overlay.
+    auto aboveTheGrid = [&]() {
+        const elViewport* view = gaMainView();
+        const elVisual2d* grid = nullptr;
+        for (const elSSP<elVisual>& visual : view->visuals) {
+            if (visual && visual->type == kVisualSprite &&
+                lower(static_cast<const elVisual2d&>(*visual).textureSet.getString()) ==
+                    "be/hud/gridoverlay")
+                grid = static_cast<const elVisual2d*>(visual.get());
+        }
+        EXPECT_NE(grid, nullptr) << "the pause shows its grid";
+        const elVisual2d* const bannerSprites[] = {
+            banner.title.text.get(),           banner.title.shadow.get(),
+            banner.levelName.text.get(),       banner.levelName.shadow.get(),
+            banner.subtitle.text.get(),        banner.subtitle.shadow.get(),
+            banner.prompt.text.get(),          banner.prompt.shadow.get(),
+            banner.icon->getMainVisual().get()};
+        std::vector<const elVisual2d*> shown;
+        for (const elVisual2d* sprite : bannerSprites) {
+            if (sprite->visible && (grid == nullptr || sprite->drawOrder >= grid->drawOrder))
+                shown.push_back(sprite);
+        }
+        return shown;
+    };
+    for (const int32_t stage :
+         {gaLevelBanner::kSlideIn, gaLevelBanner::kHold, gaLevelBanner::kSlideOut}) {
+        SCOPED_TRACE(stage);
+        show(gaStateLevel::get());  // a fresh attempt, which starts the banner
+        for (int i = 0; i < 200 && banner.getState() != stage; ++i) step();
+        ASSERT_EQ(banner.getState(), stage);
+        show(gaPauseMenu::instance());
+        EXPECT_EQ(aboveTheGrid(), std::vector<const elVisual2d*>());
+        pause().onButton(gaPauseMenu::kPlay);
+        step();
+        ASSERT_EQ(gaStateManager::currentState(), gaStateLevel::get());
+        EXPECT_EQ(banner.getState(), stage) << "the pause held the banner where it stood";
+        EXPECT_TRUE(banner.title.text->visible);
+        EXPECT_TRUE(banner.title.shadow->visible);
+        EXPECT_TRUE(banner.icon->getMainVisual()->visible);
+        EXPECT_EQ(banner.prompt.text->visible != 0, stage != gaLevelBanner::kSlideOut);
+        EXPECT_EQ(hud.shown, stage == gaLevelBanner::kSlideOut);
+        step(10);
+        EXPECT_NEAR(fader.getValue(0, 0), stage == gaLevelBanner::kSlideOut ? 0.0f : -0.75f, 0.02f)
+            << "dimmed again until the banner leaves";
+        for (int i = 0; i < 200 && banner.getState() != gaLevelIntro::kIdle; ++i) step();
+        EXPECT_EQ(banner.getState(), gaLevelIntro::kIdle);
+        // An idle banner stays hidden through a pause and back.
+        show(gaPauseMenu::instance());
+        pause().onButton(gaPauseMenu::kPlay);
+        step();
+        EXPECT_FALSE(banner.title.text->visible);
+    }
+    banner.clear();
+    gaLevelIntro::set(nullptr);
+    gaHUDManager::set(nullptr);
+}
+
 TEST_F(Pause, BackResumesAtOnce) {
     pad().press(elInputButton::b);
     step(2);  // the switch runs at the next update
     EXPECT_EQ(gaStateManager::currentState(), gaStateLevel::get());
     expectBlendRuns();
 }
-
-// A ship that records the respawn the screen schedules.
-class RespawnShip : public gaPlayerLocal {
-public:
-    void createVisuals() override {}
-    void releaseVisuals() override {}
-    void update() override {}
-    void postStep() override {}
-    void resetForAttempt(bool) override {}
-    void allowBoosting(bool) override {}
-    void allowPlasmaDelivery(bool) override {}
-    void setInfiniteFuel(bool) override {}
-    void die(bool, bool, bool) override {}
-    void setDelayedRespawn(bool failed, gaObject* object, float seconds) override {
-        respawnFailed = failed;
-        respawnObject = object;
-        pending = pending > 0.0f ? std::min(pending, seconds) : seconds;
-    }
-    void collectPlasma(gaObject*, bool) override {}
-    void selectTarget(const elVec3&, bool, bool) override {}
-    bool getTargetDirection(elVec3&) const override { return false; }
-    float getRespawnTimer() const override { return pending; }
-    float getRadius() const override { return 1.0f; }
-    const elMatrix34& getTransform() const override { return transform; }
-    void setStatisticsBase(float) override {}
-
-    bool respawnFailed = false;
-    gaObject* respawnObject = nullptr;
-    float pending = 0.0f;
-    elMatrix34 transform;
-};
 
 struct TutorialFailed : LevelEnd {
     void SetUp() override {

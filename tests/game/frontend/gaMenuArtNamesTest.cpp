@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "game/frontend/gaOptions.h"
 #include "game/frontend/gaStats.h"
 #include "tests/game/frontend/levelEndFixture.h"
+#include "tests/support/tempFolder.h"
 
 namespace {
 
@@ -139,5 +141,73 @@ TEST_F(MenuArt, TheSideScreensFindTheirPictures) {
         front.setState(screen);
         step(3);
         EXPECT_EQ(missing(), std::set<std::string>()) << screen->getName();
+    }
+}
+
+// The demo campaign as data/ ships it: the level that ends each galaxy's way through (the one
+// opening the next galaxy, or the final one) names the galaxy's victory picture and a line over
+// it, and winning it shows that page between the achievements and the results.
+TEST_F(MenuArt, WinningTheLastLevelOfEachDemoGalaxyShowsItsVictoryPicture) {
+    const std::string data = KESTAVO_DATA_SOURCE;
+    std::map<std::string, std::string> tables;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(elStringTableWriter::buildSources(data + "/strings", tables, errors));
+    useTables(tables);
+    elScriptManager::instance().purgeUnused();
+    for (const char* script : {"defines", "progression"}) {
+        const std::string path = std::string("scripts/") + script + ".luac";
+        files.add(path, readFile(data + "/" + path));
+    }
+    ASSERT_TRUE(campaign.load());
+    campaign.applySaveData();
+    auto levelWithId = [&](int32_t id) {
+        for (int32_t i = 0; i < campaign.getLevelCount(); ++i)
+            if (campaign.getLevel(i).ID == id) return i;
+        return -1;
+    };
+    gaVictoryScreens& victory = *gaVictoryScreens::instance();
+    const char* const pictures[] = {"HeliosWin", "OceanusWin", "HyperionWin", "PersesWin"};
+    ASSERT_EQ(campaign.getGalaxyCount(), 4);
+    for (int32_t galaxy = 0; galaxy < campaign.getGalaxyCount(); ++galaxy) {
+        SCOPED_TRACE(galaxy);
+        int32_t last = -1;
+        for (int32_t i = 0; i < campaign.getLevelCount(); ++i) {
+            const gaProgressionLevel& level = campaign.getLevel(i);
+            const int32_t next = levelWithId(level.unlockID);
+            const bool leaves = next < 0 || campaign.getLevel(next).galaxy != galaxy;
+            if (level.galaxy == galaxy && leaves &&
+                campaign.getPlaylist(campaign.findPlaylistOfLevel(i)).starsRequired == 0)
+                last = i;
+        }
+        ASSERT_GE(last, 0);
+        const gaProgressionLevel& level = campaign.getLevel(last);
+        EXPECT_STREQ(level.victoryImage, pictures[galaxy]);
+        EXPECT_GE(strings.lookup(level.victoryText), 0) << level.victoryText;
+
+        current.levelIndex = last;
+        gaLevelSelection::setLevel(gaLevelSelection::instance(), last);
+        gaLevelResult::instance().levelTime = 20.0f;
+        gaLevelResult::instance().points = 1000;
+        gaResultsScreen::instance()->finishReason = gaFinishReason::kWon;
+        show(gaAchievementPopup::instance());
+        for (int i = 0; i < 400 && gaStateManager::currentState() != &victory; ++i) {
+            if (i % 20 == 19) pad().press(1);  // past any achievement shown first
+            step();
+        }
+        ASSERT_EQ(gaStateManager::currentState(), &victory);
+        EXPECT_TRUE(victory.hasPage());
+        EXPECT_EQ(missing(), std::set<std::string>());
+        const std::string picture = lower(pictures[galaxy]);
+        bool shown = false;
+        for (elViewport* viewport : elViewportList::getInstance()->mainList()) {
+            if (viewport == nullptr) continue;
+            for (const elSSP<elVisual>& visual : viewport->visuals) {
+                if (!visual || !visual->visible || visual->type != kVisualSprite) continue;
+                const auto& sprite = static_cast<const elVisual2d&>(*visual);
+                shown = shown ||
+                        (sprite.texture.isValid() && lower(sprite.texture.getString()) == picture);
+            }
+        }
+        EXPECT_TRUE(shown) << picture;
     }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/core/gaLevelSounds.h"
+#include "game/presentation/gaLevelHUD.h"
 #include "tests/game/player/shipFixture.h"
 
 namespace {
@@ -123,6 +126,26 @@ TEST_F(ShipEffectsTest, TheDwarfPlanetHumsLouderTheNearerTheShipFlies) {
     place(elVec3(0.0f, -10.0f, 0.0f), elVec3());
     step();
     EXPECT_FALSE(ship().hazardSoundOn[0]);
+}
+
+TEST_F(ShipEffectsTest, TheArrowAndTheTargetLineComeAndGoWithTheHUD) {
+    // The level's HUD, made as the back end makes it; it starts hidden.
+    std::unique_ptr<gaLevelHUD> hud(new gaLevelHUD());
+    ASSERT_TRUE(ship().arrowVisual && ship().targetLineVisual);
+    EXPECT_EQ(ship().arrowVisual->visible, 0);
+    for (bool shown : {true, false}) {
+        hud->setVisible(shown);
+        EXPECT_EQ(ship().arrowVisual->visible, shown ? 1 : 0) << shown;
+        EXPECT_EQ(ship().targetLineVisual->visible, shown ? 1 : 0) << shown;
+    }
+    // Aids made again while the HUD is hidden stay hidden until it shows.
+    ship().releaseVisuals();
+    ship().createVisuals();
+    EXPECT_EQ(ship().arrowVisual->visible, 0);
+    EXPECT_EQ(ship().targetLineVisual->visible, 0);
+    hud->setVisible(true);
+    EXPECT_EQ(ship().arrowVisual->visible, 1);
+    EXPECT_EQ(ship().targetLineVisual->visible, 1);
 }
 
 TEST_F(ShipEffectsTest, TheTargetLineAndTheArrowFadeInAndOut) {

@@ -19,7 +19,7 @@ namespace {
 
 using HUDGoalTest = HudLevelFixture;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kNotANumber = std::numeric_limits<float>::quiet_NaN();
 
 // A sun as the ship's aim sees it.
 struct Sun : gaObject {
@@ -101,7 +101,7 @@ TEST_F(HUDGoalTest, ThresholdTextsByGoalKind) {
         const char16_t* text;
     } cases[] = {
         {2, 125.5f, u"02:05.50"}, {2, 59.25f, u"00:59.25"}, {2, 1e9f, u"99:59.99"},
-        {2, kNaN, u"00:00.00"},   {2, -3.0f, u"00:00.00"},  {3, 2.0f, u"2"},
+        {2, kNotANumber, u"00:00.00"},   {2, -3.0f, u"00:00.00"},  {3, 2.0f, u"2"},
         {4, 12.5f, u"12.50"},
     };
     for (const auto& c : cases) {
@@ -152,7 +152,7 @@ TEST_F(HUDGoalTest, TimerKeepsEachDigitInItsCell) {
         float time;
         const char16_t* text;
     } cases[] = {{12.34f, u"00:12.34"},   {59.999f, u"00:59.99"}, {754.5f, u"12:34.50"},
-                 {5999.99f, u"99:59.99"}, {1e7f, u"99:59.99"},    {kNaN, u"00:00.00"}};
+                 {5999.99f, u"99:59.99"}, {1e7f, u"99:59.99"},    {kNotANumber, u"00:00.00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
         world.levelTime = c.time;

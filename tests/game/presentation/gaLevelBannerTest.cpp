@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/elLayerFader.h"
 #include "engine/script/elScriptContext.h"
@@ -154,8 +155,17 @@ TEST_F(BannerTest, IconPromptAndPlacesFollowTheGoal) {
             EXPECT_TRUE(holdsText(*banner.levelName.text, gaUIScale::getFont(2), c.title));
         }
     }
+    // Clearing lets go of every laid-out sprite: a glyph sprite kept would keep its render
+    // context, and that the level's font, after the level is gone.
+    std::vector<elSSP<elVisual2d>> sprites;
+    for (gaHUDText* text : {&banner.title, &banner.levelName, &banner.subtitle, &banner.prompt}) {
+        sprites.push_back(text->text);
+        sprites.push_back(text->shadow);
+    }
     banner.clear();
     EXPECT_TRUE(view().visuals.empty()) << "clear takes every sprite out of the view";
+    for (const elSSP<elVisual2d>& sprite : sprites) EXPECT_EQ(sprite->refCount, 1);
+    EXPECT_FALSE(banner.title.text->children) << "the next banner lays out afresh";
 }
 
 TEST_F(BannerTest, PulseTurnsAtTheEnds) {

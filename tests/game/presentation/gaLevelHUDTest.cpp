@@ -89,9 +89,9 @@ TEST_F(HUDTest, UpdateSkipsHiddenFixedItemsButNeverTheIndicators) {
     EXPECT_EQ(item.glitched, 1.2f);
 
     hud.setObjectDisplay(false);
-    EXPECT_FALSE(hud.objectsVisible);
+    EXPECT_FALSE(hud.getObjectDisplay());
     hud.reset();
-    EXPECT_TRUE(hud.objectsVisible);
+    EXPECT_TRUE(hud.getObjectDisplay());
     EXPECT_EQ(item.resets, 1);
     hud.setVisible(false);
     EXPECT_FALSE(hud.indicators[0]->sprites[0]->visible);

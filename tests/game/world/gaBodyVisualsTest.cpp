@@ -107,3 +107,36 @@ TEST_F(BodyVisualsTest, BodiesShowWhatTheirKindHas) {
     EXPECT_EQ(body->shadows[0]->visible, 0);
     EXPECT_EQ(body->glows[0]->visible, 0);
 }
+
+// A body with an asteroid's model casts the asteroid's shadow and a back shadow per sun, and no
+// gravity ring; without an outline the shadow is as wide as the rock, with no back shadow. A
+// rock that casts no shadows shows nothing at all.
+TEST_F(BodyVisualsTest, AsteroidsCastTheirOwnShadows) {
+    ASSERT_TRUE(load(R"(objects = {
+        {Type = 0, Radius = 3, Energy = 100},
+        {Type = 1, Name = "Rock", Radius = 1.5, Resource = "Asteroid/Asteroid", Pos = {10, 0, 0}},
+        {Type = 1, Name = "Dark", Radius = 1, Resource = "Asteroid/Asteroid", CastsShadows = false,
+         Pos = {-10, 0, 0}}})"));
+    world.createVisuals();
+    step();
+    const gaLevelObject& rock = object("Rock");
+    ASSERT_TRUE(rock.asteroid);
+    const gaBodyVisuals::BodyModel* body = modelOf(world, rock);
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->gravityRing);
+    EXPECT_FALSE(body->rays);
+    EXPECT_TRUE(body->glows.empty());
+    ASSERT_TRUE(body->shadows[0] && body->shadowBacks[0]);
+    EXPECT_EQ(body->shadows[0]->model, elModelResource("be/planetshadow/asteroidshadow"));
+    EXPECT_EQ(body->shadowBacks[0]->model, elModelResource("be/planetshadow/asteroidshadowr"));
+    EXPECT_EQ(body->shadows[0]->visible, 1);
+    EXPECT_FLOAT_EQ(body->shadows[0]->scale.x, 1.5f);
+    EXPECT_EQ(body->shadows[0]->transform.translation(), rock.position);
+    EXPECT_EQ(body->shadowBacks[0]->visible, 0);
+    EXPECT_EQ(body->shadows[1]->visible, 0) << "one sun";
+    EXPECT_EQ(modelOf(world, object("Dark")), nullptr);
+
+    object("Rock").setActive(false);
+    step();
+    EXPECT_EQ(body->shadows[0]->visible, 0);
+}

@@ -34,12 +34,12 @@ protected:
     }
 };
 
-constexpr const char* kSun =
+constexpr const char* kLinkSun =
     "{Type = 0, Pos = {0, 80, 0}, Radius = 2, Energy = 100, HasUpperEnergyLimit = false}";
 
 // A vertical beam of length 5 through the origin, between nodes 1 and 2.
 std::string beam(const char* extra = "") {
-    return std::string("objects = {") + kSun + R"(,
+    return std::string("objects = {") + kLinkSun + R"(,
         {Type = 5, NodeID = 1, Pos = {0, -2.5, 0}, Targets = {2}, )" +
            extra + R"(},
         {Type = 5, NodeID = 2, Pos = {0, 2.5, 0}, Targets = {1}}})";
@@ -50,7 +50,7 @@ std::string beam(const char* extra = "") {
 // One beam per pair of nodes, made from the node with the smaller id; a target that no node
 // has makes none.
 TEST_F(EnergyLinkTest, NodesMakeOneBeamPerPair) {
-    ASSERT_TRUE(load(std::string("objects = {") + kSun + R"(,
+    ASSERT_TRUE(load(std::string("objects = {") + kLinkSun + R"(,
         {Type = 5, NodeID = 1, Pos = {0, 0, 0}, Targets = {2, 7}},
         {Type = 5, NodeID = 2, Pos = {5, 0, 0}, Targets = {1}, ReboundAll = true},
         {Type = 5, NodeID = 3, Pos = {9, 9, 0}, Targets = {3, 1}},

@@ -13,7 +13,7 @@ protected:
     }
 };
 
-constexpr const char* kSun =
+constexpr const char* kMeteorSun =
     "{Type = 0, Pos = {0, 80, 0}, Radius = 2, Energy = 100, HasUpperEnergyLimit = false}";
 
 }  // namespace
@@ -21,7 +21,7 @@ constexpr const char* kSun =
 // A shower: six meteors one repeat time of flight apart on one line; each one that leaves the
 // field moving outwards goes back behind the last, so the stream keeps its spacing.
 TEST_F(MeteorTest, AShowerRecyclesItsMeteorsBehindTheLast) {
-    ASSERT_TRUE(load(std::string("FieldSize = {20, 10} objects = {") + kSun + R"(,
+    ASSERT_TRUE(load(std::string("FieldSize = {20, 10} objects = {") + kMeteorSun + R"(,
         {Type = 6, Shower = true, Pos = {-10, 0, 0}, TargetPos = {10, 0, 0}, Radius = 1,
          MovementSpeed = 5, RepeatTimer = 2, Mass = 3}})"));
     ASSERT_EQ(world.getObjectCount(), 7);
@@ -53,7 +53,7 @@ TEST_F(MeteorTest, AShowerRecyclesItsMeteorsBehindTheLast) {
 
 // Construction details that a level can reach.
 TEST_F(MeteorTest, DirectionSpacingAndCullRadius) {
-    ASSERT_TRUE(load(std::string("objects = {") + kSun + R"(,
+    ASSERT_TRUE(load(std::string("objects = {") + kMeteorSun + R"(,
         {Type = 6, Shower = true, Pos = {0, 0, 0}, TargetPos = {0, 10, 0}, Radius = 2,
          MovementSpeed = 1},
         {Type = 6, Pos = {5, 5, 0}, TargetPos = {5, 5, 0}, Radius = 1, MovementSpeed = 3},
@@ -75,7 +75,7 @@ TEST_F(MeteorTest, DirectionSpacingAndCullRadius) {
 // A lone meteor waits for its trigger time and, unless it is free to start, for the launch;
 // once far out and off screen it vanishes.
 TEST_F(MeteorTest, ALoneMeteorWaitsForItsTriggerAndTheLaunch) {
-    ASSERT_TRUE(load(std::string("FieldSize = {20, 10} objects = {") + kSun + R"(,
+    ASSERT_TRUE(load(std::string("FieldSize = {20, 10} objects = {") + kMeteorSun + R"(,
         {Type = 6, Pos = {0, 0, 0}, TargetPos = {10, 0, 0}, Radius = 1,
          MovementSpeed = 30, TriggerTime = 0.95, CullDistance = 25}})"));
     gaObjectMeteor& m = meteor(1);
@@ -104,7 +104,7 @@ TEST_F(MeteorTest, ADestroyedMeteorIsCounted) {
         trace = ""
         function objectDestroyed(name) trace = trace .. name .. ";" end
         objects = {)") +
-                     kSun + R"(, {Type = 6, Radius = 1}})"));
+                     kMeteorSun + R"(, {Type = 6, Radius = 1}})"));
     gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
     const uint32_t before = stats.meteorsDestroyed;
     stats.dirty = false;
@@ -120,6 +120,6 @@ TEST_F(MeteorTest, BadMeteorsFailTheLoad) {
                               "{Type = 6, CullDistance = -1}", "{Type = 6, TargetPos = {1}}",
                               "{Type = 6, FreezeAtStart = 0}"}) {
         world.clear();
-        EXPECT_FALSE(load(std::string("objects = {") + kSun + ", " + entry + "}")) << entry;
+        EXPECT_FALSE(load(std::string("objects = {") + kMeteorSun + ", " + entry + "}")) << entry;
     }
 }

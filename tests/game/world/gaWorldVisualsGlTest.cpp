@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/elStringTable.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsRenderer.h"
@@ -17,11 +18,17 @@
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsPostFxManager.h"
 #include "engine/scene/wsTextureSet.h"
+#include "engine/ui/elUIConfig.h"
+#include "engine/ui/elUIManager.h"
+#include "game/presentation/gaHUDText.h"
 #include "game/world/gaForceFieldNode.h"
 #include "tests/engine/graphics/glFrame.h"
+#include "tests/engine/ui/uiFixture.h"
 #include "tests/game/world/worldFixture.h"
 #include "tools/elAnimationWriter.h"
+#include "tools/elHudArt.h"
 #include "tools/elModelRecipe.h"
+#include "tools/elStringTableWriter.h"
 
 namespace {
 
@@ -60,7 +67,7 @@ protected:
         gaGame::instance()->createViews(false, false);
         // Every model recipe of the world's own folders, written as the data build does.
         const std::filesystem::path root = std::filesystem::path(KESTAVO_DATA_SOURCE) / "graphics";
-        for (const char* folder : {"be", "misc"}) {
+        for (const char* folder : {"be", "misc", "asteroid"}) {
             for (const auto& file : std::filesystem::recursive_directory_iterator(root / folder)) {
                 if (file.path().extension() != ".mesh") continue;
                 std::ifstream in(file.path(), std::ios::binary);
@@ -186,4 +193,60 @@ TEST_F(WorldVisualsGlTest, WavesMeteorsAndChargeSparksShowWhileTheyRun) {
     for (const gaObjectMeteor* meteor : shower.meteors)
         shown += colourAt(pixels, meteor->position) == "lit" ? 1 : 0;
     EXPECT_GT(shown, 0) << "the stream crosses the view";
+}
+
+// A sun that needs plasma shows its readout over the level: the percentage, and beside it the
+// arrows of the HUD's art telling which way its energy drifts. The lone rock's shadow points
+// away from its sun.
+TEST_F(WorldVisualsGlTest, TheSunReadoutShowsItsArrowsAndTheRockItsShadow) {
+    std::map<std::string, std::string> art;
+    std::string error;
+    ASSERT_TRUE(elBuildHudArt("BE/HUD UpDownArrows updownarrows 32 32\n", art, error)) << error;
+    for (const auto& [path, bytes] : art) files.add(path, bytes);
+    addBlockFonts(files);
+    elUIConfig config;
+    config.load();
+    elStringTableWriter writer;
+    writer.addGroup("game");
+    writer.addText("game", "gb", "ScoringXPercentage", u"%d");
+    std::map<std::string, std::string> built = writer.build();
+    elStringTable strings;
+    ASSERT_TRUE(strings.parseIndex(reinterpret_cast<const uint8_t*>(built["tokens.dat"].data()),
+                                   built["tokens.dat"].size()));
+    const std::string& group = built["game/gb.str"];
+    ASSERT_TRUE(
+        strings.loadGroupTexts(0, reinterpret_cast<const uint8_t*>(group.data()), group.size()));
+
+    ASSERT_TRUE(load(source("scripts/levels/showcase/level.luac"))) << world.getLoadError();
+    ship.position = elVec3(-8.0f, -4.0f, 0.0f);
+    world.createVisuals();
+    lookAt(elVec3(-10.0f, 6.0f, 0.0f), 40.0f);
+    for (int i = 0; i < 4; ++i) frame();
+    const std::vector<uint32_t> pixels = readBackFrame(renderer, kWidth, kHeight, "readout");
+
+    const gaSunReadout& readout = world.visuals.sunReadout();
+    const gaObjectSun& cold = static_cast<gaObjectSun&>(object("Cold"));
+    size_t sun = 0;
+    while (sun < world.suns.size() && world.suns[sun] != &cold) ++sun;
+    ASSERT_LT(sun, readout.readouts().size());
+    const gaSunReadout::Readout& r = readout.readouts()[sun];
+    ASSERT_TRUE(r.arrows);
+    ASSERT_TRUE(r.text->isVisible());
+    EXPECT_EQ(r.arrows->scale.y, -1.0f) << "the cold sun's energy runs down";
+    EXPECT_GT(r.text->size.x, 0.0f) << "the percentage was laid out";
+    const int ax = int(r.arrows->position.x), ay = int(r.arrows->position.y);
+    ASSERT_TRUE(ax > 0 && ay > 0 && ax < int(kWidth) && ay < int(kHeight));
+    const uint32_t p = pixels[size_t(ay) * kWidth + size_t(ax)];
+    EXPECT_GT(int(p >> 16 & 0xFF), 200) << "the arrows are drawn white";
+    EXPECT_GT(int(p & 0xFF), 200);
+
+    const gaBodyVisuals::BodyModel* rock = nullptr;
+    for (const auto& entry : world.visuals.bodyVisuals().bodyModels())
+        if (world.objects[size_t(entry.object)].get() == &object("Rock")) rock = &entry;
+    ASSERT_NE(rock, nullptr);
+    ASSERT_TRUE(rock->shadows[0]);
+    EXPECT_EQ(rock->shadowNodes.size(), 8u) << "the outline comes with the rock's model";
+    EXPECT_EQ(rock->shadows[0]->visible, 1);
+    const elVec3 away = (object("Rock").position - cold.position).normalisedSafe();
+    EXPECT_GT(elVec3::dot(rock->shadows[0]->transform.rows[0], away), 0.99f);
 }

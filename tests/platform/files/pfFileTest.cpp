@@ -83,7 +83,9 @@ TEST(pfFile, MemoryFilesReadLikeFilesOnDisk) {
         pfOverlapped record;
         record.offset = 8;
         ASSERT_TRUE(file.readOverlapped(back, 5, record));
-        if (path == memory) EXPECT_TRUE(record.event.isSet());
+        if (path == memory) {
+            EXPECT_TRUE(record.event.isSet());
+        }
         EXPECT_EQ(file.overlappedResult(record, got, true), pfIoResult::complete);
         EXPECT_EQ(std::string(back, got), "89");
         EXPECT_EQ(pfPathAttributes(path.c_str()), pfPathKind::file);
