@@ -128,6 +128,26 @@ elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments) {
     return part;
 }
 
+elModelMeshDesc::Part elPlaneMesh(float x, float y) {
+    elModelMeshDesc::Part part;
+    const float hx = std::fabs(x) * 0.5f, hy = std::fabs(y) * 0.5f;
+    for (int side = 0; side < 2; ++side) {
+        const elVec3 normal(0.0f, 0.0f, side == 0 ? 1.0f : -1.0f);
+        const uint32_t first = static_cast<uint32_t>(part.vertices.size());
+        part.vertices.push_back(vertexAt(elVec3(-hx, hy, 0.0f), normal, 0.0f, 0.0f));
+        part.vertices.push_back(vertexAt(elVec3(-hx, -hy, 0.0f), normal, 0.0f, 1.0f));
+        part.vertices.push_back(vertexAt(elVec3(hx, -hy, 0.0f), normal, 1.0f, 1.0f));
+        part.vertices.push_back(vertexAt(elVec3(hx, hy, 0.0f), normal, 1.0f, 0.0f));
+        const uint32_t a = first, b = first + 1, c = first + 2, d = first + 3;
+        if (side == 0) {
+            part.indices.insert(part.indices.end(), {a, b, c, a, c, d});
+        } else {
+            part.indices.insert(part.indices.end(), {a, c, b, a, d, c});
+        }
+    }
+    return part;
+}
+
 elModelMeshDesc::Part elBoxMesh(float x, float y, float z) {
     Faceted shape;
     const elVec3 half(std::fabs(x) * 0.5f, std::fabs(y) * 0.5f, std::fabs(z) * 0.5f);

@@ -38,6 +38,10 @@ bool shape(const elRecipeLine& line, elModelMeshDesc::Part& part, std::string& e
             !elRecipeNumber(line, "segments", 64, c, error))
             return false;
         part = elRingMesh(a, b, static_cast<uint32_t>(c));
+    } else if (kind == "plane") {
+        if (!elRecipeNumber(line, "x", 1, a, error) || !elRecipeNumber(line, "y", 1, b, error))
+            return false;
+        part = elPlaneMesh(a, b);
     } else if (kind == "box") {
         if (!elRecipeNumber(line, "x", 1, a, error) || !elRecipeNumber(line, "y", 1, b, error) ||
             !elRecipeNumber(line, "z", 1, c, error))

@@ -13,6 +13,7 @@
 //   position <x> <y> <z>           the mesh's place under its parent
 //   shape sphere [radius r] [segments n] [rings n]
 //   shape ring [inner r] [outer r] [segments n]
+//   shape plane [x l] [y l]        a flat picture in the xy plane, its right side toward +x
 //   shape box [x l] [y l] [z l]
 //   shape ship [length l]
 //   shape station [radius r]

@@ -46,6 +46,7 @@ TEST(elMeshGenerator, EveryShapeIsClosedOutwardAndNormalised) {
         {"asteroid", elAsteroidMesh(1, 3, 2)},
         {"tiny sphere", elSphereMesh(1, 1, 1)},
         {"flat box", elBoxMesh(2.0f, 0.2f, 0.05f)},
+        {"plane", elPlaneMesh(2.4f, 0.8f)},
     };
     for (const Case& c : cases) expectWellFormed(c.part, c.what);
 }
@@ -64,6 +65,21 @@ TEST(elMeshGenerator, TheSphereHasItsRadiusNormalsAndTextureCoordinates) {
     EXPECT_EQ(sphere.vertices.front().uv[0][1], 0.0f) << "v starts at the north pole";
     EXPECT_EQ(sphere.vertices.front().position[2], 2.0f);
     EXPECT_EQ(sphere.vertices.back().uv[0][1], 1.0f);
+}
+
+// A picture on the plane lies upright, its right-hand edge toward +x, on both faces.
+TEST(elMeshGenerator, ThePlaneCarriesItsPictureUprightAlongX) {
+    const elModelMeshDesc::Part plane = elPlaneMesh(2.4f, 0.8f);
+    ASSERT_EQ(plane.vertices.size(), 8u);
+    EXPECT_EQ(plane.indices.size(), 12u) << "two triangles a face";
+    for (const elModelVertex& v : plane.vertices) {
+        SCOPED_TRACE(positionOf(v).x);
+        EXPECT_EQ(v.position[2], 0.0f);
+        EXPECT_NEAR(std::fabs(v.position[0]), 1.2f, 1e-6f);
+        EXPECT_NEAR(std::fabs(v.position[1]), 0.4f, 1e-6f);
+        EXPECT_EQ(v.uv[0][0], v.position[0] > 0.0f ? 1.0f : 0.0f) << "u runs along +x";
+        EXPECT_EQ(v.uv[0][1], v.position[1] > 0.0f ? 0.0f : 1.0f) << "the picture's top at +y";
+    }
 }
 
 TEST(elMeshGenerator, AsteroidsDependOnTheirSeedAndStayNearTheirRadius) {
