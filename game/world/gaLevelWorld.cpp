@@ -91,6 +91,16 @@ void gaLevelWorld::clear() {
     finishReason = 0;
 }
 
+void gaLevelWorld::createVisuals() {
+    visuals.build(*this);
+    for (const auto& object : objects) object->createVisuals();
+}
+
+void gaLevelWorld::releaseVisuals() {
+    visuals.release();
+    for (const auto& object : objects) object->releaseVisuals();
+}
+
 bool gaLevelWorld::loadLevel(const char* scriptPath) {
     clear();
     loadError_.clear();
