@@ -55,6 +55,7 @@ public:
 
     // gaWorld
     bool loadLevel(const char* scriptPath) override;
+    // The objects' models and physics bodies, made once the level view exists.
     void createVisuals() override;
     void releaseVisuals() override;
     void update() override;
