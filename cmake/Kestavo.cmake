@@ -14,7 +14,9 @@ function(kestavo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-function(kestavo_test_executable name labels environment deps)
+set(KESTAVO_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KestavoTestGroups.cmake)
+
+function(kestavo_test_executable name labels environment deps alone)
   # The test environment is compiled in and applied by the test main before any test runs.
   set(entries "")
   foreach(assignment ${environment})
@@ -35,26 +37,52 @@ function(kestavo_test_executable name labels environment deps)
   if(labels)
     list(APPEND properties LABELS "${labels}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  kestavo_discover_test_groups(${name} "${alone}" "${properties}")
 endfunction()
 
-# kestavo_tests(<name> [DEPS <targets>...] [ENVIRONMENT <VAR=value>...])
-# One test executable from the .cpp files of the calling test folder; each GoogleTest case
-# becomes a CTest test, so CTest runs them in parallel. Files named *Threads.cpp make a second
+# CTest lists the executable's cases when it starts (after the build, before the tests run) and
+# runs each suite in one process (cmake/KestavoTestGroups.cmake); alone names the suites or
+# suite.case names, as regular expressions, whose cases each run in a process of their own.
+function(kestavo_discover_test_groups name alone properties)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups)
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"set(executable [==[$<TARGET_FILE:${name}>]==])
+set(tests [==[${base}_tests.cmake]==])
+if(EXISTS \"\${executable}\")
+  if(NOT EXISTS \"\${tests}\" OR NOT \"\${tests}\" IS_NEWER_THAN \"\${executable}\" OR
+     NOT \"\${tests}\" IS_NEWER_THAN [==[${KESTAVO_TEST_GROUPS_SCRIPT}]==])
+    include([==[${KESTAVO_TEST_GROUPS_SCRIPT}]==])
+    kestavo_write_test_groups(EXECUTABLE \"\${executable}\" NAME ${name} OUTPUT \"\${tests}\"
+      LIST_TIMEOUT 60 ALONE [==[${alone}]==] PROPERTIES [==[${properties}]==])
+  endif()
+  include(\"\${tests}\")
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
+# kestavo_tests(<name> [DEPS <targets>...] [ENVIRONMENT <VAR=value>...] [ALONE <patterns>...])
+# One test executable from the .cpp files of the calling test folder; each GoogleTest suite
+# becomes a CTest test, so CTest runs them in parallel. ALONE names suites or suite.case names
+# (regular expressions) whose cases run one to a process: those that fork or start the real
+# game. Suites named *DeathTest always do. Files named *Threads.cpp make a second
 # executable labelled "threads", which the ThreadSanitizer build runs as well.
 function(kestavo_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT;ALONE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(plain ${sources})
   list(FILTER plain EXCLUDE REGEX "Threads\\.cpp$")
   set(threaded ${sources})
   list(FILTER threaded INCLUDE REGEX "Threads\\.cpp$")
   if(plain AND NOT KESTAVO_TSAN)
-    kestavo_test_executable(${name} "" "${ARG_ENVIRONMENT}" "${ARG_DEPS}" ${plain})
+    kestavo_test_executable(${name} "" "${ARG_ENVIRONMENT}" "${ARG_DEPS}"
+      "${ARG_ALONE}" ${plain})
   endif()
   if(threaded)
-    kestavo_test_executable(${name}_threads "threads" "${ARG_ENVIRONMENT}" "${ARG_DEPS}" ${threaded})
+    kestavo_test_executable(${name}_threads "threads" "${ARG_ENVIRONMENT}" "${ARG_DEPS}"
+      "${ARG_ALONE}" ${threaded})
     add_dependencies(thread_tests ${name}_threads)
   endif()
 endfunction()
