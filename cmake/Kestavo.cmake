@@ -12,6 +12,62 @@ function(kestavo_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kestavo_use_precompiled_headers(${name} kestavo_pch)
+endfunction()
+
+# Half of a source file's compile time goes on reading the standard headers (a test file's, on
+# GoogleTest's too), so the builds read them once: kestavo_pch precompiles them for the libraries,
+# kestavo_test_pch adds GoogleTest and GoogleMock for the test programs, and every target of the
+# kind reuses the one header. Both are compiled with the flags their users get from SDL and the
+# threads library (a macro defined for a user but not for the header would make it unusable).
+set(KESTAVO_PCH_HEADERS <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio>
+  <cstdlib> <cstring> <functional> <map> <memory> <mutex> <new> <string> <string_view> <utility>
+  <vector>)
+
+function(kestavo_precompiled_header name)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  file(GENERATE OUTPUT ${source} CONTENT "// Only the precompiled header is made from this.\n")
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE PkgConfig::SDL2 Threads::Threads ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${KESTAVO_PCH_HEADERS})
+endfunction()
+
+# kestavo_use_precompiled_headers(<target> <kestavo_pch or kestavo_test_pch>)
+function(kestavo_use_precompiled_headers target header)
+  if(NOT KESTAVO_PCH)
+    return()
+  endif()
+  if(NOT TARGET ${header})
+    if(header STREQUAL "kestavo_test_pch")
+      kestavo_precompiled_header(kestavo_test_pch GTest::gmock)
+      target_precompile_headers(kestavo_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    else()
+      kestavo_precompiled_header(${header})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${header})
+  set_property(GLOBAL APPEND PROPERTY KESTAVO_PCH_USERS ${target})
+endfunction()
+
+# A source file compiled with options of its own (an optimisation level, say) defines macros the
+# precompiled header was not made with, so it reads its headers itself. Called once every folder
+# has set its files' options.
+function(kestavo_exclude_own_option_sources)
+  if(NOT KESTAVO_PCH)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY KESTAVO_PCH_USERS)
+  foreach(target IN LISTS targets)
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      get_source_file_property(options ${source} DIRECTORY ${folder} COMPILE_OPTIONS)
+      if(options)
+        set_source_files_properties(${source} DIRECTORY ${folder}
+          PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 set(KESTAVO_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KestavoTestGroups.cmake)
@@ -29,6 +85,7 @@ function(kestavo_test_executable name labels environment deps alone)
     "extern const char* const kestavoTestEnvironment[] = {${entries}nullptr};\n")
   add_executable(${name} ${ARGN} ${environment_source})
   target_link_libraries(${name} PRIVATE ${deps} kestavo_testsupport GTest::gmock)
+  kestavo_use_precompiled_headers(${name} kestavo_test_pch)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # Inside a unit every test file reads to the compiler as a header, so a fixture in a file's
   # own anonymous namespace would warn about its tests' linkage.
