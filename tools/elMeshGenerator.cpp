@@ -128,6 +128,19 @@ elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments) {
     return part;
 }
 
+elModelMeshDesc::Part elPlaneMesh(float x, float y, float repeat) {
+    elModelMeshDesc::Part part;
+    const float hx = std::fabs(x) * 0.5f, hy = std::fabs(y) * 0.5f;
+    const elVec3 normal(0.0f, 0.0f, 1.0f);
+    part.vertices.push_back(vertexAt(elVec3(-hx, -hy, 0.0f), normal, 0.0f, repeat));
+    part.vertices.push_back(vertexAt(elVec3(hx, -hy, 0.0f), normal, repeat, repeat));
+    part.vertices.push_back(vertexAt(elVec3(hx, hy, 0.0f), normal, repeat, 0.0f));
+    part.vertices.push_back(vertexAt(elVec3(-hx, hy, 0.0f), normal, 0.0f, 0.0f));
+    // Counter-clockwise seen from +z.
+    part.indices = {0, 1, 2, 0, 2, 3};
+    return part;
+}
+
 elModelMeshDesc::Part elBoxMesh(float x, float y, float z) {
     Faceted shape;
     const elVec3 half(std::fabs(x) * 0.5f, std::fabs(y) * 0.5f, std::fabs(z) * 0.5f);

@@ -15,6 +15,10 @@ elModelMeshDesc::Part elSphereMesh(float radius, uint32_t segments, uint32_t rin
 // A flat ring in the xy plane between two radii, seen from both sides; u runs around, v across.
 elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments);
 
+// A flat rectangle in the xy plane, x by y, facing +z (seen from -z it is culled); its texture
+// repeats that many times across each side.
+elModelMeshDesc::Part elPlaneMesh(float x, float y, float repeat);
+
 // A box centred on the origin with those sizes along x, y and z: beams and bars.
 elModelMeshDesc::Part elBoxMesh(float x, float y, float z);
 

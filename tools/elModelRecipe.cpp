@@ -43,6 +43,11 @@ bool shape(const elRecipeLine& line, elModelMeshDesc::Part& part, std::string& e
             !elRecipeNumber(line, "z", 1, c, error))
             return false;
         part = elBoxMesh(a, b, c);
+    } else if (kind == "plane") {
+        if (!elRecipeNumber(line, "x", 1, a, error) || !elRecipeNumber(line, "y", 1, b, error) ||
+            !elRecipeNumber(line, "repeat", 1, c, error))
+            return false;
+        part = elPlaneMesh(a, b, c);
     } else if (kind == "ship") {
         if (!elRecipeNumber(line, "length", 1, a, error)) return false;
         part = elShipMesh(a);

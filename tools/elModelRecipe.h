@@ -14,6 +14,7 @@
 //   shape sphere [radius r] [segments n] [rings n]
 //   shape ring [inner r] [outer r] [segments n]
 //   shape box [x l] [y l] [z l]
+//   shape plane [x l] [y l] [repeat n]  a rectangle facing +z, its texture repeated n times
 //   shape ship [length l]
 //   shape station [radius r]
 //   shape asteroid [radius r] [seed n] [detail n]
