@@ -4,17 +4,7 @@
 #include <cmath>
 
 #include "engine/graphics/elGraphicsDevice.h"
-#include "engine/graphics/elViewport.h"
-#include "game/core/gaGame.h"
-
-namespace {
-
-elSSP<elViewport> mainView() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
-
-}  // namespace
+#include "game/world/gaWorldVisuals.h"
 
 void gaLevelBackground::load(const char* model) {
     release();
@@ -26,12 +16,10 @@ void gaLevelBackground::load(const char* model) {
         // a visual that can never draw.
         if (!device->isModelLoaded(resource)) return;
     }
-    visual_ = new elVisual3d();
-    visual_->model = resource;
+    visual_ = gaWorldVisuals::makeVisual(model, true);
     visual_->drawOrder = kLoadDrawOrder;
     visual_->transform = elMatrix34();
     visual_->scale = elVec3(1.0f, 1.0f, 1.0f);
-    if (elSSP<elViewport> view = mainView()) view->addVisual(visual_.get());
 }
 
 void gaLevelBackground::update(float alpha) {
@@ -42,8 +30,4 @@ void gaLevelBackground::update(float alpha) {
     visual_->alpha = static_cast<uint8_t>(std::lround(opacity * 255.0f));
 }
 
-void gaLevelBackground::release() {
-    if (!visual_) return;
-    if (elSSP<elViewport> view = mainView()) view->removeVisual(visual_.get());
-    visual_.release();
-}
+void gaLevelBackground::release() { gaWorldVisuals::dropVisual(visual_); }
