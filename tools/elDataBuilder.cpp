@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/elBulletFileWriter.h"
 #include "tools/elDdsWriter.h"
 #include "tools/elFontRecipe.h"
 #include "tools/elHudArt.h"
@@ -127,6 +128,41 @@ bool buildModels(elDataBuild& build, std::string& error) {
     return true;
 }
 
+// The list "graphics/bodies.txt" names the models (one a line, "#" starts a comment) whose
+// physics file, "graphics/<model>.bullet", is the convex hull of their model recipe.
+bool buildPhysicsFiles(elDataBuild& build, std::string& error) {
+    const std::string list = "graphics/bodies.txt";
+    if (!std::filesystem::is_regular_file(build.source + "/" + list)) return true;
+    std::istringstream lines(readSource(build, list));
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const std::string where = list + ": line " + std::to_string(number) + ": ";
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string model, extra;
+        if (!(words >> model)) continue;
+        if (words >> extra) {
+            error = where + "one model name a line";
+            return false;
+        }
+        const std::string recipePath = "graphics/" + model + ".mesh";
+        if (!std::filesystem::is_regular_file(build.source + "/" + recipePath)) {
+            error = where + "no model recipe " + recipePath;
+            return false;
+        }
+        elModelRecipe recipe;
+        std::vector<uint8_t> file;
+        if (!elParseModelRecipe(readSource(build, recipePath), stem(recipePath), recipe, error) ||
+            (file = writeModelHullFile(recipe.model, error)).empty() ||
+            !build.pack.add("graphics/" + model + ".bullet", std::string(file.begin(), file.end()),
+                            elPackMethod::smallest, error)) {
+            error = where + error;
+            return false;
+        }
+    }
+    build.claimed.insert(list);
+    return true;
+}
+
 // Every folder named "textures" under graphics/ becomes one texture pack of its pictures (PNG
 // and DDS files, and ".tex" recipes), each named by its file name without the extension; a
 // folder named "set" becomes the texture set of the folder it is in (the form in which sprite
@@ -241,8 +277,7 @@ bool buildFonts(elDataBuild& build, std::string& error) {
 
 // An art recipe drawn by code becomes texture packs; claimed is the source left out of the
 // plain files that follow.
-using elArtDrawer = bool (*)(const std::string&, std::map<std::string, std::string>&,
-                             std::string&);
+using elArtDrawer = bool (*)(const std::string&, std::map<std::string, std::string>&, std::string&);
 bool packDrawnArt(elDataBuild& build, const std::string& recipe, const std::string& claimed,
                   elArtDrawer draw, std::string& error) {
     if (!std::filesystem::is_regular_file(build.source + "/" + recipe)) return true;
@@ -270,9 +305,10 @@ bool buildHudArt(elDataBuild& build, std::string& error) {
 
 // The steps in order. Add a step per kind of data before the last one.
 const elDataStep kSteps[] = {
-    {"scripts", checkScripts},       {"strings", packStrings},      {"models", buildModels},
-    {"textures", buildTexturePacks}, {"sounds", buildSounds},       {"fonts", buildFonts},
-    {"menu art", buildMenuArt},      {"hud", buildHudArt},          {"files", packRemainingFiles},
+    {"scripts", checkScripts},      {"strings", packStrings},        {"models", buildModels},
+    {"physics", buildPhysicsFiles}, {"textures", buildTexturePacks}, {"sounds", buildSounds},
+    {"fonts", buildFonts},          {"menu art", buildMenuArt},      {"hud", buildHudArt},
+    {"files", packRemainingFiles},
 };
 
 }  // namespace

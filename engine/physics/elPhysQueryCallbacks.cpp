@@ -37,6 +37,9 @@ btScalar elPhysPairTestCallback::addSingleResult(btManifoldPoint& point,
                                                  int /*part0*/, int /*index0*/,
                                                  const btCollisionObjectWrapper* object1,
                                                  int /*part1*/, int /*index1*/) {
+    // Bullet's closest-point query also reports shapes that are still apart, by up to their
+    // margins (a sphere's whole radius): only points where the shapes meet are contacts.
+    if (point.getDistance() > 0.0f) return 0.0f;
     result->bodyA = static_cast<elPhysBody*>(object0->getCollisionObject()->getUserPointer());
     result->bodyB = static_cast<elPhysBody*>(object1->getCollisionObject()->getUserPointer());
     result->positionOnA = fromBtVector(point.m_positionWorldOnA);

@@ -22,8 +22,8 @@ public:
     const btCollisionObject* ignored = nullptr;
 };
 
-// Copies the bodies and points of each reported contact into a pair result; with several points
-// the last one reported stays.
+// Copies the bodies and points of each reported contact, where the shapes meet, into a pair
+// result; with several points the last one reported stays.
 class elPhysPairTestCallback : public btCollisionWorld::ContactResultCallback {
 public:
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* object0,

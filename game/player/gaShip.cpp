@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/elPhysBody.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaLevelScriptHost.h"
@@ -85,6 +86,10 @@ bool gaShip::isLevelEnding() const {
 }
 
 void gaShip::createVisuals() {
+    // A sphere the size of the ship, for the contact tests against bodies with physics files.
+    physicsBody = std::make_unique<elPhysBody>(elPhysName(""));
+    const elVec3 unit(1.0f, 1.0f, 1.0f);
+    physicsBody->createSphere(radius * shipScale, transform, 100.0f, unit, elVec3());
     gaLevelWorld* w = levelWorld();
     if (w != nullptr) models.build(*w);
     visuals.build(getRadius());
@@ -103,6 +108,7 @@ void gaShip::createVisuals() {
 }
 
 void gaShip::releaseVisuals() {
+    releasePhysicsBody();
     models.release();
     visuals.release();
     walls.release();
@@ -217,6 +223,7 @@ void gaShip::update() {
     if (boostTime > 0.0f) boostTime -= dt;
     if (captureCooldown > 0.0f) captureCooldown -= dt;
     transform.translation() = position;
+    placePhysicsBody();
 
     stepShield();
     stepPauseRequest();

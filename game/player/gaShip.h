@@ -166,6 +166,9 @@ public:
     bool fireAtPointer(const elVec3& rayStart, const elVec3& rayEnd, const elVec3& point);
     // Collisions with one object; true only for a tutorial marker when flagged.
     bool touch(gaLevelObject& other, bool flag);
+    // The ship and the object touch: by the contact test when both have physics bodies, else
+    // by the distance between their centres (with a margin round suns).
+    bool reaches(const gaLevelObject& other) const;
     // 100 to 3600 points for a result against the level's three targets; every term whose
     // target span is not positive counts 0.
     static int32_t pointsFor(float value, const float targets[3]);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/graphics/elLayerFader.h"
+#include "engine/physics/elPhysWorld.h"
 #include "engine/tools/elAnalytics.h"
 #include "engine/tools/elNetwork.h"
 #include "game/core/gaGame.h"
@@ -306,7 +307,17 @@ void gaShip::die(bool finished, bool failed, bool playSound) {
 
 bool gaShip::touches(const gaLevelObject& o) const {
     if (state == kExploding || state == kOut || !o.isActive()) return false;
-    const float reach = o.getRadius() + getRadius();
+    return reaches(o);
+}
+
+bool gaShip::reaches(const gaLevelObject& o) const {
+    // Two bodies touch when the physics world finds a contact between their shapes.
+    elPhysWorld* physics = elPhysWorld::getInstance();
+    if (physics != nullptr && physicsBody && o.physicsBody) {
+        return physics->contactPairTest(physicsBody.get(), o.physicsBody.get()) != nullptr;
+    }
+    const float margin = o.isSun() ? 0.1f : 0.0f;
+    const float reach = o.getRadius() + margin + getRadius();
     return elVec3::distanceSquared(position, o.position) <= reach * reach;
 }
 
@@ -314,9 +325,7 @@ bool gaShip::touch(gaLevelObject& o, bool flag) {
     if (state == kExploding || state == kOut || o.isHeld() || !o.isActive() || &o == this) {
         return false;
     }
-    const float margin = o.isSun() ? 0.1f : 0.0f;
-    const float reach = o.getRadius() + margin + getRadius();
-    if (elVec3::distanceSquared(position, o.position) > reach * reach) return false;
+    if (!reaches(o)) return false;
     if (o.isSun()) {
         if (state == kFlying) die(false, false, true);
         return false;
@@ -335,8 +344,14 @@ bool gaShip::touch(gaLevelObject& o, bool flag) {
     const float d = offset.length();
     // Coincident centres have no normal: the ship leaves along x.
     const elVec3 n = d > 0.0f ? offset * (1.0f / d) : elVec3(1.0f, 0.0f, 0.0f);
-    position = o.position + n * (o.getRadius() + getRadius());
-    transform.translation() = position;
+    // A body of another shape may meet the ship farther out than the radii reach: the ship is
+    // then left where it is rather than pulled into it.
+    const float contact = o.getRadius() + getRadius();
+    if (d < contact) {
+        position = o.position + n * contact;
+        transform.translation() = position;
+        placePhysicsBody();
+    }
     const float w = o.getMass() > 0.0f ? 1.0f / o.getMass() : 0.0f;
     detachShip(false);
     const float vn = elVec3::dot(velocity - o.velocity, n);

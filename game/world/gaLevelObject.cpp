@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/elFileManager.h"
+#include "engine/physics/elPhysBody.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
@@ -36,6 +38,8 @@ bool segmentPasses(const elVec3& a, const elVec3& centre, const elVec3& b, float
 }
 
 }  // namespace
+
+gaLevelObject::gaLevelObject() { attachedObjects.reserve(8); }
 
 gaLevelObject::~gaLevelObject() {
     // Objects outside the world (the ship) may still ride on this one or carry it: neither side
@@ -268,6 +272,30 @@ void gaLevelObject::updateAttached() {
         attached->moveBy(delta, true);
         attached->updateAttached();
     }
+}
+
+void gaLevelObject::createPhysicsBody() {
+    physicsBody.reset();
+    elFileManager* files = elFileManager::getInstance();
+    if (model.empty() || files == nullptr) return;
+    const std::string path = bulletFilePath(model.c_str());
+    if (!files->fileExists(path.c_str())) return;
+    auto body = std::make_unique<elPhysBody>(elPhysName(""));
+    elMatrix34 at;
+    at.translation() = position;
+    body->createFromBulletFile(elPhysResource(path.c_str()), getRadius(), at, 10.0f);
+    // A file that gives no shape would leave a body that touches nothing, and the ship would fly
+    // through the object: without a shape the object keeps the distance test.
+    if (body->hasShape()) physicsBody = std::move(body);
+}
+
+void gaLevelObject::releasePhysicsBody() { physicsBody.reset(); }
+
+void gaLevelObject::placePhysicsBody() {
+    if (!physicsBody) return;
+    elMatrix34 at;
+    at.translation() = position;
+    physicsBody->teleport(at);
 }
 
 void gaLevelObject::moveBy(const elVec3& offset, bool recursive) {

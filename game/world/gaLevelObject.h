@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "game/core/gaEffectAnchor.h"
 #include "game/core/gaLevelServices.h"
 
+class elPhysBody;
 class elScriptValue;
 class gaLevelReader;
 class gaLevelWorld;
@@ -36,7 +38,7 @@ public:
         kMadeByCode = 11,
     };
 
-    gaLevelObject() { attachedObjects.reserve(8); }
+    gaLevelObject();
     ~gaLevelObject() override;
     gaLevelObject(const gaLevelObject&) = delete;
     gaLevelObject& operator=(const gaLevelObject&) = delete;
@@ -107,6 +109,14 @@ public:
     virtual void updateAttached();
     virtual void keepInsideField();
 
+    // The body of the model's physics file, "graphics/<model>.bullet", scaled to the object's
+    // radius, when the data has that file and it gives a shape; otherwise none, and the ship
+    // measures its touches by distance.
+    void createPhysicsBody();
+    void releasePhysicsBody();
+    // The body, if any, takes the object's place at rest.
+    void placePhysicsBody();
+
     void moveBy(const elVec3& offset, bool recursive);
     // The object is the ship's own body.
     bool isShipBody() const;
@@ -164,6 +174,7 @@ public:
     float orbitRate = 0.0f;
     int32_t orbitDirection = 0;
     float orbitRadius = 0.0f;
+    std::unique_ptr<elPhysBody> physicsBody;
 
 protected:
     void removeFromCentre();

@@ -1,5 +1,7 @@
 #include "game/world/gaLevelWorld.h"
 
+#include "engine/physics/elPhysWorld.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdio>
 
 #include "engine/graphics/elViewport.h"
+#include "engine/physics/elPhysWorld.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
@@ -412,6 +415,21 @@ bool gaLevelWorld::isOffScreen(const gaLevelObject& object) const {
     return false;
 }
 
+void gaLevelWorld::createVisuals() {
+    // Stations and belts draw their own models; their bodies are not made from files.
+    for (const auto& object : objects) {
+        if (!object->isStation() && object->type != gaLevelObject::kBelt) {
+            object->createPhysicsBody();
+        }
+    }
+    visuals.build(*this);
+}
+
+void gaLevelWorld::releaseVisuals() {
+    visuals.release();
+    for (const auto& object : objects) object->releasePhysicsBody();
+}
+
 void gaLevelWorld::update() {
     const float dt = gaGame::scaledStepTime;
     const float udt = gaGame::stepTime;
@@ -604,6 +622,15 @@ void gaLevelWorld::checkLevelEnd() {
 }
 
 void gaLevelWorld::collide() {
+    if (elPhysWorld* physics = elPhysWorld::getInstance()) {
+        elPhysWorld::scaledStep = gaGame::scaledStepTime;
+        physics->step();
+    }
+    // The bodies stand where the step left their objects, orbits and pulls included, before the
+    // ship's contact tests look at them.
+    gaWorldShip* ship = gaWorldShip::get();
+    for (const auto& object : objects) object->placePhysicsBody();
+    if (gaLevelObject* body = ship != nullptr ? ship->getBody() : nullptr) body->placePhysicsBody();
     struct Pair {
         gaLevelObject* first;
         gaLevelObject* second;
@@ -625,7 +652,6 @@ void gaLevelWorld::collide() {
         }
     }
     // The ship answers its own touches and forms no pair.
-    gaWorldShip* ship = gaWorldShip::get();
     if (ship != nullptr) {
         for (const auto& o : objects) {
             if (o->isActive() && o->type != gaLevelObject::kTutorialMarker) ship->collideWith(*o);

@@ -56,8 +56,9 @@ public:
 
     // gaWorld
     bool loadLevel(const char* scriptPath) override;
-    void createVisuals() override { visuals.build(*this); }
-    void releaseVisuals() override { visuals.release(); }
+    // The objects' models and physics bodies, made once the level view exists.
+    void createVisuals() override;
+    void releaseVisuals() override;
     void update() override;
     void reset(bool notify) override;
     void setObjectsVisible(bool visible) override;

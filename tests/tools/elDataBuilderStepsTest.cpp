@@ -130,3 +130,25 @@ TEST(elDataBuilderSteps, SynthesisesSoundBanksAndMusic) {
         EXPECT_NE(error.find("audio/sounds.txt: line 2"), std::string::npos) << error;
     }
 }
+
+// The models listed in "graphics/bodies.txt" get their physics file beside the model, made from
+// the model's recipe; the list itself is not packed, and a line naming no recipe, or more than
+// one name, stops the build.
+TEST(elDataBuilderSteps, ListedModelsGetPhysicsFiles) {
+    TempFolder data;
+    TempFolder output;
+    writeFile(data.file("graphics/rock/rock.mesh"),
+              "shape asteroid radius 1 seed 3\nmaterial rock\n");
+    writeFile(data.file("graphics/bodies.txt"), "# rocks\nrock/rock  # the only one\n\n");
+    std::string error;
+    ASSERT_TRUE(elBuildDemoData(data.path(), output.path(), error)) << error;
+    const std::vector<std::string> expected = {"graphics/rock/rock.bdae",
+                                               "graphics/rock/rock.bullet"};
+    EXPECT_EQ(packedNames(output.path()), expected);
+
+    for (const char* bad : {"rock/none\n", "rock/rock rock/rock\n"}) {
+        writeFile(data.file("graphics/bodies.txt"), std::string("rock/rock\n") + bad);
+        EXPECT_FALSE(elBuildDemoData(data.path(), output.path(), error)) << bad;
+        EXPECT_NE(error.find("physics: graphics/bodies.txt: line 2: "), std::string::npos) << error;
+    }
+}

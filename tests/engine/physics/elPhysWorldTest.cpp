@@ -101,21 +101,20 @@ TEST_F(PhysWorld, PairTestWithSeveralContactPointsKeepsTheLastOneReported) {
     EXPECT_NE(recorder.positions.front().x(), last.x());
 }
 
-// Which separations count as contact: the pair test takes every point Bullet's closest-point
-// query reports, without looking at its distance. Between spheres that is exact; against shapes
-// from physics files, Bullet's margins make near misses count (the ship is a sphere of radius 1,
-// whose whole radius is its margin).
-TEST_F(PhysWorld, PairTestContactDistancesAreBulletsClosestPointReports) {
+// Which separations count as contact: only points where the shapes meet. Bullet's closest-point
+// query also reports shapes from physics files that are still apart by up to their margins (a
+// sphere's whole radius is its margin); those near misses are no contacts.
+TEST_F(PhysWorld, PairTestCountsOnlyPointsWhereTheShapesMeet) {
     struct Case {
         int shape;  // 0 sphere body, 1 box file, 2 convex hull file, 3 capsule body (side on)
         float gap;
         bool touches;
     };
     const Case cases[] = {
-        {0, -0.1f, true}, {0, 0.0f, true}, {0, 0.01f, false}, {0, 0.5f, false},
-        {1, 0.0f, true},  {1, 0.5f, true}, {1, 0.9f, true},   {1, 1.5f, false},
-        {2, 0.0f, true},  {2, 0.3f, true}, {2, 1.5f, false},  {2, 3.0f, false},
-        {3, -0.1f, true}, {3, 0.0f, true}, {3, 0.05f, false}, {3, 0.5f, false},
+        {0, -0.1f, true}, {0, 0.0f, true},   {0, 0.01f, false}, {0, 0.5f, false},  {1, -0.1f, true},
+        {1, 0.0f, true},  {1, 0.05f, false}, {1, 0.5f, false},  {1, 0.9f, false},  {1, 1.5f, false},
+        {2, -0.1f, true}, {2, 0.0f, true},   {2, 0.05f, false}, {2, 0.3f, false},  {2, 1.5f, false},
+        {2, 3.0f, false}, {3, -0.1f, true},  {3, 0.0f, true},   {3, 0.05f, false}, {3, 0.5f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shape " << c.shape << " gap " << c.gap);
