@@ -132,6 +132,11 @@ void wsMainThread::playScript(std::string& lastState) {
 }
 
 void wsMainThread::stopServices() {
+    // A quit from inside a level leaves it first, while every service still runs: nothing of
+    // the level outlives them.
+    if (!elModelViewer::get()) {
+        if (elGame* game = elGame::getInstance()) game->shutdown();
+    }
     if (proxy_) proxy_->quit();
     if (elSceneLink* link = elSceneLink::getInstance()) link->shutdown();
     wsGraphicsDevice::get()->shutdown();

@@ -28,6 +28,9 @@ public:
     // False asks the game thread to quit.
     virtual bool onCloseRequest() { return false; }
     virtual void threadedUpdate(int32_t, float) {}
+    // Runs once on the game thread after the frame loop, while every service still runs: what
+    // the game holds inside the services goes back to them. The object itself lives on.
+    virtual void shutdown() {}
     virtual ~elGame() = default;
 
     threadProxy* proxy = nullptr;

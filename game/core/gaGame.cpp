@@ -135,6 +135,15 @@ void gaGame::update(int32_t frames, float frameTime) {
     }
 }
 
+void gaGame::shutdown() {
+    gaBEManager* back = gaBEManager::get();
+    if (back == nullptr || back->resourcesLoaded == 0) return;
+    // Whatever shows over the level (the level itself, a pause, a result, the options) lets go
+    // of what it built on entry before the level beneath it goes. Nothing is saved.
+    if (gaState* current = gaStateManager::currentState()) current->exit();
+    back->releaseResources();
+}
+
 elSSP<elViewport> gaGame::getView(int32_t index) const {
     if (index < 0 || index >= kViewCount) return {};
     return views[index];

@@ -44,6 +44,9 @@ public:
 
     bool init() override;
     void update(int32_t frames, float frameTime) override;
+    // A quit from inside a level leaves the level the way its own way out does: the screen
+    // shown exits and the back end releases the level. Nothing once the level is left.
+    void shutdown() override;
     const char* getTitle() override { return "Kestavo"; }
 
     // A new reference to view index; null when it is empty.

@@ -41,6 +41,11 @@ public:
         ++closeRequests;
         return false;
     }
+    void shutdown() override {
+        ++shutdowns;
+        wsAudioManager* audio = wsAudioManager::get();
+        soundAtShutdown = audio && audio->engine() != nullptr;
+    }
 
     // Runs at the end of init, on the game thread.
     std::function<void()> onInit;
@@ -52,9 +57,11 @@ public:
     std::atomic<int> inits{0};
     std::atomic<int> updates{0};
     std::atomic<int> closeRequests{0};
+    std::atomic<int> shutdowns{0};
     std::atomic<int32_t> firstFrames{0};
     std::atomic<bool> mutedAtInit{false};
     std::atomic<bool> soundAtInit{false};
+    std::atomic<bool> soundAtShutdown{false};
 };
 
 // A save folder and a runtime folder (where the single-instance lock lives) of the test's own,

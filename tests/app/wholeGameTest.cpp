@@ -30,6 +30,12 @@ wait gaPlaylistLevelSelect
 idle 40
 )";
 
+// Every control of the ship, as random presses; the second set leaves the pause out.
+constexpr const char* kFlight =
+    " a+x+y+lb+rb+lt+rt+up+down+left+right+lsleft+lsright+lsup+lsdown\n";
+constexpr const char* kFlightNoPause =
+    " x+y+lb+rb+lt+rt+up+down+left+right+lsleft+lsright+lsup+lsdown\n";
+
 class WholeGame : public RealGame {
 protected:
     // Starts the game in the demo data with the script; shots go to "frame.<name>". The script
@@ -88,6 +94,14 @@ protected:
         ASSERT_GT(resident.back(), 0u);
         EXPECT_LT(resident.back(), resident[warm] + resident[warm] / 10 + 8 * 1024)
             << resident[warm] << " kB, then " << resident.back() << " kB";
+    }
+    // The last state the game reported.
+    std::string lastState() {
+        const std::string text = errors();
+        const size_t at = text.rfind("state: ");
+        if (at == std::string::npos) return "";
+        const size_t end = text.find('\n', at);
+        return text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
     }
     void expectStates(const std::vector<const char*>& states) {
         for (const char* state : states)
@@ -218,26 +232,51 @@ TEST_F(WholeGame, RandomInputAcrossTheMenusLeavesNoFaultAndNoGrowth) {
 // Random play inside the missions, under the sanitizers in their build: each round starts the
 // focused mission, flies it at random with every control of the ship, pauses, resumes, flies on
 // and quits through the pause to the missions. Whatever the flight led to (a win, a loss, the
-// training's retry screen), pressing A and Start again and again comes back to a pause. No
-// crash, no report, and the memory held at the mission grid stays flat after the first round.
+// training's retry screen), pressing A and Start again and again comes back to a pause. The last
+// flight ends the game from its pause, the level still loaded. No crash, no report (the leak
+// check at the end included), and the memory held at the mission grid stays flat after the
+// first round.
 TEST_F(WholeGame, RandomInputAcrossTheLevelsLeavesNoFaultAndNoGrowth) {
     constexpr int kRounds = 2;
-    const std::string flight = " a+x+y+lb+rb+lt+rt+up+down+left+right+lsleft+lsright+lsup+lsdown\n";
     std::string script = "wait gaMainMenu\nidle 30\npress down\n" + std::string(kToTheMissions);
     for (int round = 1; round <= kRounds; ++round) {
         const std::string seed = std::to_string(round);
-        script += "press a\nwait gaStateLevel\nrandom 240 " + seed + flight +
+        script += "press a\nwait gaStateLevel\nrandom 240 " + seed + kFlight +
                   "until gaPauseMenu a+start\nidle 15\npress b\nwait gaStateLevel\n" +
-                  "random 150 " + seed + "0" + flight +
+                  "random 150 " + seed + "0" + kFlight +
                   "until gaPauseMenu a+start\nidle 15\npress left\npress a\n" +
                   "wait gaPlaylistLevelSelect\nidle 30\n";
     }
-    script += "quit\n";
-    // A level left through the pause's Quit keeps some of its resources to the end, out of the
-    // exit check's sight (see the first run above): the check is off here too until that is
-    // mended; growth during the run is what this one looks for.
-    ASSERT_TRUE(startScript(
-        script, {"ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=8:detect_leaks=0"}));
+    script += "press a\nwait gaStateLevel\nrandom 240 9" + std::string(kFlight) +
+              "until gaPauseMenu a+start\nidle 15\nquit\n";
+    ASSERT_TRUE(
+        startScript(script, {"ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=8"}));
     // The mission grid is entered from the galaxies and once a round.
     expectCleanAndFlat(residentAtEachEntry("gaPlaylistLevelSelect", kPatience * 3), 1 + kRounds, 1);
+    EXPECT_EQ(lastState(), "gaPauseMenu") << output();
+}
+
+// The window closed in the middle of a flight (the desktop's close box) ends the game there and
+// then, the level torn down before the services stop: the leak check at the end finds nothing
+// the level held, and nothing is reported.
+TEST_F(WholeGame, ClosingTheWindowInFlightEndsCleanly) {
+    ASSERT_TRUE(startScript("wait gaMainMenu\nidle 30\npress down\n" + std::string(kToTheMissions) +
+                            "press a\nwait gaStateLevel\nrandom 100000 3" + kFlightNoPause));
+    ASSERT_TRUE(waitForError("state: gaStateLevel\n", kPatience)) << output();
+    // Past the intro banner, with the HUD up and the ship flying.
+    const uintmax_t entered = swaps();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
+    while (swaps() < entered + 240 && !hasEnded() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(hasEnded()) << output();
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(waitForEnd(kPatience), 0) << output();
+    EXPECT_EQ(errors().find("Sanitizer"), std::string::npos) << output();
+    EXPECT_EQ(errors().find("runtime error"), std::string::npos) << output();
+    // The flight may have ended the attempt; the game still stood in the level's states.
+    const std::string last = lastState();
+    EXPECT_TRUE(last == "gaStateLevel" || last == "gaTutorialFailedScreen" ||
+                last == "gaAchievementPopup" || last == "gaResultsScreen")
+        << last << "\n"
+        << output();
 }

@@ -91,6 +91,8 @@ TEST_F(GameThread, TheCloseBoxEndsBothThreadsAfterTheFrameThatSawIt) {
     EXPECT_FALSE(game.mutedAtInit.load());
     EXPECT_TRUE(wsAudioManager::get()->isMuted()) << "muted after the game's start";
     EXPECT_TRUE(game.soundAtInit.load()) << "sound started after the mount";
+    EXPECT_EQ(game.shutdowns.load(), 1);
+    EXPECT_TRUE(game.soundAtShutdown.load()) << "the game ends before the services";
     EXPECT_EQ(wsAudioManager::get()->engine(), nullptr) << "and let go at shutdown";
     EXPECT_NE(elCollisionDevice3d::getInstance(), nullptr);
     EXPECT_NE(elUIManager::get(), nullptr);
@@ -147,6 +149,7 @@ TEST_F(GameThread, AQuitFromTheGameEndsBothThreads) {
     EXPECT_EQ(game.updates.load(), game.framesBeforeEnding);
     EXPECT_EQ(game.closeRequests.load(), 0);
     EXPECT_FALSE(wsAudioManager::get()->isMuted());
+    EXPECT_EQ(game.shutdowns.load(), 1);
 }
 
 TEST_F(GameThread, WithoutDataPacksTheGameEndsWithItsMessageAndTheProgramFails) {
@@ -155,6 +158,7 @@ TEST_F(GameThread, WithoutDataPacksTheGameEndsWithItsMessageAndTheProgramFails) 
     EXPECT_EQ(messages, "Kestavo: Failed to find data packfile!\n");
     EXPECT_EQ(game.inits.load(), 0);
     EXPECT_EQ(game.updates.load(), 0);
+    EXPECT_EQ(game.shutdowns.load(), 0) << "a game that never started has nothing to end";
     ASSERT_NE(wsAudioManager::get(), nullptr);
     EXPECT_EQ(wsAudioManager::get()->engine(), nullptr) << "nothing after the failed mount";
 }

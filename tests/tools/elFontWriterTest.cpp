@@ -29,7 +29,9 @@ TEST(FontWriter, TextFontsHoldABlankSpaceAQuestionMarkAndNoButtonCodes) {
     const std::set<uint32_t> codes = codesOf(glyphs);
     EXPECT_TRUE(codes.count(' ') && codes.count('?') && codes.count(0xE9));
     for (const elFontRasteriser::Button& b : elFontRasteriser::padButtons()) {
-        if (b.code != '?') EXPECT_FALSE(codes.count(b.code)) << b.code;
+        if (b.code != '?') {
+            EXPECT_FALSE(codes.count(b.code)) << b.code;
+        }
     }
     EXPECT_EQ(atlas.width, 256u);
     EXPECT_EQ(atlas.height & (atlas.height - 1), 0u) << "a power of two";

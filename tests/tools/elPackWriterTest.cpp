@@ -207,7 +207,9 @@ TEST(PackTools, FailedRunsNameTheCauseAndLeaveTheOutputAsItWas) {
             bool packed;
             {
                 FilePermissionsEnforced permissions;
-                if (c.permissionsEnforced) ASSERT_TRUE(permissions.active());
+                if (c.permissionsEnforced) {
+                    ASSERT_TRUE(permissions.active());
+                }
                 packed = tool.run(temp.file("src"), output, error);
             }
             EXPECT_FALSE(packed);

@@ -193,7 +193,9 @@ TEST_F(GlScene, ARotatingAnimationRunsForwards) {
         const Rgb onStripe = at(pixels, int(x), int(y));
         EXPECT_EQ(onStripe.r, 255);
         EXPECT_EQ(onStripe.g, 0) << "the stripe has turned forwards";
-        if (seconds != 0.5f) EXPECT_EQ(at(pixels, int(mx), int(my)).g, 255) << "not backwards";
+        if (seconds != 0.5f) {
+            EXPECT_EQ(at(pixels, int(mx), int(my)).g, 255) << "not backwards";
+        }
     }
 }
 

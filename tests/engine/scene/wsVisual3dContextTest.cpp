@@ -170,7 +170,9 @@ TEST_F(Models3d, BlendClassesAndTextureKindsChooseTheEntries) {
         ASSERT_EQ(turret.size(), c.keys.size()) << c.bucket;
         for (size_t i = 0; i < turret.size(); ++i)
             EXPECT_EQ(turret[i].key & (kClassBits | extra), c.keys[i]) << c.bucket << " " << i;
-        if (c.bucket == 5) EXPECT_EQ(turret[0].shaderId(), wsShaderManager::kBlendClassFive);
+        if (c.bucket == 5) {
+            EXPECT_EQ(turret[0].shaderId(), wsShaderManager::kBlendClassFive);
+        }
     }
 }
 

@@ -61,6 +61,14 @@ public:
     int releases = 0;
 };
 
+// A screen over the level that says when it exits and releases.
+class Recorded : public gaState {
+public:
+    void exit() override { g_events->push_back("pause exited"); }
+    void releaseResources() override { g_events->push_back("pause released"); }
+    void update() override {}
+};
+
 class BackEndTest : public GameTest {
 protected:
     void SetUp() override {
@@ -117,6 +125,50 @@ TEST_F(BackEndTest, LoadAndReleaseOnceEachInASafeOrder) {
     back->states.pop_back();
     jukebox->clearPlaylist();
     jukebox->delay = 0.0f;
+}
+
+// The game's end inside a level (here over its pause) exits the screen shown, then releases the
+// level as leaving it does; ending again, or after the level was left, releases nothing twice.
+TEST_F(BackEndTest, TheGamesEndLeavesALevelStillRunningOnce) {
+    struct Case {
+        const char* name;
+        bool leftBefore;
+        std::vector<std::string> atEnd;
+    };
+    const std::vector<std::string> leaving = {
+        "pause exited", "pause released", "ship visuals released", "ship freed", "effects freed"};
+    const Case cases[] = {{"quit inside the level", false, leaving},
+                          {"quit after leaving it", true, {}}};
+    gaBEManager* back = gaBEManager::ensure();
+    ASSERT_NE(back, nullptr);
+    Recorded pause;
+    back->registerState(&pause, "gaPauseMenu");
+    gaGame* game = gaGame::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gaStateManager::setActive(back);
+        back->loadResources();
+        back->setState(&pause);
+        back->update();
+        ASSERT_EQ(gaStateManager::currentState(), &pause);
+        if (c.leftBefore) {
+            pause.exit();
+            back->releaseResources();
+        }
+        events.clear();
+        game->shutdown();
+        EXPECT_EQ(events, c.atEnd);
+        EXPECT_EQ(back->resourcesLoaded, 0);
+        EXPECT_EQ(gaPlayerList::get(), nullptr);
+        EXPECT_EQ(game->viewsCreated, 0);
+        events.clear();
+        game->shutdown();
+        EXPECT_TRUE(events.empty());
+        gaStateManager::resetSwitching();
+    }
+    back->states.pop_back();
+    gaJukebox::instance()->clearPlaylist();
+    gaJukebox::instance()->delay = 0.0f;
 }
 
 // The game's init makes the run-long singletons and asks for the boot state, which goes to the

@@ -294,9 +294,10 @@ TEST_F(FrontEndTest, PlaylistRowsExplainOnlyTheFirstLockAndLinkWithinTheGalaxy) 
     EXPECT_EQ(select->focused->id, 1000);
     // Scroll bars never share the arrows' ids.
     for (const auto& bar : select->scrollBars) {
-        if (bar)
+        if (bar) {
             EXPECT_GE(bar->id == -1 ? gaPlaylistLevelSelect::kScrollBarBase : bar->id,
                       gaPlaylistLevelSelect::kScrollBarBase);
+        }
     }
 }
 

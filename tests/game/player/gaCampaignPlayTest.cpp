@@ -255,7 +255,9 @@ TEST_F(CampaignPlayTest, ThePilotWinsEveryLevel) {
     }
     for (int32_t kind = gaLevelObject::kSun; kind <= gaLevelObject::kPlainWide; ++kind) {
         // Black holes live in a list of their own.
-        if (kind != gaLevelObject::kBlackHole) EXPECT_TRUE(kinds.count(kind)) << kind;
+        if (kind != gaLevelObject::kBlackHole) {
+            EXPECT_TRUE(kinds.count(kind)) << kind;
+        }
     }
     EXPECT_TRUE(blackHole && shower && link);
     EXPECT_EQ(colours, (std::set<int32_t>{0, 1, 2, 3}));

@@ -78,10 +78,13 @@ TEST_F(HUDGoalTest, StarsEmptyOneAtATimeAsTheTimePassesItsThresholds) {
         const int32_t before = target.starsLost;
         target.update();
         EXPECT_EQ(target.starsLost, step.lost);
-        if (step.lost != before && step.lost <= 2)
+        if (step.lost != before && step.lost <= 2) {
             EXPECT_EQ(target.stars[0]->burstDuration, 1.0f) << "a lost star glitches";
+        }
         EXPECT_EQ(target.label.isVisible(), step.text != nullptr);
-        if (step.text) EXPECT_TRUE(holdsText(*target.label.text, font, step.text));
+        if (step.text) {
+            EXPECT_TRUE(holdsText(*target.label.text, font, step.text));
+        }
         for (int32_t i = 0; i < 3; ++i) {
             const bool full = i >= std::min(step.lost, 2);
             EXPECT_EQ(target.stars[i]->getMainVisual()->visible != 0, full) << "star " << i;

@@ -107,7 +107,9 @@ TEST_F(SunWaveTest, TheBandPushesAndBurnsTheShip) {
         EXPECT_NEAR(ship.velocity.x, c.push, 1e-4f) << c.radius << " " << c.time;
         EXPECT_EQ(ship.orbitsLeft, c.hit ? 1 : 0) << c.radius;
         EXPECT_NEAR(ship.damage, c.hit ? 1.0f : 0.0f, 1e-5f) << c.radius;
-        if (c.radius >= 10.0f) EXPECT_EQ(ship.hitThisStep, c.hit) << c.radius;
+        if (c.radius >= 10.0f) {
+            EXPECT_EQ(ship.hitThisStep, c.hit) << c.radius;
+        }
         EXPECT_EQ(wave.shipHit, c.hit);
     }
     EXPECT_EQ(ship.flaresSurvived, 5);
