@@ -304,6 +304,22 @@ void drawUpDownArrows(elPicture& picture) {
           white);
 }
 
+// The station's launch guide: three chevrons pointing right, the nearest (left) brightest and
+// each farther one fainter, so the guide reads as a way out from the ship's nose.
+void drawLaunchGuide(elPicture& picture) {
+    constexpr int kChevrons = 3;
+    const uint8_t alphas[kChevrons] = {255, 185, 115};
+    for (int cell = 0; cell < kChevrons; ++cell) {
+        const uint8_t colour[4] = {140, 225, 255, alphas[cell]};
+        auto chevron = [](float x, float y) {
+            const float off = std::fabs(y - 0.5f);
+            const float outer = 0.8f - 1.25f * off;
+            return off <= 0.4f && x <= outer && x >= outer - 0.3f;
+        };
+        paint(picture, inCell(cell, kChevrons, chevron), colour);
+    }
+}
+
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -326,6 +342,8 @@ bool elDrawHudPicture(const std::string& drawing, uint32_t width, uint32_t heigh
         drawArrowHead(picture);
     } else if (drawing == "pointer") {
         drawPointer(picture);
+    } else if (drawing == "launchguide") {
+        drawLaunchGuide(picture);
     } else if (drawing == "dialfill" || drawing == "dialbase") {
         drawDial(picture, drawing == "dialbase");
     } else if (drawing == "shieldicon" || drawing == "fuelicon") {

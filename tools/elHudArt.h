@@ -7,8 +7,8 @@
 
 // The HUD's pictures, drawn by code: the bars' dials and icons, the goal icons, the infinity
 // sign, the sun ring, the sun readout's arrows, the off-screen indicators' icon strip and arrow,
-// the tutorial arrow's line and head, and tutorial pictures. A recipe ("hud/art.txt" under data/)
-// has one line per texture (# starts a comment):
+// the tutorial arrow's line and head, the launch guide's chevrons, and tutorial pictures. A
+// recipe ("hud/art.txt" under data/) has one line per texture (# starts a comment):
 //   <texture set> <texture> <drawing> <width> <height>
 // Drawings:
 //   indicatoricons   three icons side by side in square cells: meteor, station, sun
@@ -16,6 +16,8 @@
 //   arrowline        a soft white bar across the whole width
 //   arrowhead        a white triangle pointing right
 //   pointer          a mouse pointer over a ring (a tutorial picture)
+//   launchguide      three pale blue chevrons pointing right, fainter toward the right: the
+//                    picture on the station's launch guide model
 //   dialfill, dialbase
 //                    a bar's dial (bright fill, dim track) in each of four frames across: the
 //                    band a gauge fill uncovers, from 25 degrees below the right-hand horizontal

@@ -128,6 +128,27 @@ elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments) {
     return part;
 }
 
+elModelMeshDesc::Part elPlaneMesh(float x, float y, float repeat, uint32_t sides) {
+    elModelMeshDesc::Part part;
+    const float hx = std::fabs(x) * 0.5f, hy = std::fabs(y) * 0.5f;
+    for (uint32_t side = 0; side < std::clamp(sides, 1u, 2u); ++side) {
+        const elVec3 normal(0.0f, 0.0f, side == 0 ? 1.0f : -1.0f);
+        const auto first = static_cast<uint32_t>(part.vertices.size());
+        part.vertices.push_back(vertexAt(elVec3(-hx, hy, 0.0f), normal, 0.0f, 0.0f));
+        part.vertices.push_back(vertexAt(elVec3(-hx, -hy, 0.0f), normal, 0.0f, repeat));
+        part.vertices.push_back(vertexAt(elVec3(hx, -hy, 0.0f), normal, repeat, repeat));
+        part.vertices.push_back(vertexAt(elVec3(hx, hy, 0.0f), normal, repeat, 0.0f));
+        const uint32_t a = first, b = first + 1, c = first + 2, d = first + 3;
+        // Counter-clockwise seen from the side's own normal.
+        if (side == 0) {
+            part.indices.insert(part.indices.end(), {a, b, c, a, c, d});
+        } else {
+            part.indices.insert(part.indices.end(), {a, c, b, a, d, c});
+        }
+    }
+    return part;
+}
+
 elModelMeshDesc::Part elBoxMesh(float x, float y, float z) {
     Faceted shape;
     const elVec3 half(std::fabs(x) * 0.5f, std::fabs(y) * 0.5f, std::fabs(z) * 0.5f);

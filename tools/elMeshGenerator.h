@@ -15,6 +15,12 @@ elModelMeshDesc::Part elSphereMesh(float radius, uint32_t segments, uint32_t rin
 // A flat ring in the xy plane between two radii, seen from both sides; u runs around, v across.
 elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments);
 
+// A flat rectangle in the xy plane centred on the origin, x long and y wide, facing +z, and with
+// two sides also seen from -z: u runs along x (0 at -x), v across it from the +y edge (0) to the
+// -y edge (1), so a picture lies on it upright with its right-hand side toward +x; the texture
+// repeats that many times across each side.
+elModelMeshDesc::Part elPlaneMesh(float x, float y, float repeat, uint32_t sides);
+
 // A box centred on the origin with those sizes along x, y and z: beams and bars.
 elModelMeshDesc::Part elBoxMesh(float x, float y, float z);
 

@@ -43,6 +43,17 @@ bool shape(const elRecipeLine& line, elModelMeshDesc::Part& part, std::string& e
             !elRecipeNumber(line, "z", 1, c, error))
             return false;
         part = elBoxMesh(a, b, c);
+    } else if (kind == "plane") {
+        float sides = 2;
+        if (!elRecipeNumber(line, "x", 1, a, error) || !elRecipeNumber(line, "y", 1, b, error) ||
+            !elRecipeNumber(line, "repeat", 1, c, error) ||
+            !elRecipeNumber(line, "sides", 2, sides, error))
+            return false;
+        if (sides != 1 && sides != 2) {
+            error = at(line) + "a plane has 1 or 2 sides";
+            return false;
+        }
+        part = elPlaneMesh(a, b, c, static_cast<uint32_t>(sides));
     } else if (kind == "ship") {
         if (!elRecipeNumber(line, "length", 1, a, error)) return false;
         part = elShipMesh(a);

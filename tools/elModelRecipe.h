@@ -14,6 +14,9 @@
 //   shape sphere [radius r] [segments n] [rings n]
 //   shape ring [inner r] [outer r] [segments n]
 //   shape box [x l] [y l] [z l]
+//   shape plane [x l] [y l] [repeat n] [sides 1|2]
+//                                  a flat picture in the xy plane facing +z (two sides: also
+//                                  -z), its right side toward +x, its texture repeated n times
 //   shape ship [length l]
 //   shape station [radius r]
 //   shape asteroid [radius r] [seed n] [detail n]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tools/elRecipe.h"
 
@@ -38,6 +39,94 @@ void faceDirection(int face, float u, float v, float* d) {
     for (int c = 0; c < 3; ++c) d[c] = directions[face][c] / length;
 }
 
+uint32_t nextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// 0 to 1, the same for the same numbers.
+float unitRandom(uint32_t& state) {
+    return static_cast<float>(nextRandom(state) % 65536) / 65535.0f;
+}
+
+uint32_t seeded(float seed) { return static_cast<uint32_t>(seed) * 2654435761u + 1; }
+
+// Adds colour x strength to a pixel's colour; the alpha becomes at least strength, so that
+// wisps and stars painted onto a clear picture show where they are.
+void addLight(elPicture& picture, uint32_t x, uint32_t y, const float* colour, float strength) {
+    uint8_t* p = picture.pixel(x % picture.width, y % picture.height);
+    for (int c = 0; c < 3; ++c) p[c] = clampByte(p[c] + colour[c] * strength);
+    p[3] = std::max(p[3], clampByte(strength * 255.0f));
+}
+
+// Value noise on a lattice of cells x cells values that wraps, so that the picture tiles.
+class TilingNoise {
+public:
+    TilingNoise(uint32_t cells, uint32_t seed) : cells_(cells), values_(size_t(cells) * cells) {
+        for (float& value : values_) value = unitRandom(seed);
+    }
+    // u and v from 0 to 1 across the picture.
+    float at(float u, float v) const {
+        const float x = u * static_cast<float>(cells_), y = v * static_cast<float>(cells_);
+        const uint32_t x0 = static_cast<uint32_t>(x) % cells_,
+                       y0 = static_cast<uint32_t>(y) % cells_;
+        const uint32_t x1 = (x0 + 1) % cells_, y1 = (y0 + 1) % cells_;
+        const float fx = smooth(x - std::floor(x)), fy = smooth(y - std::floor(y));
+        const float top = value(x0, y0) + (value(x1, y0) - value(x0, y0)) * fx;
+        const float bottom = value(x0, y1) + (value(x1, y1) - value(x0, y1)) * fx;
+        return top + (bottom - top) * fy;
+    }
+
+private:
+    static float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+    float value(uint32_t x, uint32_t y) const { return values_[size_t(y) * cells_ + x]; }
+    uint32_t cells_;
+    std::vector<float> values_;
+};
+
+void paintClouds(elPicture& picture, const float* colour, uint32_t cells, uint32_t seed) {
+    constexpr int kOctaves = 5;
+    std::vector<TilingNoise> octaves;
+    for (int o = 0; o < kOctaves; ++o) octaves.emplace_back(cells << o, seed + 977u * o);
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const float u = static_cast<float>(x) / static_cast<float>(picture.width);
+            const float v = static_cast<float>(y) / static_cast<float>(picture.height);
+            float sum = 0.0f, weight = 0.0f, amplitude = 1.0f;
+            for (const TilingNoise& octave : octaves) {
+                sum += octave.at(u, v) * amplitude;
+                weight += amplitude;
+                amplitude *= 0.5f;
+            }
+            // Only the upper part of the noise shows: wisps with dark gaps between them
+            // (the summed octaves mostly lie between 0.35 and 0.7).
+            const float lump = std::clamp((sum / weight - 0.42f) / 0.25f, 0.0f, 1.0f);
+            if (lump > 0.0f) addLight(picture, x, y, colour, lump * lump);
+        }
+    }
+}
+
+void paintStars(elPicture& picture, uint32_t count, float brightness, uint32_t state) {
+    const float tints[3][3] = {{255, 255, 255}, {190, 215, 255}, {255, 225, 185}};
+    const float full = std::clamp(brightness, 0.0f, 255.0f) / 255.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t x = nextRandom(state) % picture.width;
+        const uint32_t y = nextRandom(state) % picture.height;
+        const float* tint = tints[nextRandom(state) % 3];
+        // Most stars faint, a few bright.
+        const float r = unitRandom(state);
+        const float strength = full * (0.15f + 0.85f * r * r * r);
+        addLight(picture, x, y, tint, strength);
+        if (r < 0.9f) continue;
+        const uint32_t w = picture.width, h = picture.height;
+        const uint32_t steps[4][2] = {{1, 0}, {w - 1, 0}, {0, 1}, {0, h - 1}};
+        for (const auto& step : steps)
+            addLight(picture, x + step[0], y + step[1], tint, strength * 0.4f);
+    }
+}
+
 void paintSky(const float* colours, elTextureRecipe& recipe) {
     const uint32_t size = recipe.picture.width;
     for (int face = 0; face < 6; ++face) {
@@ -61,22 +150,14 @@ void paintSky(const float* colours, elTextureRecipe& recipe) {
     recipe.cube = true;
 }
 
-uint32_t nextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
 // Scales a pixel's colour, leaving its alpha.
 void shade(elPicture& picture, uint32_t x, uint32_t y, float factor) {
     uint8_t* p = picture.pixel(x, y);
     for (int c = 0; c < 3; ++c) p[c] = clampByte(p[c] * factor);
 }
 
-void paintCraters(uint32_t count, float size, uint32_t seed, elPicture& picture) {
+void paintCraters(uint32_t count, float size, uint32_t state, elPicture& picture) {
     const auto w = static_cast<int64_t>(picture.width), h = static_cast<int64_t>(picture.height);
-    uint32_t state = seed * 2654435761u + 1;
     for (uint32_t i = 0; i < count; ++i) {
         const int64_t cx = nextRandom(state) % w, cy = nextRandom(state) % h;
         const float radius =
@@ -180,7 +261,21 @@ bool elPaintTextureRecipe(const std::string& text, elTextureRecipe& recipe, std:
                 error = at + "craters take a count up to 4096, a size from 1 to 1024 and a seed";
                 return false;
             }
-            paintCraters(static_cast<uint32_t>(a[0]), a[1], static_cast<uint32_t>(a[2]), picture);
+            paintCraters(static_cast<uint32_t>(a[0]), a[1], seeded(a[2]), picture);
+        } else if (command == "clouds") {
+            if (!colourAt(line, 1, 5, a, error)) return false;
+            if (a[3] < 1 || a[3] > 64) {
+                error = at + "clouds take 1 to 64 cells";
+                return false;
+            }
+            paintClouds(picture, a, static_cast<uint32_t>(a[3]), seeded(a[4]));
+        } else if (command == "stars") {
+            if (!colourAt(line, 1, 3, a, error)) return false;
+            if (a[0] < 0 || a[0] > 1000000) {
+                error = at + "stars take 0 to 1000000 stars";
+                return false;
+            }
+            paintStars(picture, static_cast<uint32_t>(a[0]), a[1], seeded(a[2]));
         } else if (command == "sky") {
             float colours[9];
             if (!colourAt(line, 1, 9, colours, error)) return false;

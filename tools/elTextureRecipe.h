@@ -19,6 +19,12 @@
 //   craters <count> <size> <seed>     count craters up to size pixels across their radius:
 //                                      a darker floor inside a lighter rim, wrapping round
 //                                      the left and right edges (a sphere's seam)
+//   clouds <r> <g> <b> <cells> <seed> wisps of that colour added over the picture, from a noise
+//                                      of cells lumps across at its coarsest; the picture tiles
+//                                      seamlessly, the same for the same seed
+//   stars <count> <brightness> <seed>  count stars of white, blue and warm tints added over the
+//                                      picture, mostly faint, the brightest up to brightness
+//                                      (0-255) with a small cross; they wrap at the edges
 //   mipmaps <yes|no>                   whether the pack stores smaller levels (default yes)
 //   sky <r> <g> <b> <r> <g> <b> <r> <g> <b>
 //                                      makes the recipe an environment cube map instead: six

@@ -117,6 +117,10 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
         showErrorBox("Failed to create basic vertex / pixel shaders");
         return false;
     }
+    // Linked while the renderer waits for the game thread's first frame: the driver's first
+    // compile, which readies its compiler, and the pairs the first frames draw with overlap the
+    // game's own start instead of stalling its first frame.
+    shaders->beginLinking();
 
     wsShadowManager::create();
     wsDecalLists::create();

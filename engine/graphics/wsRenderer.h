@@ -374,6 +374,9 @@ private:
     // False when the step must not draw (the device is lost, or its objects are missing).
     bool checkDevice();
     // Gives slot's packet back and moves to the other slot.
+    // Waits for the packet of slot, making queued textures meanwhile; false when the game
+    // thread ended instead.
+    bool waitForPacket(uint32_t slot);
     void giveBack(uint32_t slot);
     void releaseTargets();
     // Shutdown: empties the scene resource caches (models first, then texture sets), so that

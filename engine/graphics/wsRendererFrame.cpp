@@ -16,6 +16,9 @@ namespace {
 
 // A lost device, or one whose objects could not be made again, is asked again after this.
 constexpr uint32_t kLostSleepMs = 50;
+// While the renderer waits for a frame it turns to queued textures and unlinked programs this
+// often.
+constexpr uint32_t kWaitSliceMs = 2;
 
 }  // namespace
 
@@ -68,12 +71,7 @@ void wsRenderer::renderFrame() {
     claimStepThread();
     if (isStopped()) return;
     uint32_t slot = packetIndex_.load();
-    if (producerEnded_) {
-        // The game thread ended without handing anything over: nothing will come.
-        if (pfEvent::waitForEither(*ready_[slot], *producerEnded_) != 0) return;
-    } else {
-        ready_[slot]->wait();
-    }
+    if (!waitForPacket(slot)) return;
 
     if (wsRenderCommand* command = pendingCommand_.load()) {
         commandResult_.store(executeCommand(*command) ? 1 : 0);
@@ -98,6 +96,28 @@ void wsRenderer::renderFrame() {
         }
     }
     giveBack(slot);
+}
+
+bool wsRenderer::waitForPacket(uint32_t slot) {
+    for (;;) {
+        if (producerEnded_) {
+            // The game thread ended without handing anything over: nothing will come.
+            const int woken = pfEvent::waitForEither(*ready_[slot], *producerEnded_, kWaitSliceMs);
+            if (woken >= 0) return woken == 0;
+        } else if (ready_[slot]->wait(kWaitSliceMs) == pfWaitResult::signalled) {
+            return true;
+        }
+        // Textures a loading game thread queued are made while it goes on loading, rather
+        // than all at once before the frame that follows; with none waiting, the level's
+        // program pairs are linked one at a time.
+        std::lock_guard<std::mutex> drawing(drawLock_);
+        if (isStopped() || deviceLost) continue;
+        if (textureQueue.hasIncoming()) {
+            textureQueue.processTextureQueue(false);
+        } else if (wsShaderManager* shaders = wsShaderManager::get()) {
+            shaders->linkNext();
+        }
+    }
 }
 
 void wsRenderer::giveBack(uint32_t slot) {
@@ -276,8 +296,9 @@ bool wsRenderer::executeCommand(const wsRenderCommand& command) {
             }
             if (wsShaderManager* shaders = wsShaderManager::get()) {
                 shaders->acquireLevelResources();
-                // Linked now, the level's first frames do not stall on new program pairs.
-                shaders->linkShaders();
+                // Linked while the renderer waits for frames: neither this command nor the
+                // level's first frames stall on every program pair at once.
+                shaders->beginLinking();
             }
             if (wsShadowManager* shadows = wsShadowManager::get())
                 shadows->createMaps(static_cast<int32_t>(command.word3));

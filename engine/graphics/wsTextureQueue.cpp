@@ -53,6 +53,7 @@ uint32_t wsTextureQueue::queueTextureCreate(wsTextureRecord* record, const void*
     nextTicket_ = nextTicket_ == UINT32_MAX ? 1 : nextTicket_ + 1;
     incoming_.push_back(
         Request{record, nullptr, static_cast<const uint8_t*>(data), size, delay, ticket});
+    incomingWaiting_.store(true);
     return ticket;
 }
 
@@ -61,12 +62,14 @@ void wsTextureQueue::queueTextureRelease(wsTextureRecord* record) {
     pfBaseTexture* texture = record->texture.exchange(nullptr);
     std::lock_guard<std::mutex> guard(requestLock_);
     incoming_.push_back(Request{record, texture, nullptr, 0, 0, 0});
+    incomingWaiting_.store(true);
 }
 
 void wsTextureQueue::queueResourceRelease(pfUnknown* resource) {
     if (resource == nullptr) return;
     std::lock_guard<std::mutex> guard(requestLock_);
     incomingReleases_.push_back(resource);
+    incomingWaiting_.store(true);
 }
 
 bool wsTextureQueue::isTextureRequestDone(uint32_t ticket) {
@@ -93,12 +96,13 @@ void wsTextureQueue::cancelTextureRequests(uint32_t first, uint32_t last) {
     removeTickets(incoming_, first, last);
 }
 
-void wsTextureQueue::processTextureQueue() {
+void wsTextureQueue::processTextureQueue(bool framePass) {
     std::lock_guard<std::mutex> processing(processingLock_);
     {
         std::lock_guard<std::mutex> requests(requestLock_);
         processed_.swap(incoming_);
         processedReleases_.swap(incomingReleases_);
+        incomingWaiting_.store(false);
     }
     // A newer request for a record supersedes its delayed one, which keeps only what it
     // releases.
@@ -115,7 +119,7 @@ void wsTextureQueue::processTextureQueue() {
 
     for (Request& request : processed_) {
         if (request.delay > 0) {
-            --request.delay;
+            if (framePass) --request.delay;
             delayed_.push_back(request);
         } else if (request.data) {
             if (!request.release && !isSuspended()) create(request);

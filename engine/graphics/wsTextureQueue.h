@@ -50,8 +50,11 @@ public:
     void cancelTextureRequests(uint32_t first, uint32_t last);
 
     // Render thread: creates the textures whose delay has run out and releases what was given
-    // up. Textures that cannot be created stay null.
-    void processTextureQueue();
+    // up. Textures that cannot be created stay null. Delays count frame passes only: a pass
+    // the renderer makes while it waits for a frame (framePass false) leaves them as they are.
+    void processTextureQueue(bool framePass = true);
+    // Whether requests came in since the last pass.
+    bool hasIncoming() const { return incomingWaiting_.load(); }
 
     // While suspended, creation requests that come due are dropped instead of carried out.
     void setSuspended(bool suspended) { suspended_.store(suspended ? 1 : 0); }
@@ -79,5 +82,6 @@ private:
     vectorfast<pfUnknown*> processedReleases_;
     vectorfast<Request> delayed_;
     std::atomic<uint8_t> suspended_{0};
+    std::atomic<bool> incomingWaiting_{false};
     uint32_t nextTicket_ = 1;
 };

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -352,15 +353,33 @@ void wsShaderManager::forEntries(uint32_t first, uint32_t last, Call call) {
 uint32_t wsShaderManager::linkShaders() {
     pfDevice* device = wsRenderer::get() ? wsRenderer::get()->device : nullptr;
     if (!device) return 0;
-    std::set<std::pair<pfVertexProgram*, pfPixelProgram*>> linked;
+    beginLinking();
     uint32_t failed = 0;
-    for (wsShader* shader : tables_[kColourPass]) {
-        if (!shader || !linked.insert({shader->vertexProgram(), shader->pixelProgram()}).second)
-            continue;
-        if (pfFailed(device->linkPrograms(shader->vertexProgram(), shader->pixelProgram())))
-            ++failed;
+    for (const auto& [vertex, pixel] : unlinked_) {
+        if (pfFailed(device->linkPrograms(vertex, pixel))) ++failed;
     }
+    unlinked_.clear();
     return failed;
+}
+
+void wsShaderManager::beginLinking() {
+    std::set<std::pair<pfVertexProgram*, pfPixelProgram*>> listed;
+    unlinked_.clear();
+    for (wsShader* shader : tables_[kColourPass]) {
+        if (shader && listed.insert({shader->vertexProgram(), shader->pixelProgram()}).second)
+            unlinked_.emplace_back(shader->vertexProgram(), shader->pixelProgram());
+    }
+    // Taken from the back: the table's first pairs first.
+    std::reverse(unlinked_.begin(), unlinked_.end());
+}
+
+bool wsShaderManager::linkNext() {
+    pfDevice* device = wsRenderer::get() ? wsRenderer::get()->device : nullptr;
+    if (!device || unlinked_.empty()) return false;
+    // A pair a draw linked already costs only a look-up here; one that fails fails its draws.
+    device->linkPrograms(unlinked_.back().first, unlinked_.back().second);
+    unlinked_.pop_back();
+    return !unlinked_.empty();
 }
 
 void wsShaderManager::acquireLevelResources() {
@@ -372,6 +391,7 @@ void wsShaderManager::releaseLevelResources() {
 }
 
 void wsShaderManager::releaseAll() {
+    unlinked_.clear();
     releaseLevelResources();
     for (wsShader*& entry : tables_[kColourPass]) {
         delete entry;

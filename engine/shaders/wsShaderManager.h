@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/graphics/wsLostDeviceCallback.h"
 #include "engine/shaders/wsShader.h"
@@ -61,6 +63,11 @@ public:
     // Links the program pair of every shader object on the device, so that no draw stalls on
     // a first link; the number of pairs that failed to link.
     uint32_t linkShaders();
+    // The same links spread over time: beginLinking lists the pairs not linked yet and
+    // linkNext links one of them, false once none is left. The renderer links them while it
+    // waits for frames, so that neither a level's set-up nor its first frames stall on them.
+    void beginLinking();
+    bool linkNext();
     // Resources of entries 62 to 232 of every table, entry-major.
     void acquireLevelResources();
     void releaseLevelResources();
@@ -112,4 +119,5 @@ private:
     uint32_t currentPass_ = kColourPass;
     // The device the programs were made on.
     const pfDevice* device_ = nullptr;
+    std::vector<std::pair<pfVertexProgram*, pfPixelProgram*>> unlinked_;
 };

@@ -66,6 +66,10 @@ public:
         return m;
     }
 
+    // The models an object keeps itself, made with the level's visuals and released with them
+    // (most objects' models are the world's, which finds them by index).
+    virtual void createVisuals() {}
+    virtual void releaseVisuals() {}
     // One fixed step of the object's own motion.
     virtual void update();
     virtual void updatePaused() {}

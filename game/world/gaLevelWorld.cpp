@@ -88,6 +88,7 @@ void gaLevelWorld::clear() {
     objects.clear();
     destructibles.clear();
     bodies.clear();
+    background.release();
     suns.clear();
     stations.clear();
     launchObject = startLaunchObject = blastOffCamTarget = nullptr;
@@ -179,6 +180,7 @@ bool gaLevelWorld::readGlobals(gaLevelReader& reader) {
             reader.vectorOf(context->getGlobal("SpawnLocation"), "SpawnLocation", {}, true);
     }
     spawnLocation.z = 0.0f;
+    background.load(context->getGlobalString("BackgroundRes"));
     startLaunchObject = launchObject;
     if (!reader.failed()) makeLinks(reader);
     if (!reader.failed()) readTimers(reader);
@@ -421,11 +423,15 @@ void gaLevelWorld::createVisuals() {
         }
     }
     visuals.build(*this);
+    for (const auto& object : objects) object->createVisuals();
 }
 
 void gaLevelWorld::releaseVisuals() {
     visuals.release();
-    for (const auto& object : objects) object->releasePhysicsBody();
+    for (const auto& object : objects) {
+        object->releaseVisuals();
+        object->releasePhysicsBody();
+    }
 }
 
 void gaLevelWorld::update() {
@@ -461,6 +467,7 @@ void gaLevelWorld::update() {
     } else {
         backgroundAlpha = std::max(backgroundAlpha - udt, backgroundAlphaTarget);
     }
+    background.update(backgroundAlpha);
 
     for (const auto& object : objects) {
         if (object->isActive()) interact(*object);

@@ -10,6 +10,7 @@
 #include "game/frontend/gaSaveGameChunkStats.h"
 #include "game/world/gaBlackHole.h"
 #include "game/world/gaEnergyLink.h"
+#include "game/world/gaLevelBackground.h"
 #include "game/world/gaObjectMeteor.h"
 #include "game/world/gaWorldVisuals.h"
 
@@ -127,6 +128,8 @@ public:
     int32_t endState = 0;
     float endTime = 0.0f;
     bool timerStopped = false;
+    // The level's backdrop model, and its opacity: current and asked for by the script.
+    gaLevelBackground background;
     float backgroundAlpha = 1.0f;
     float backgroundAlphaTarget = 1.0f;
     int32_t finishReason = 0;

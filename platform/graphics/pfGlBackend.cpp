@@ -251,6 +251,8 @@ private:
     void applyRenderStates();
     void applySampler(uint32_t unit);
     void applyTexture(uint32_t unit);
+    // A new render target reads as zeros, as the textures the engine fills do.
+    void clearNewTarget(const pfBaseTexture& texture);
     void applyVertexInput(const pfDrawCall& call);
     void reportOnce(bool& reported, const char* what);
 
@@ -423,9 +425,9 @@ pfResult GlBackend::createTexture(pfBaseTexture& texture) {
     for (uint32_t face = 0; face < texture.faceCount(); ++face) {
         for (uint32_t level = 0; level < texture.levelCount(); ++level) {
             uint32_t w = texture.levelWidth(level), h = texture.levelHeight(level);
-            // A new texture's CPU copy is all zeros and the driver clears the storage it makes
-            // itself, so nothing is read from the copy: its pages stay untouched until the
-            // first lock writes them, and the unlock uploads what was written.
+            // Storage only: each level is sent whole at its first unlock, or as the CPU copy's
+            // zeros before its first draw (render targets are cleared below), so the copy's
+            // pages stay untouched until the first lock writes them.
             const uint8_t* data = nullptr;
             if (f.compressed) {
                 gl_.CompressedTexImage2D(faceTargetOf(texture, face), GLint(level),
@@ -440,7 +442,29 @@ pfResult GlBackend::createTexture(pfBaseTexture& texture) {
     gl_.TexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     gl_.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(texture.levelCount() - 1));
     gl_.TexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
+    if (texture.usage() & pfUsage::renderTarget) clearNewTarget(texture);
     return gl_.GetError() == GL_NO_ERROR ? pfResults::ok : pfResults::outOfVideoMemory;
+}
+
+void GlBackend::clearNewTarget(const pfBaseTexture& texture) {
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFramebuffer_);
+    GLenum buffer = GL_COLOR_ATTACHMENT0;
+    gl_.DrawBuffers(1, &buffer);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.ColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLfloat zero[4] = {};
+    for (uint32_t face = 0; face < texture.faceCount(); ++face) {
+        for (uint32_t level = 0; level < texture.levelCount(); ++level) {
+            gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                     faceTargetOf(texture, face), texture.native.name,
+                                     GLint(level));
+            if (gl_.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+                gl_.ClearBufferfv(GL_COLOR, 0, zero);
+        }
+    }
+    gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer_);
+    dirty_ |= dirty::scissorTest | dirty::colourMask;
 }
 
 void GlBackend::updateTexture(pfBaseTexture& texture, uint32_t face, uint32_t level,
@@ -583,9 +607,9 @@ void GlBackend::releaseBuffer(pfBuffer& buffer) {
 // ---------------------------------------------------------------------------------------------
 // Programs and queries
 
-pfResult GlBackend::createProgram(pfProgram& program) {
-    return programs_.compile(program) ? pfResults::ok : pfResults::invalidCall;
-}
+// The program's text was read when the program was made; the driver compiles it when a draw or
+// a link first pairs it (a text that does not compile fails that draw or link).
+pfResult GlBackend::createProgram(pfProgram&) { return pfResults::ok; }
 
 void GlBackend::releaseProgram(pfProgram& program) { programs_.release(program); }
 
@@ -887,6 +911,11 @@ bool GlBackend::prepareDraw(const pfDrawCall& call) {
     applyRenderStates();
     for (uint32_t unit = 0; dirtySamplers_; ++unit, dirtySamplers_ >>= 1) {
         if (dirtySamplers_ & 1) applySampler(unit);
+    }
+    for (uint32_t unit = 0; unit < pfSamplerCount; ++unit) {
+        pfBaseTexture* texture = state_.textures[unit];
+        if ((dirtyTextures_ >> unit & 1) && texture && !texture->allLevelsSent())
+            texture->sendUnsentLevels();
     }
     for (uint32_t unit = 0; dirtyTextures_; ++unit, dirtyTextures_ >>= 1) {
         if (dirtyTextures_ & 1) applyTexture(unit);

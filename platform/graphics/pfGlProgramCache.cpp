@@ -112,9 +112,12 @@ uint32_t pfGlProgramCache::compileStage(const pfProgram& program, bool alphaTest
     return shader;
 }
 
-bool pfGlProgramCache::compile(pfProgram& program) {
-    program.native.name = compileStage(program, false);
-    return program.native.name != 0;
+uint32_t pfGlProgramCache::compiled(pfProgram& program) {
+    if (!program.native.name && !uncompilable_.count(&program)) {
+        program.native.name = compileStage(program, false);
+        if (!program.native.name) uncompilable_.insert(&program);
+    }
+    return program.native.name;
 }
 
 void pfGlProgramCache::release(pfProgram& program) {
@@ -131,6 +134,7 @@ void pfGlProgramCache::release(pfProgram& program) {
             ++it;
         }
     }
+    uncompilable_.erase(&program);
     if (program.native.name) gl_.DeleteShader(program.native.name);
     if (program.native.extra) gl_.DeleteShader(program.native.extra);
     program.native = pfNative{};
@@ -181,10 +185,12 @@ bool pfGlProgramCache::use(pfProgram& vertex, pfProgram& pixel, bool alphaTest, 
         linked = &found->second;
         if (linked->program) gl_.UseProgram(linked->program);
     } else {
+        const uint32_t vertexShader = compiled(vertex);
+        if (!compiled(pixel) || !vertexShader) return false;
         if (alphaTest && !pixel.native.extra) pixel.native.extra = compileStage(pixel, true);
         uint32_t pixelShader = alphaTest ? pixel.native.extra : pixel.native.name;
         if (!pixelShader) return false;
-        linked = link(key, vertex.native.name, pixelShader);
+        linked = link(key, vertexShader, pixelShader);
     }
     if (!linked->program) return false;
     current_ = linked;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -20,6 +21,8 @@ struct pfDeviceState;
 //   alpha test: a second form of each pixel program applies it in its epilogue, made when a
 //   draw first needs it, so that programs drawn without the test carry no discard (which
 //   costs rasterisers their early depth test).
+// A program's stage is compiled when a pair first needs it, not when the program is created:
+// a start-up that creates every program slot pays only for the ones its frames draw with.
 // Linked pairs are kept, and constants are uploaded from the device's registers.
 class pfGlProgramCache {
 public:
@@ -28,8 +31,6 @@ public:
     // Deletes every linked pair; the context must be current.
     void clear();
 
-    // Compiles a program's stage into program.native.name; false (log on stderr) on errors.
-    bool compile(pfProgram& program);
     // Forgets linked pairs that use the program and deletes its shaders.
     void release(pfProgram& program);
 
@@ -72,10 +73,14 @@ private:
         }
     };
     uint32_t compileStage(const pfProgram& program, bool alphaTest);
+    // The program's plain form, compiled on its first use; 0 when it does not compile (its
+    // log is printed once).
+    uint32_t compiled(pfProgram& program);
     Linked* link(const Key& key, uint32_t vertexShader, uint32_t pixelShader);
 
     const pfGlFunctions& gl_;
     std::map<Key, Linked> linked_;
+    std::set<const pfProgram*> uncompilable_;
     Linked* current_ = nullptr;
     Key currentKey_{nullptr, nullptr, false};
     std::vector<float> scratch_;

@@ -105,6 +105,7 @@ pfBaseTexture::pfBaseTexture(pfDevice& device, pfResourceType type, uint32_t wid
                 if (!data_[size_t(f) * levels + l]) throw std::bad_alloc();
             }
         }
+        unsentLevels_ = data_.size();
     }
 }
 
@@ -167,8 +168,24 @@ pfResult pfBaseTexture::unlockLevel(uint32_t face, uint32_t level) {
     LockState& lock = locks_[size_t(face) * levels_ + level];
     if (!lock.locked) return pfResults::invalidCall;
     lock.locked = false;
-    if (!lock.readOnly) device().backend().updateTexture(*this, face, level, lock.rect);
+    if (!lock.readOnly) sendLevel(face, level, lock.rect);
     return pfResults::ok;
+}
+
+void pfBaseTexture::sendLevel(uint32_t face, uint32_t level, const pfRect& rect) {
+    LockState& state = locks_[size_t(face) * levels_ + level];
+    const pfRect whole{0, 0, int32_t(levelWidth(level)), int32_t(levelHeight(level))};
+    device().backend().updateTexture(*this, face, level, state.sent ? rect : whole);
+    if (!state.sent) --unsentLevels_;
+    state.sent = true;
+}
+
+void pfBaseTexture::sendUnsentLevels() {
+    for (uint32_t face = 0; face < faces_ && unsentLevels_; ++face) {
+        for (uint32_t level = 0; level < levels_; ++level) {
+            if (!locks_[size_t(face) * levels_ + level].sent) sendLevel(face, level, pfRect{});
+        }
+    }
 }
 
 pfResult pfBaseTexture::surfaceOf(uint32_t face, uint32_t level, pfSurface** surface) {

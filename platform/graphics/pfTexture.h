@@ -66,6 +66,11 @@ public:
     // The CPU copy of one level; null for render targets.
     uint8_t* levelData(uint32_t face, uint32_t level);
     bool hasCpuCopy() const { return !data_.empty(); }
+    // A level goes to the driver whole at its first unlock. One never written goes before the
+    // texture is first drawn with, as the CPU copy's zeros: what the driver leaves in new
+    // storage is never sampled.
+    bool allLevelsSent() const { return unsentLevels_ == 0; }
+    void sendUnsentLevels();
 
 protected:
     pfBaseTexture(pfDevice& device, pfResourceType type, uint32_t width, uint32_t height,
@@ -84,8 +89,10 @@ private:
     struct LockState {
         bool locked = false;
         bool readOnly = false;
+        bool sent = false;
         pfRect rect;
     };
+    void sendLevel(uint32_t face, uint32_t level, const pfRect& rect);
     bool validLevel(uint32_t face, uint32_t level) const {
         return face < faces_ && level < levels_;
     }
@@ -103,6 +110,7 @@ private:
     };
     std::vector<std::unique_ptr<uint8_t[], FreeLevel>> data_;  // face-major
     std::vector<LockState> locks_;
+    size_t unsentLevels_ = 0;
     std::vector<std::unique_ptr<pfSurface>> surfaces_;
 };
 

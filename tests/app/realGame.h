@@ -92,8 +92,21 @@ protected:
         std::vector<char*> arguments = {const_cast<char*>(KESTAVO_EXECUTABLE)};
         for (std::string& word : switches) arguments.push_back(word.data());
         arguments.push_back(nullptr);
-        int failed = posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, nullptr, arguments.data(),
+        // The game starts with the signals as a shell gives them, whatever this program was
+        // started with: a test program run in the background of a script ignores interrupts,
+        // and a game inheriting that would not end on the tests' SIGINT.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        for (int number : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) sigaddset(&signals, number);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        int failed = posix_spawn(&pid, KESTAVO_EXECUTABLE, &actions, &attributes, arguments.data(),
                                  environment.data());
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         return failed == 0;
     }

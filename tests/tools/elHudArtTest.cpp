@@ -35,6 +35,23 @@ TEST(elHudArt, DrawingsPutTheirShapesWhereTheSpritesExpectThem) {
     EXPECT_EQ(alphaAt(picture, 0.5f, 0.5f), 255);
     EXPECT_EQ(alphaAt(picture, 0.5f, 0.0f), 0);
 
+    // The launch guide: three chevrons pointing right, each farther one fainter.
+    ASSERT_TRUE(elDrawHudPicture("launchguide", 240, 64, picture));
+    uint8_t tips[3] = {};
+    for (int cell = 0; cell < 3; ++cell) {
+        SCOPED_TRACE(cell);
+        auto at = [&](float x, float y) { return alphaAt(picture, (cell + x) / 3.0f, y); };
+        tips[cell] = at(0.65f, 0.5f);
+        EXPECT_GT(tips[cell], 0) << "the tip, in the middle";
+        EXPECT_GT(at(0.3f, 0.2f), 0) << "an arm reaching back";
+        EXPECT_GT(at(0.3f, 0.8f), 0) << "the other arm";
+        EXPECT_EQ(at(0.65f, 0.15f), 0) << "narrowing to the right";
+        EXPECT_EQ(at(0.95f, 0.5f), 0) << "clear ahead of the tip";
+        EXPECT_EQ(at(0.1f, 0.5f), 0) << "clear behind it";
+    }
+    EXPECT_GT(tips[0], tips[1]);
+    EXPECT_GT(tips[1], tips[2]);
+
     for (const char* strip : {"timestrip", "fuelstrip", "heatstrip"}) {
         ASSERT_TRUE(elDrawHudPicture(strip, 256, 64, picture));
         for (int frame = 0; frame < 4; ++frame)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -46,6 +47,8 @@ TEST(elMeshGenerator, EveryShapeIsClosedOutwardAndNormalised) {
         {"asteroid", elAsteroidMesh(1, 3, 2)},
         {"tiny sphere", elSphereMesh(1, 1, 1)},
         {"flat box", elBoxMesh(2.0f, 0.2f, 0.05f)},
+        {"plane", elPlaneMesh(2.4f, 0.8f, 1.0f, 2)},
+        {"one-sided plane", elPlaneMesh(4.0f, 2.0f, 3.0f, 1)},
     };
     for (const Case& c : cases) expectWellFormed(c.part, c.what);
 }
@@ -66,6 +69,21 @@ TEST(elMeshGenerator, TheSphereHasItsRadiusNormalsAndTextureCoordinates) {
     EXPECT_EQ(sphere.vertices.back().uv[0][1], 1.0f);
 }
 
+// A picture on the plane lies upright, its right-hand edge toward +x, on both faces.
+TEST(elMeshGenerator, ThePlaneCarriesItsPictureUprightAlongX) {
+    const elModelMeshDesc::Part plane = elPlaneMesh(2.4f, 0.8f, 1.0f, 2);
+    ASSERT_EQ(plane.vertices.size(), 8u);
+    EXPECT_EQ(plane.indices.size(), 12u) << "two triangles a face";
+    for (const elModelVertex& v : plane.vertices) {
+        SCOPED_TRACE(positionOf(v).x);
+        EXPECT_EQ(v.position[2], 0.0f);
+        EXPECT_NEAR(std::fabs(v.position[0]), 1.2f, 1e-6f);
+        EXPECT_NEAR(std::fabs(v.position[1]), 0.4f, 1e-6f);
+        EXPECT_EQ(v.uv[0][0], v.position[0] > 0.0f ? 1.0f : 0.0f) << "u runs along +x";
+        EXPECT_EQ(v.uv[0][1], v.position[1] > 0.0f ? 0.0f : 1.0f) << "the picture's top at +y";
+    }
+}
+
 TEST(elMeshGenerator, AsteroidsDependOnTheirSeedAndStayNearTheirRadius) {
     const auto a = elAsteroidMesh(2, 5, 1), b = elAsteroidMesh(2, 5, 1),
                c = elAsteroidMesh(2, 6, 1);
@@ -79,4 +97,25 @@ TEST(elMeshGenerator, AsteroidsDependOnTheirSeedAndStayNearTheirRadius) {
         EXPECT_LE(distance, 2.0f + 1e-4f);
     }
     EXPECT_TRUE(differs);
+}
+
+// A backdrop sheet: one rectangle of the given sides in the z = 0 plane, seen from +z, whose
+// texture repeats the asked number of times along each side.
+TEST(elMeshGenerator, ThePlaneSpansItsSidesAndRepeatsItsTexture) {
+    const elModelMeshDesc::Part plane = elPlaneMesh(-8.0f, 6.0f, 4.0f, 1);
+    ASSERT_EQ(plane.vertices.size(), 4u);
+    ASSERT_EQ(plane.indices.size(), 6u);
+    float lowU = 1e9f, highU = -1e9f, lowV = 1e9f, highV = -1e9f;
+    for (const elModelVertex& v : plane.vertices) {
+        EXPECT_EQ(std::fabs(v.position[0]), 4.0f) << "a negative side still spans its length";
+        EXPECT_EQ(std::fabs(v.position[1]), 3.0f);
+        EXPECT_EQ(v.position[2], 0.0f);
+        EXPECT_EQ(normalOf(v), elVec3(0.0f, 0.0f, 1.0f));
+        lowU = std::min(lowU, v.uv[0][0]);
+        highU = std::max(highU, v.uv[0][0]);
+        lowV = std::min(lowV, v.uv[0][1]);
+        highV = std::max(highV, v.uv[0][1]);
+    }
+    EXPECT_EQ(highU - lowU, 4.0f);
+    EXPECT_EQ(highV - lowV, 4.0f);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "tools/elModelRecipe.h"
@@ -50,6 +52,8 @@ TEST(elModelRecipe, MistakesAreReportedWithTheirLine) {
         {"shape ring\n", "needs a shape and a material"},
         {"material m\n", "needs a shape and a material"},
         {"shape ship\nmaterial m\nparent nothing", "line 3: no earlier mesh"},
+        {"shape plane repeat many\nmaterial m", "line 1: a number is missing after 'repeat'"},
+        {"shape plane sides 3\nmaterial m", "line 1: a plane has 1 or 2 sides"},
         {"shape ship\nmaterial m\nspin w 2", "line 3: spin needs"},
         {"shape ship\nmaterial m shiny 1", "line 2: unknown material key"},
         {"wobble\n", "line 1: unknown or incomplete command"},
@@ -126,8 +130,97 @@ TEST(elTextureRecipe, CommandsPaintInOrder) {
 
     for (const char* bad :
          {"fill 1 2 3 4", "size 0 4", "size 4 4\nfill 1 2", "size 4 4\nblur 3",
-          "size 4 4\nsky 1 2 3 4 5 6 7 8", "size 4 4\ncraters 3 0 1", "size 4 4\ncraters 5000 2 1",
+          "size 4 4\nsky 1 2 3 4 5 6 7 8", "size 4 4\nclouds 1 2 3 0 1",
+          "size 4 4\nclouds 1 2 3 65 1", "size 4 4\nclouds 1 2 3 4", "size 4 4\nstars -1 200 1",
+          "size 4 4\nstars 10 200", "size 4 4\ncraters 3 0 1", "size 4 4\ncraters 5000 2 1",
           "size 4 4\ncraters -1 2 1", "size 4 4\ncraters 2 2 -5", "size 4 4\ncraters 2 2"}) {
         EXPECT_FALSE(elPaintTextureRecipe(bad, recipe, error)) << bad;
     }
+}
+
+namespace {
+
+// How far apart two neighbouring pixels are, summed over red, green and blue.
+int step(const elPicture& p, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    int sum = 0;
+    for (int c = 0; c < 3; ++c) sum += std::abs(int(p.pixel(x0, y0)[c]) - int(p.pixel(x1, y1)[c]));
+    return sum;
+}
+
+}  // namespace
+
+// Clouds lie over what was painted before, in their colour, with dark gaps between them; the
+// picture tiles: across its edges it changes no more than between neighbours inside it.
+TEST(elTextureRecipe, CloudsAddTheirColourAndTileSeamlessly) {
+    elTextureRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(
+        elPaintTextureRecipe("size 64 64\nfill 0 0 40 255\nclouds 200 0 0 4 7\n", recipe, error))
+        << error;
+    const elPicture& p = recipe.picture;
+    int brightest = 0, darkest = 255, inside = 0, across = 0;
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const uint8_t* pixel = p.pixel(x, y);
+            EXPECT_EQ(pixel[1], 0) << "only the clouds' own colour is added";
+            EXPECT_EQ(pixel[2], 40) << "the colour below stays";
+            EXPECT_EQ(pixel[3], 255);
+            brightest = std::max(brightest, int(pixel[0]));
+            darkest = std::min(darkest, int(pixel[0]));
+            if (x > 0) inside = std::max(inside, step(p, x - 1, y, x, y));
+            if (y > 0) inside = std::max(inside, step(p, x, y - 1, x, y));
+        }
+        across = std::max(across, step(p, 63, y, 0, y));
+        across = std::max(across, step(p, y, 63, y, 0));
+    }
+    EXPECT_GT(brightest, 60) << "there are clouds";
+    EXPECT_EQ(darkest, 0) << "and gaps between them";
+    EXPECT_LE(across, inside + 2) << "no seam where the picture repeats";
+
+    elTextureRecipe same, other;
+    ASSERT_TRUE(
+        elPaintTextureRecipe("size 64 64\nfill 0 0 40 255\nclouds 200 0 0 4 7\n", same, error));
+    ASSERT_TRUE(
+        elPaintTextureRecipe("size 64 64\nfill 0 0 40 255\nclouds 200 0 0 4 8\n", other, error));
+    EXPECT_EQ(same.picture.rgba, p.rgba) << "the same seed paints the same clouds";
+    EXPECT_NE(other.picture.rgba, p.rgba);
+}
+
+// Stars on a clear picture: the asked number of lit points at most as bright as asked, each
+// showing through its alpha, the rest left clear; a star on the edge spills over to the far side.
+TEST(elTextureRecipe, StarsLightPointsAndShowThroughTheirAlpha) {
+    elTextureRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(elPaintTextureRecipe("size 32 32\nstars 40 200 3\n", recipe, error)) << error;
+    const elPicture& p = recipe.picture;
+    int lit = 0, brightest = 0;
+    for (uint32_t y = 0; y < 32; ++y) {
+        for (uint32_t x = 0; x < 32; ++x) {
+            const uint8_t* pixel = p.pixel(x, y);
+            const int light = std::max({int(pixel[0]), int(pixel[1]), int(pixel[2])});
+            if (light == 0) {
+                EXPECT_EQ(pixel[3], 0) << "clear where there is no star";
+                continue;
+            }
+            ++lit;
+            brightest = std::max(brightest, light);
+            EXPECT_GE(pixel[3], light * 0.6f) << "a star shows as strongly as it shines";
+        }
+    }
+    EXPECT_GE(lit, 20) << "a few stars may share a pixel";
+    EXPECT_LE(lit, 40 * 5) << "the brightest carry a small cross";
+    EXPECT_GT(brightest, 30);
+    EXPECT_EQ(elPictureKind(p), 2u) << "drawn blended";
+
+    // A lone star is never brighter than asked.
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        const std::string text = "size 16 16\nstars 1 100 " + std::to_string(seed) + "\n";
+        ASSERT_TRUE(elPaintTextureRecipe(text, recipe, error)) << error;
+        for (uint8_t byte : recipe.picture.rgba) EXPECT_LE(byte, 100) << "seed " << seed;
+    }
+
+    ASSERT_TRUE(elPaintTextureRecipe("size 1 1\nstars 50 255 9\n", recipe, error))
+        << "a picture of one pixel wraps onto itself";
+    EXPECT_EQ(recipe.picture.pixel(0, 0)[0], 255) << "fifty stars in one pixel saturate it";
+    EXPECT_GT(recipe.picture.pixel(0, 0)[3], 200);
 }

@@ -55,6 +55,9 @@ struct AsyncRender : testing::Test {
 }  // namespace
 
 TEST_F(AsyncRender, TwoPacketsFromTheGameThreadThenTheThreadBuildsUntilStoppedAndIdle) {
+    // The stand-in takes the list's place: a list an earlier test made goes first, or it would
+    // be lost.
+    delete elViewportList::getInstance();
     Viewports viewports;
     CountingCallback callback(device);
     device.present();

@@ -7,6 +7,7 @@
 #include "engine/files/wsSaveDevice.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsWindow.h"
+#include "engine/shaders/wsShaderManager.h"
 #include "platform/kernel/pfMessageBox.h"
 #include "tests/support/tempFolder.h"
 #include "tests/support/titledGame.h"
@@ -47,6 +48,10 @@ TEST_F(RendererStartup, StartsWithTheWindowAndDeviceAndShutsDownToNothing) {
     EXPECT_EQ(renderer.debugTextLines, 70);
     EXPECT_NEAR(renderer.getDisplayPeriod(), 16.667f, 0.001f);
     EXPECT_EQ(messages, "");
+    // The program pairs wait to be linked while the renderer waits for the first frame.
+    wsShaderManager* shaders = wsShaderManager::get();
+    ASSERT_NE(shaders, nullptr);
+    EXPECT_TRUE(shaders->linkNext()) << "no pairs were listed at start-up";
 
     renderer.shutdown();
     EXPECT_EQ(record->window.load(), nullptr);

@@ -10,10 +10,12 @@
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsLostDeviceCallback.h"
 #include "engine/graphics/wsRenderCommand.h"
+#include "engine/graphics/wsTextureRecord.h"
 #include "engine/graphics/wsWindow.h"
 #include "platform/kernel/pfThread.h"
 #include "tests/engine/graphics/nullRenderer.h"
 #include "tests/support/watchdog.h"
+#include "tools/elDdsWriter.h"
 
 namespace {
 
@@ -228,6 +230,23 @@ TEST(wsRendererHandOff, AStepReturnsWhenTheGameThreadEndsWithoutHandingOver) {
     EXPECT_EQ(game.join(), -1);
     EXPECT_FALSE(renderer.isStopped());
     renderer.watchProducer(nullptr);
+}
+
+TEST(wsRendererHandOff, TexturesQueuedWhileTheWindowThreadWaitsAreMadeBeforeTheFrame) {
+    Watchdog dog(60);
+    NullRenderer null;
+    ASSERT_TRUE(null.created);
+    WindowThread window(null.renderer);
+    const std::string dds = elWriteDds(elPicture(8, 8), false);
+    wsTextureRecord record;
+    null.renderer.textureQueue.queueTextureCreate(&record, dds.data(),
+                                                  static_cast<uint32_t>(dds.size()), 0);
+    // No frame is handed over: the waiting window thread makes it on its own.
+    while (!record.texture.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(record.texture.load()->width(), 8u);
+    null.renderer.textureQueue.queueTextureRelease(&record);
+    window.join();
+    EXPECT_TRUE(drawnFrames(*null.renderer.device).empty());
 }
 
 namespace {

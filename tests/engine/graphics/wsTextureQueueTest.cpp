@@ -80,6 +80,31 @@ TEST_F(TextureQueue, ANewRequestForARecordSupersedesItsDelayedOne) {
     EXPECT_EQ(managedObjects(), before);
 }
 
+TEST_F(TextureQueue, APassBetweenFramesMakesWhatIsDueAndCountsNoDelay) {
+    const std::string dds = image(4);
+    wsTextureRecord now, later;
+    EXPECT_FALSE(renderer().textureQueue.hasIncoming());
+    queue(now, dds);
+    const uint32_t ticket = queue(later, dds, 1);
+    EXPECT_TRUE(renderer().textureQueue.hasIncoming());
+    renderer().textureQueue.processTextureQueue(false);
+    EXPECT_FALSE(renderer().textureQueue.hasIncoming());
+    EXPECT_NE(now.texture.load(), nullptr);
+    // The delay waits for one frame's pass, however many passes come between frames; once
+    // it has run out, the next pass of either kind makes the texture.
+    renderer().textureQueue.processTextureQueue(false);
+    EXPECT_FALSE(done(ticket));
+    process();
+    EXPECT_EQ(later.texture.load(), nullptr);
+    renderer().textureQueue.processTextureQueue(false);
+    EXPECT_TRUE(done(ticket));
+    EXPECT_NE(later.texture.load(), nullptr);
+    renderer().textureQueue.queueTextureRelease(&now);
+    renderer().textureQueue.queueTextureRelease(&later);
+    EXPECT_TRUE(renderer().textureQueue.hasIncoming()) << "releases count as incoming too";
+    process();
+}
+
 TEST_F(TextureQueue, TwoCreationsForOneRecordInOnePassKeepOnlyTheLaterTexture) {
     const std::string first = image(4), second = image(8);
     wsTextureRecord record;

@@ -177,6 +177,23 @@ TEST(wsShaderManager, AFailureOfTheLastProgramReleasesEverythingMadeBefore) {
     EXPECT_EQ(null.device().liveObjects(pfPool::defaultPool), deviceObjects);
 }
 
+TEST(wsShaderManager, PairsLeftToLinkAreLinkedOneAtATimeAndGoWithThePrograms) {
+    NullRenderer null;
+    ASSERT_TRUE(null.created);
+    wsShaderManager& m = *wsShaderManager::get();
+    EXPECT_FALSE(m.linkNext()) << "nothing is listed before a level asks";
+    m.beginLinking();
+    uint32_t linked = 1;
+    while (m.linkNext()) ++linked;
+    EXPECT_GT(linked, 1u);
+    EXPECT_FALSE(m.linkNext());
+    // Programs made again leave nothing of the old ones to link.
+    m.beginLinking();
+    EXPECT_TRUE(m.linkNext());
+    ASSERT_TRUE(m.createPrograms());
+    EXPECT_FALSE(m.linkNext());
+}
+
 namespace {
 
 // A model of one textured sphere whose material carries named parameters.

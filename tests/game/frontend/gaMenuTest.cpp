@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/elVisual2d.h"
+#include "game/core/gaUtils.h"
 #include "game/frontend/gaMenu.h"
 #include "game/frontend/gaMenuItem.h"
 #include "game/frontend/gaMenuSelector.h"
@@ -66,6 +67,9 @@ public:
 struct MenuTest : MenuFixture {
     void SetUp() override {
         MenuFixture::SetUp();
+        // The menu draws its pulse times from the game's random state: a fixed seed gives every
+        // test the same times, whatever ran before it in the process.
+        gameRandomState() = 1;
         front.registerState(&menu, "gaRowMenu");
         front.registerState(&other, "gaOther");
         front.setState(&menu);

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/scene/wsTextureSet.h"
 #include "tests/engine/graphics/glFrame.h"
 #include "tests/game/player/shipFixture.h"
+#include "tools/elHudArt.h"
 #include "tools/elModelRecipe.h"
 #include "tools/elPicture.h"
 #include "tools/elTexturePackWriter.h"
@@ -100,6 +103,24 @@ protected:
         purge();
         renderer.shutdown();
     }
+    // The launch guide as the demo data makes it: its recipe and its picture.
+    void addLaunchGuide() {
+        std::ifstream source(std::string(KESTAVO_DATA_SOURCE) +
+                             "/graphics/be/launchguide/launchguide.mesh");
+        std::stringstream text;
+        text << source.rdbuf();
+        elModelRecipe recipe;
+        std::string error;
+        ASSERT_TRUE(elParseModelRecipe(text.str(), "launchguide", recipe, error)) << error;
+        const std::string bytes = elWriteModel(recipe.model, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        files.add("graphics/be/launchguide/launchguide.bdae", bytes);
+        elPicture picture;
+        ASSERT_TRUE(elDrawHudPicture("launchguide", 256, 64, picture));
+        elTexturePackWriter pack;
+        pack.addPicture("guide", picture, false);
+        files.add("graphics/be/launchguide/textures/batchTextures.brres", pack.write());
+    }
     static void purge() {
         wsModelCache::instance().purge();
         wsAnimationCache::instance().purge();
@@ -114,7 +135,8 @@ protected:
         renderer.renderFrame();
     }
 
-    // Where a world point lands on the screen through the main view's camera.
+    // Where a world point lands on the screen through the main view's camera. The camera's x row
+    // is up x forward, which points to the screen's left.
     static bool project(const elVec3& point, int& x, int& y) {
         const elCamera& camera = *gaGame::instance()->getView(0)->camera;
         const elMatrix34& eye = camera.transform;
@@ -122,7 +144,7 @@ protected:
         const float depth = elVec3::dot(d, eye.rows[2]);
         if (depth <= camera.nearDistance) return false;
         const float tanHalf = std::tan(camera.fov * 3.14159265f / 360.0f);
-        const float sx = elVec3::dot(d, eye.rows[0]) / depth / (tanHalf * camera.aspect);
+        const float sx = -elVec3::dot(d, eye.rows[0]) / depth / (tanHalf * camera.aspect);
         const float sy = elVec3::dot(d, eye.rows[1]) / depth / tanHalf;
         x = static_cast<int>((1.0f + sx) * 0.5f * kWidth);
         y = static_cast<int>((1.0f - sy) * 0.5f * kHeight);
@@ -175,4 +197,51 @@ TEST_F(LevelGlTest, TheLevelFadesInWithItsSunPlanetStationPlasmaAndShipWhereTheC
     ASSERT_TRUE(project(elVec3(-4.5f, 2.0f, 0.0f), x, y));
     EXPECT_EQ(colourAt(x, y), 'k');
     EXPECT_EQ(colourAt(2, 2), 'k');
+}
+
+// The guide glows in the level's plane ahead of the docked ship, along the way it will launch,
+// once the pad takes the station; it turns with the aim.
+TEST_F(LevelGlTest, TheLaunchGuideShowsTheWayTheShipWillLaunch) {
+    addLaunchGuide();
+    if (HasFatalFailure()) return;
+    // A window with the focus: one without asks for a pause every step, which hides the guide.
+    device.reset();
+    device = std::make_unique<ScreenDevice>();
+    device->setClearColour(elVec4(0.0f, 0.0f, 0.0f, 1.0f), 0);
+    play(kLevel);
+    input().padMode = 1;
+    const gaLevelObject& home = object("Home");
+    // Some pixel along the guide's strip for a launch in the direction glows pale blue (the
+    // station is a deeper blue, the spheres green and the ship red): the
+    // strip reaches from 0.3 to 2.7 units past the guide's origin, 1.7 radii out.
+    auto litAlong = [&](const std::vector<uint32_t>& pixels, const elVec3& direction) {
+        bool lit = false;
+        for (int i = 0; i <= 24; ++i) {
+            const elVec3 at =
+                home.position + direction * (1.7f * home.getRadius() + 0.3f + 0.1f * float(i));
+            int x = 0, y = 0;
+            EXPECT_TRUE(project(at, x, y));
+            const uint32_t p = pixels[size_t(y) * kWidth + size_t(x)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            lit |= b > 120 && g > 100 && b > r + 30;
+        }
+        return lit;
+    };
+    const elVec3 north(0.0f, 1.0f, 0.0f), east(1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 20; ++i) frame();
+    std::vector<uint32_t> pixels = readBackFrame(renderer, kWidth, kHeight, "guideLocked");
+    EXPECT_FALSE(litAlong(pixels, north)) << "no guide during the aim lock";
+
+    for (int i = 0; i < 15; ++i) frame();
+    pixels = readBackFrame(renderer, kWidth, kHeight, "guideNorth");
+    EXPECT_TRUE(litAlong(pixels, north));
+    EXPECT_FALSE(litAlong(pixels, -north)) << "nothing behind the station";
+    EXPECT_FALSE(litAlong(pixels, east));
+
+    // The docked camera leans toward the aim: it settles before the frame is read.
+    ship().setHeading(1.5707964f);
+    for (int i = 0; i < 20; ++i) frame();
+    pixels = readBackFrame(renderer, kWidth, kHeight, "guideEast");
+    EXPECT_TRUE(litAlong(pixels, east));
+    EXPECT_FALSE(litAlong(pixels, north));
 }

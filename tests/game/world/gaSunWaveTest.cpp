@@ -33,7 +33,7 @@ public:
     std::vector<float> glitches;
 };
 
-constexpr const char* kHooks = R"(
+constexpr const char* kWaveHooks = R"(
     trace = ""
     function objectDestroyed(name) trace = trace .. name .. ";" end
     function flareEnded() trace = trace .. "ended;" end
@@ -44,7 +44,7 @@ constexpr const char* kHooks = R"(
 // The front runs from the sun's surface to MaxDistance beyond it over the duration, and the
 // script hears "flareEnded" once, at the end.
 TEST_F(SunWaveTest, TheFrontGrowsAtAConstantSpeedAndEndsOnce) {
-    ASSERT_TRUE(load(std::string(kHooks) + R"(objects = {
+    ASSERT_TRUE(load(std::string(kWaveHooks) + R"(objects = {
         {Type = 0, Radius = 3, Energy = 100, HasUpperEnergyLimit = false,
          Flare = {MaxDistance = 20, Duration = 4}}})"));
     gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
@@ -136,7 +136,7 @@ TEST_F(SunWaveTest, AShadowedShipIsSafe) {
 
 // A nova's front destroys the destructible objects it reaches; a super-nova's everything.
 TEST_F(SunWaveTest, NovasAndSuperNovasDestroyWhatTheyReach) {
-    ASSERT_TRUE(load(std::string(kHooks) + R"(objects = {
+    ASSERT_TRUE(load(std::string(kWaveHooks) + R"(objects = {
         {Type = 0, Name = "Sun", Radius = 3, Energy = 100, HasUpperEnergyLimit = false,
          Nova = {MaxDistance = 10, Duration = 1}},
         {Type = 1, Name = "Rock", Pos = {6, 0, 0}, Radius = 1, Destructible = true},
@@ -156,7 +156,7 @@ TEST_F(SunWaveTest, NovasAndSuperNovasDestroyWhatTheyReach) {
 
 // Data can make a wave without duration: it ends at once instead of dividing by zero.
 TEST_F(SunWaveTest, AWaveWithoutDurationEndsAtOnce) {
-    ASSERT_TRUE(load(std::string(kHooks) + R"(objects = {
+    ASSERT_TRUE(load(std::string(kWaveHooks) + R"(objects = {
         {Type = 0, Radius = 3, Energy = 100, HasUpperEnergyLimit = false,
          Flare = {MaxDistance = 20}}})"));
     ship.position = elVec3(3.5f, 0, 0);

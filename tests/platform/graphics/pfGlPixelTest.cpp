@@ -117,6 +117,42 @@ TEST_F(GlPixels, RenderTargetTexturesSampleTheRightWayUp) {
     }
 }
 
+TEST_F(GlPixels, NewTexturesAndRenderTargetsReadAsZerosWhereNothingWasWritten) {
+    // A texture written on one texel through a rectangle lock, one never written, and a render
+    // target never drawn into: every texel but the written one samples as transparent black.
+    pfTexture* partial = nullptr;
+    pfTexture* unwritten = nullptr;
+    pfTexture* target = nullptr;
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, pfFormat::a8r8g8b8, pfPool::managed, &partial),
+              pfResults::ok);
+    owned.push_back(partial);
+    ASSERT_EQ(device->createTexture(8, 8, 2, 0, pfFormat::a8r8g8b8, pfPool::managed, &unwritten),
+              pfResults::ok);
+    owned.push_back(unwritten);
+    ASSERT_EQ(device->createTexture(8, 8, 1, pfUsage::renderTarget, pfFormat::a8r8g8b8,
+                                    pfPool::defaultPool, &target),
+              pfResults::ok);
+    owned.push_back(target);
+    const pfRect texel{5, 2, 6, 3};
+    pfLockedRect locked;
+    ASSERT_EQ(partial->lockRect(0, locked, &texel, 0), pfResults::ok);
+    std::memcpy(locked.bits, &white, sizeof white);
+    partial->unlockRect(0);
+
+    use(texturedPrograms());
+    for (pfTexture* texture : {partial, unwritten, target}) {
+        device->clear(0, nullptr, pfClearFlag::target, red, 1.0f, 0);
+        device->setTexture(0, texture);
+        drawQuad(0, 0, 8, 8, 0, white, 0.5f / 8, 0.5f / 8, 1 + 0.5f / 8, 1 + 0.5f / 8);
+        const std::vector<uint32_t> pixels = readBackBuffer();
+        for (uint32_t p = 0; p < pixels.size(); ++p) {
+            const bool written = texture == partial && p == 2 * 8 + 5;
+            EXPECT_EQ(pixels[p], written ? white : 0u) << p;
+        }
+    }
+    device->setTexture(0, nullptr);
+}
+
 TEST_F(GlPixels, CullModesFollowTheWindingOnTheScreen) {
     use(colourPrograms());
     // Top-left, top-right, bottom-left: clockwise as seen on the screen.
@@ -517,6 +553,30 @@ void main() { pfColor0 = vec4(vShade.r, shade.g, 0.0, 1.0); }
     drawQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0, white);
     // Red from the vertex value and green from the pixel one: yellow, not one of them twice.
     EXPECT_EQ(readBackBuffer()[3 * 8 + 3], 0xFFFFFF00u);
+}
+
+TEST_F(GlPixels, AProgramIsCompiledWhenFirstPairedAndABrokenOneFailsOnlyItsOwnDraws) {
+    // Creation reads the text only: the driver sees it when a link or a draw first pairs it.
+    const Programs broken = makePrograms(R"(
+layout(location = PF_ATTR_POSITION) in vec4 position;
+void main() { gl_Position = vec4(position.x / 4.0 - 1.0, 1.0 - position.y / 4.0, 0.0, 1.0); }
+)",
+                                         "void main() { pfColor0 = notDeclared; }\n");
+    ASSERT_NE(broken.vertex, nullptr);
+    ASSERT_NE(broken.pixel, nullptr);
+    const Programs& coloured = colourPrograms();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(device->linkPrograms(broken.vertex, broken.pixel), pfResults::invalidCall);
+        EXPECT_EQ(device->linkPrograms(broken.vertex, coloured.pixel), pfResults::ok);
+    }
+    device->clear(0, nullptr, pfClearFlag::target, black, 1.0f, 0);
+    use(broken);
+    drawQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0, white);
+    EXPECT_EQ(readBackBuffer()[3 * 8 + 3], black) << "the broken pair draws nothing";
+    use(coloured);
+    drawQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0, white);
+    EXPECT_EQ(readBackBuffer()[3 * 8 + 3], white);
 }
 
 TEST_F(GlPixels, QueriesCountSamplesAndTakeTimes) {
