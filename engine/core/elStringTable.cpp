@@ -21,7 +21,6 @@ constexpr int32_t kLanguageLatinSpanish = 7;
 constexpr int32_t kLanguagePortuguese = 10;
 constexpr int32_t kLanguageBrazilian = 11;
 
-constexpr uint32_t kHeaderBytes = 12;
 constexpr uint32_t kGroupRecordBytes = 12;
 constexpr uint32_t kMaxGroupNameLength = 128;
 constexpr uint32_t kBucketCount = 256;

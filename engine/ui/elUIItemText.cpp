@@ -20,7 +20,6 @@ elUIItemText::elUIItemText(const std::u16string& text, float x, float y, elUIFon
       hAlign(hAlign),
       vAlign(vAlign),
       wrapWidth(wrapWidth),
-      flip(flip ? 1 : 0),
       lineSpacing(lineSpacing) {
     playerMask = 0;
     flags &= ~elUIItemFlag::enabled;

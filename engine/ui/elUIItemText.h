@@ -78,7 +78,6 @@ private:
     int32_t hAlign;
     int32_t vAlign;
     float wrapWidth;
-    uint8_t flip;
     // A red below 0: no focus colour.
     elVec4 focusColour{-1.0f, 1.0f, 1.0f, 1.0f};
     float lineSpacing;

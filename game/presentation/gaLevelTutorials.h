@@ -30,7 +30,7 @@ public:
     // Deletes the first message of that id; no callback runs.
     void remove(const elName& id);
     // Whether a dynamic message keeps that object as its image target.
-    bool isTargeted(const gaObject* object) const;
+    bool isTargeted(const gaObject* object) const override;
     void setVisible(bool on);
 
     const std::vector<std::unique_ptr<gaTutorialMessage>>& getMessages() const { return messages; }

@@ -20,8 +20,6 @@ constexpr float kShadowFade = 50.0f;
 // The renderer draws a visual's nodes opaque at full opacity and at the visual's own opacity
 // below it: the gravity glow and the rays are faint veils, and no ring or glow quite opaque.
 constexpr uint8_t kSoftAlpha = 254;
-constexpr uint8_t kGravityGlowAlpha = 40;
-constexpr uint8_t kRaysAlpha = 110;
 
 constexpr float kPi = 3.14159265f;
 
@@ -134,11 +132,15 @@ void gaBodyVisuals::build(const gaLevelWorld& world) {
         if (hasRing(o)) {
             entry.gravityRing = gaWorldVisuals::makeVisual(gravityRingModel(o.outerRadius), true);
             entry.gravityRing->alpha = std::min(gravityRingAlpha(o.outerRadius), kSoftAlpha);
-            if (!o.isMine()) entry.gravity = gaWorldVisuals::makeVisual("be/gravity/gravity", true);
+            if (!o.isMine()) {
+                entry.gravity = gaWorldVisuals::makeVisual("be/gravity/gravity", true);
+                entry.gravity->alpha = kSoftAlpha;
+            }
         }
         if (o.isPlanet()) {
             entry.rays = gaWorldVisuals::makeVisual("be/planetrays/planetrays", false);
             entry.rays->shader = new elVisualShader();
+            entry.rays->alpha = kSoftAlpha;
         }
         if (castsShadow(o)) {
             const char* model =

@@ -5,8 +5,8 @@
 // KESTAVO_SCREENSHOTS, or beside the test log when that is not set.
 //
 // After an intended change of the HUD's look, regenerate the reference with
-//   KESTAVO_UPDATE_REFERENCES=1 build-test/tests/game/presentation/game_presentation_tests \
-//       --gtest_filter='HudGl*'
+//   KESTAVO_UPDATE_REFERENCES=1 build-test/tests/game/presentation/game_presentation_tests
+//       --gtest_filter='HudGl*'   (one command line)
 // and look at the frame it writes before committing the new text.
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ std::string cellsOf(const std::vector<uint32_t>& pixels) {
                     const uint32_t p = pixels[(cy * kCell + y) * kWidth + cx * kCell + x];
                     sum[0] += p >> 16 & 0xFF, sum[1] += p >> 8 & 0xFF, sum[2] += p & 0xFF;
                 }
-            char hex[8];
+            char hex[24];
             std::snprintf(hex, sizeof hex, "%02x%02x%02x", sum[0] / 64, sum[1] / 64, sum[2] / 64);
             out << hex;
         }
