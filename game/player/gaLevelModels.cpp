@@ -1,8 +1,5 @@
 #include "game/player/gaLevelModels.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/graphics/elGraphicsDevice.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/scene/elVisual3d.h"
@@ -32,14 +29,12 @@ elMatrix34 gaLevelModels::modelPose(const elMatrix34& facing) {
     return pose;
 }
 
-std::string gaLevelModels::chooseModel(const std::string& own, const char* fallback) {
-    if (own.empty()) return fallback;
-    std::string lower = own;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+std::string gaLevelModels::chooseModel(const gaLevelObject& object, const char* fallback) {
+    if (object.model.empty()) return fallback;
+    const std::string own = object.lowerModel();
     elGraphicsDevice* device = elGraphicsDevice::getInstance();
-    if (device == nullptr || !device->modelExists(elModelResource(lower.c_str()))) return fallback;
-    return lower;
+    if (device == nullptr || !device->modelExists(elModelResource(own.c_str()))) return fallback;
+    return own;
 }
 
 void gaLevelModels::add(int32_t object, int32_t rock, const std::string& model) {
@@ -58,7 +53,7 @@ void gaLevelModels::build(const gaLevelWorld& world) {
         if (const auto* belt = dynamic_cast<const gaAsteroidBelt*>(&object)) {
             for (size_t r = 0; r < belt->asteroids.size(); ++r) {
                 add(index, static_cast<int32_t>(r),
-                    chooseModel(belt->asteroids[r]->model, "asteroid/asteroid"));
+                    chooseModel(*belt->asteroids[r], "asteroid/asteroid"));
             }
         } else if (object.isStation()) {
             add(index, -1, "station/station");
@@ -67,7 +62,7 @@ void gaLevelModels::build(const gaLevelWorld& world) {
                    object.type != gaLevelObject::kBlackHole &&
                    object.type != gaLevelObject::kTutorialMarker) {
             // Those kinds bring their own models with the world's visuals.
-            add(index, -1, chooseModel(object.model, "sphere/sphere"));
+            add(index, -1, chooseModel(object, "sphere/sphere"));
         }
     }
     add(-1, -1, "ship/ship");

@@ -8,6 +8,7 @@
 #include "engine/core/elSSP.h"
 #include "engine/scene/elVisual3d.h"
 
+class gaLevelObject;
 class gaLevelWorld;
 class gaShip;
 
@@ -31,7 +32,7 @@ public:
 
     // The model an object is drawn with: its own, lower-cased, when it names one that the data
     // holds; otherwise the fallback, so that an object never goes unseen for want of a model.
-    static std::string chooseModel(const std::string& own, const char* fallback);
+    static std::string chooseModel(const gaLevelObject& object, const char* fallback);
 
     void build(const gaLevelWorld& world);
     void update(const gaLevelWorld& world, const gaShip& ship);

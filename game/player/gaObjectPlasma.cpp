@@ -34,10 +34,7 @@ gaLevelObject* gaObjectPlasma::make(const elScriptValue& entry, gaLevelReader& r
     plasma->readParameters(entry, reader, itemAngle >= 0.0f, itemAngle, itemNumber, worldIndex);
     plasma->energy = plasma->startEnergy = reader.number(
         entry, "Energy", plasma->radius, -gaLevelReader::kLimit, gaLevelReader::kLimit);
-    std::string lower = plasma->model;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    plasma->colour = colourOf(lower.c_str());
+    plasma->colour = colourOf(plasma->lowerModel().c_str());
     plasma->unreachable = reader.boolean(entry, "Unreachable", false);
     const auto* world = dynamic_cast<const gaLevelWorld*>(gaWorld::get());
     plasma->respawnable =

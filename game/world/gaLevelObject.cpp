@@ -108,10 +108,7 @@ void gaLevelObject::readParameters(const elScriptValue& entry, gaLevelReader& re
     active = true;
     worldIndex = index;
     staticObject = velocity.isZero() || (type != kPlasma && startVelocity.lengthSquared() < 1e-6f);
-    // Model names are matched without regard to case.
-    std::string lower = model;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = lowerModel();
     planet = lower.find("lanet") != std::string::npos;
     asteroid = lower.find("steroid") != std::string::npos;
     if (asteroid) planet = false;
@@ -272,6 +269,13 @@ void gaLevelObject::updateAttached() {
         attached->moveBy(delta, true);
         attached->updateAttached();
     }
+}
+
+std::string gaLevelObject::lowerModel() const {
+    std::string lower = model;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
 }
 
 void gaLevelObject::createPhysicsBody() {

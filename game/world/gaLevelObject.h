@@ -124,6 +124,8 @@ public:
     void moveBy(const elVec3& offset, bool recursive);
     // The object is the ship's own body.
     bool isShipBody() const;
+    // The model's name in lower case: the data's names are matched without regard to case.
+    std::string lowerModel() const;
     // Lets the ship riding on this object move onto a moon of it whose ring it runs along
     // (within a hair of the moon's tangent); true when it moved. Recursing asks the moons.
     bool handOverShipOrbit(bool recursing);

@@ -1,7 +1,5 @@
 #include "game/world/gaLevelWorld.h"
 
-#include "engine/physics/elPhysWorld.h"
-
 #include <strings.h>
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "game/world/gaObjectMine.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelSounds.h"
@@ -30,10 +29,7 @@ gaObjectMine::gaObjectMine(const elScriptValue& entry, gaLevelReader& reader, fl
     if (model.empty()) model = "BE/Mines/mines";
     triggerTime = countdown =
         reader.number(entry, "TriggerTime", 3.0f, 0.0f, gaLevelReader::kLimit);
-    std::string lower = model;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    highDetailLight = lower.find("hd") != std::string::npos;
+    highDetailLight = lowerModel().find("hd") != std::string::npos;
 }
 
 void gaObjectMine::reset() {

@@ -1,7 +1,6 @@
 #include "game/world/gaWorldVisuals.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -33,12 +32,6 @@ constexpr float kLightLift = 0.75f;
 elSSP<elViewport> mainView() {
     gaGame* game = gaGame::instance();
     return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
-
-std::string lowerCase(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
 }
 
 void place(elVisual3d& visual, const elMatrix34& orientation, const elVec3& at,
@@ -109,7 +102,7 @@ void gaWorldVisuals::build(gaLevelWorld& world) {
         if (!shown || object.model.empty()) continue;
         ObjectModel entry;
         entry.object = static_cast<int32_t>(i);
-        entry.visual = makeVisual(lowerCase(object.model).c_str(), false);
+        entry.visual = makeVisual(object.lowerModel().c_str(), false);
         // Mines and force-field nodes are lit by the suns near them.
         if (object.isMine() || object.type == gaLevelObject::kForceFieldNode)
             entry.visual->shader = new elVisualShader();

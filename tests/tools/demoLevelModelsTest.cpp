@@ -4,22 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
-namespace {
-
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
+#include "tests/support/tempFolder.h"
 
 // A level's "Resource" names a model the game looks up lower-case; the build makes the model
 // "<folder>/<name>" from the recipe graphics/<folder>/<name>.mesh.
@@ -31,7 +20,7 @@ TEST(DemoLevelModels, EveryNamedModelHasItsRecipe) {
     for (const auto& file : std::filesystem::recursive_directory_iterator(data / "scripts")) {
         if (file.path().extension() != ".luac") continue;
         ++levels;
-        const std::string text = readText(file.path());
+        const std::string text = readFile(file.path().string());
         for (std::sregex_iterator it(text.begin(), text.end(), resource), end; it != end; ++it)
             named.insert((*it)[1].str());
     }

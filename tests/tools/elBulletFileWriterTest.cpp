@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "engine/physics/elPhysBody.h"
 #include "engine/physics/elPhysFileCheck.h"
 #include "engine/physics/elPhysWorld.h"
+#include "tests/support/dataSource.h"
 #include "tools/elBulletFileWriter.h"
 #include "tools/elModelRecipe.h"
 
@@ -61,21 +61,10 @@ TEST(elBulletFileWriter, AModelWithoutVerticesOrWithAParentLoopGivesNoFile) {
     EXPECT_NE(error.find("parent"), std::string::npos) << error;
 }
 
-}  // namespace
-
-namespace {
-
-std::string dataSource(const std::string& relative) {
-    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/" + relative, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The demo's listed models get bodies of the size they are drawn at: a model of unit radius,
 // drawn scaled by the object's radius, fills the same box as its body at that size.
 TEST(elBulletFileWriter, TheDemoBodiesFitTheirModelsAtTheObjectsRadius) {
-    std::istringstream list(dataSource("graphics/bodies.txt"));
+    std::istringstream list(readDataSource("graphics/bodies.txt"));
     std::string line;
     int models = 0;
     elPhysWorld world(1.0f / 30.0f);
@@ -85,7 +74,7 @@ TEST(elBulletFileWriter, TheDemoBodiesFitTheirModelsAtTheObjectsRadius) {
         if (!(words >> model)) continue;
         SCOPED_TRACE(model);
         ++models;
-        const elModelDesc desc = modelOf(dataSource("graphics/" + model + ".mesh"));
+        const elModelDesc desc = modelOf(readDataSource("graphics/" + model + ".mesh"));
         std::string error;
         const std::vector<uint8_t> file = writeModelHullFile(desc, error);
         ASSERT_FALSE(file.empty()) << error;

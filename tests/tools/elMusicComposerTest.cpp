@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/dataSource.h"
 #include "tests/support/oggDecode.h"
 #include "tools/elMusicComposer.h"
 #include "tools/elSoundRecipe.h"
@@ -17,13 +16,6 @@
 namespace {
 
 constexpr uint32_t kRate = 22050;
-
-std::string demoMusicRecipe() {
-    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/audio/music.txt", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 double decibels(double squares, size_t count) {
     return 20.0 * std::log10(std::sqrt(squares / static_cast<double>(count)) / 32768.0);
@@ -68,7 +60,7 @@ Measure measure(const std::vector<int16_t>& samples) {
 TEST(elMusicComposer, TheDemoPiecesLoopCleanlyAtOneLevel) {
     std::vector<elMusicTrack> tracks;
     std::string error;
-    ASSERT_TRUE(elReadMusicRecipes(demoMusicRecipe(), tracks, error)) << error;
+    ASSERT_TRUE(elReadMusicRecipes(readDataSource("audio/music.txt"), tracks, error)) << error;
     ASSERT_FALSE(tracks.empty());
     for (const elMusicTrack& track : tracks) {
         SCOPED_TRACE(track.path);

@@ -1,29 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaJukebox.h"
 #include "tests/game/core/gameFixture.h"
+#include "tests/support/dataSource.h"
 
 namespace {
-
-std::string source(const std::string& relative) {
-    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/" + relative, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class DemoDataTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
         for (const char* script : {"defines", "config/jukebox", "levels/cma/level"}) {
-            addScript(script, source(std::string("scripts/") + script + ".luac"));
+            addScript(script, readDataSource(std::string("scripts/") + script + ".luac"));
         }
         gaWorld::set(&world);
     }

@@ -2,11 +2,9 @@
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "engine/audio/wsAudioBatch.h"
@@ -14,16 +12,10 @@
 #include "game/core/gaJukebox.h"
 #include "game/core/gaSoundTable.h"
 #include "tests/game/core/gameFixture.h"
+#include "tests/support/dataSource.h"
 #include "tools/elSoundRecipe.h"
 
 namespace {
-
-std::string dataSource(const std::string& relative) {
-    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/" + relative, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct Reader {
     const std::string* bytes;
@@ -44,7 +36,7 @@ bool isMusic(const char* name) { return strncmp(name, "music/", 6) == 0; }
 std::set<std::string> madeMusic() {
     std::vector<elMusicTrack> tracks;
     std::string error;
-    EXPECT_TRUE(elReadMusicRecipes(dataSource("audio/music.txt"), tracks, error)) << error;
+    EXPECT_TRUE(elReadMusicRecipes(readDataSource("audio/music.txt"), tracks, error)) << error;
     std::set<std::string> names;
     for (const elMusicTrack& track : tracks) names.insert(track.path);
     return names;
@@ -63,7 +55,7 @@ class SoundNamesTest : public GameTest {};
 TEST_F(SoundNamesTest, EverySoundTheGamePlaysIsInItsBank) {
     std::map<std::string, std::string> banks;
     std::string error;
-    ASSERT_TRUE(elBuildSoundBanks(dataSource("audio/sounds.txt"), banks, error)) << error;
+    ASSERT_TRUE(elBuildSoundBanks(readDataSource("audio/sounds.txt"), banks, error)) << error;
     std::map<std::string, std::unique_ptr<wsAudioBatch>> loaded;
     for (const auto& [path, bytes] : banks) {
         auto batch = std::make_unique<wsAudioBatch>(elAudioName(path.c_str()));
@@ -84,7 +76,7 @@ TEST_F(SoundNamesTest, EverySoundTheGamePlaysIsInItsBank) {
 
 // Every music the game streams, in levels and in the front end's playlist, is made.
 TEST_F(SoundNamesTest, EveryMusicTheGameStreamsIsMade) {
-    addScript("config/jukebox", dataSource("scripts/config/jukebox.luac"));
+    addScript("config/jukebox", readDataSource("scripts/config/jukebox.luac"));
     gaPlaylist playlist;
     ASSERT_TRUE(playlist.load());
     std::vector<std::string> wanted = {playlist.introTrack.getString()};

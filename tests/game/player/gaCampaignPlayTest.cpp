@@ -5,25 +5,17 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "game/core/gaLevelScriptHost.h"
 #include "game/frontend/gaProgression.h"
 #include "game/world/gaBlackHole.h"
 #include "tests/game/player/shipFixture.h"
+#include "tests/support/dataSource.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-std::string source(const std::string& relative) {
-    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/" + relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The shorter signed turn from one heading to another.
 float turn(float from, float to) {
@@ -50,7 +42,7 @@ protected:
     void SetUp() override {
         ShipTest::SetUp();
         for (const char* script : {"defines", "progression", "levels/training"}) {
-            addScript(script, source(std::string("scripts/") + script + ".luac"));
+            addScript(script, readDataSource(std::string("scripts/") + script + ".luac"));
         }
         ASSERT_TRUE(campaign().load());
     }
@@ -67,7 +59,7 @@ protected:
     // ship's tests leave out, would tell the script the level has started.
     void playLevel(int32_t index) {
         const char* script = campaign().getLevel(index).script;
-        addScript(script, source(std::string("scripts/") + script + ".luac"));
+        addScript(script, readDataSource(std::string("scripts/") + script + ".luac"));
         gaCurrentLevel::instance()->levelIndex = index;
         level->loadResources();
         ASSERT_EQ(level->loadFailed, 0) << script;
@@ -225,7 +217,7 @@ TEST_F(CampaignPlayTest, ThePilotWinsEveryLevel) {
         TearDown();
         SetUp();
         playLevel(index);
-        sources += source(std::string("scripts/") + record.script + ".luac");
+        sources += readDataSource(std::string("scripts/") + record.script + ".luac");
         for (const auto& o : world().objects) kinds.insert(o->type);
         blackHole = blackHole || !world().blackHoles.empty();
         shower = shower || !world().meteorShowers.empty();
@@ -263,7 +255,7 @@ TEST_F(CampaignPlayTest, ThePilotWinsEveryLevel) {
     EXPECT_EQ(colours, (std::set<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(waves, (std::set<int32_t>{0, 1, 2}));
     EXPECT_EQ(hooks.size(), std::size(kHooks));
-    sources += source("scripts/levels/training.luac");
+    sources += readDataSource("scripts/levels/training.luac");
     for (const char* function : {"ExecuteScript",
                                  "dofile",
                                  "elLog",

@@ -1,4 +1,3 @@
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +6,7 @@
 #include "engine/physics/elPhysBody.h"
 #include "engine/physics/elPhysWorld.h"
 #include "tests/game/player/shipFixture.h"
-#include "tools/elBulletFileWriter.h"
+#include "tests/game/world/barBodyFile.h"
 
 namespace {
 
@@ -25,19 +24,13 @@ const char* kBodyLevel =
     "  {Type = 2, Pos = {50, 50, 0}, Radius = 0.5, Energy = 20},\n"
     "}\n";
 
-std::string barFile() {
-    const btBoxShape bar(btVector3(300.0f, 50.0f, 50.0f));
-    const std::vector<uint8_t> bytes = writeBulletShapeFile(bar);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 }  // namespace
 
 class ShipBodyTest : public ShipTest {
 protected:
     void SetUp() override {
         ShipTest::SetUp();
-        files.add("graphics/rocks/bar.bullet", barFile());
+        files.add("graphics/rocks/bar.bullet", barBodyFile());
         files.add("graphics/rocks/junk.bullet", std::string(300, '\x7f'));
         play(kBodyLevel);
         launchWithPad();

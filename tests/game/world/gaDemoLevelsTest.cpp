@@ -44,7 +44,7 @@ TEST_F(DemoLevelsTest, TheObjectLevelsPlayAMinute) {
     };
     for (const Case& c : cases) {
         world.clear();
-        ASSERT_TRUE(load(source(c.script))) << c.script << ": " << world.getLoadError();
+        ASSERT_TRUE(load(readDataSource(c.script))) << c.script << ": " << world.getLoadError();
         std::set<int32_t> kinds;
         for (int32_t o = 0; o < world.getObjectCount(); ++o)
             kinds.insert(world.levelObject(o)->type);

@@ -1,4 +1,3 @@
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,17 +5,10 @@
 
 #include "engine/physics/elPhysBody.h"
 #include "engine/physics/elPhysWorld.h"
+#include "tests/game/world/barBodyFile.h"
 #include "tests/game/world/worldFixture.h"
-#include "tools/elBulletFileWriter.h"
 
 namespace {
-
-// A bar 6 long and 1 thick at size 1: the file holds it at 100 units per unit.
-std::string barFile() {
-    const btBoxShape bar(btVector3(300.0f, 50.0f, 50.0f));
-    const std::vector<uint8_t> bytes = writeBulletShapeFile(bar);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // The start of a level table: a sun far from everything else.
 const char* kBodyLevelSun = "objects = {{Type = 0, Pos = {0, 60, 0}, Radius = 2, Energy = 50},";
@@ -29,7 +21,7 @@ protected:
 // An object whose model has a physics file gets a body of the file's shape at its radius; one
 // without a file, or with a file that gives no shape, gets none and stays with the distance test.
 TEST_F(LevelObjectBodyTest, OnlyAModelWithAUsablePhysicsFileGivesABody) {
-    const std::string bar = barFile();
+    const std::string bar = barBodyFile();
     struct Case {
         const char* model;
         const char* file;  // null: no file
@@ -46,7 +38,8 @@ TEST_F(LevelObjectBodyTest, OnlyAModelWithAUsablePhysicsFileGivesABody) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         if (c.file != nullptr) files.add(c.file, c.bytes);
-        ASSERT_TRUE(load(std::string(kBodyLevelSun) + "{Type = 1, Name = 'Rock', Pos = {4, 0, 0}, " +
+        ASSERT_TRUE(load(std::string(kBodyLevelSun) +
+                         "{Type = 1, Name = 'Rock', Pos = {4, 0, 0}, " +
                          "Radius = 2, Resource = '" + c.model + "'}}"));
         world.createVisuals();
         const gaLevelObject& rock = object("Rock");
@@ -68,7 +61,7 @@ TEST_F(LevelObjectBodyTest, OnlyAModelWithAUsablePhysicsFileGivesABody) {
 // The body stands where its object is when the touches are tested: after the object's own
 // motion and after an orbit carried it, and back at the start after a reset.
 TEST_F(LevelObjectBodyTest, TheBodyFollowsItsObject) {
-    files.add("graphics/rocks/bar.bullet", barFile());
+    files.add("graphics/rocks/bar.bullet", barBodyFile());
     ASSERT_TRUE(load(std::string(kBodyLevelSun) + R"(
         {Type = 1, Name = "Rock", Pos = {10, 0, 0}, Velocity = {1.5, 0.5, 0}, Radius = 1,
          Resource = "Rocks/Bar"},

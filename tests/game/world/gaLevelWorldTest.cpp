@@ -241,7 +241,7 @@ TEST_F(LevelWorldTest, NoFieldSizeFlingsNothing) {
 
 // The free-play level loads and plays a minute headless without a NaN anywhere.
 TEST_F(LevelWorldTest, TheDemoLevelPlaysAMinute) {
-    ASSERT_TRUE(load(source("scripts/levels/cma/level.luac")));
+    ASSERT_TRUE(load(readDataSource("scripts/levels/cma/level.luac")));
     EXPECT_EQ(world.getSunCount(), 1);
     EXPECT_FLOAT_EQ(world.fieldMaxX, 30.0f);
     for (int i = 0; i < 60 * 30; ++i) {

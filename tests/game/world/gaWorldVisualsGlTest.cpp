@@ -134,7 +134,7 @@ std::string colourAt(const std::vector<uint32_t>& pixels, const elVec3& at) {
 // core, the no-pass beam, the mines, the force-field nodes and the tutorial target; a beam that
 // is off shows nothing.
 TEST_F(WorldVisualsGlTest, TheShowcaseHazardsAreDrawnWhereTheirObjectsAre) {
-    ASSERT_TRUE(load(source("scripts/levels/showcase/level.luac"))) << world.getLoadError();
+    ASSERT_TRUE(load(readDataSource("scripts/levels/showcase/level.luac"))) << world.getLoadError();
     world.createVisuals();
     lookAt(elVec3(0.0f, -8.0f, 0.0f), 60.0f);
     for (int i = 0; i < 10; ++i) frame();
@@ -168,7 +168,7 @@ TEST_F(WorldVisualsGlTest, TheShowcaseHazardsAreDrawnWhereTheirObjectsAre) {
 // A flare's front runs out from its sun as a ring, meteors show once they fly, and a switching
 // beam shows its charge sparks at both ends before it comes on.
 TEST_F(WorldVisualsGlTest, WavesMeteorsAndChargeSparksShowWhileTheyRun) {
-    ASSERT_TRUE(load(source("scripts/levels/showcase/level.luac"))) << world.getLoadError();
+    ASSERT_TRUE(load(readDataSource("scripts/levels/showcase/level.luac"))) << world.getLoadError();
     world.createVisuals();
     gaObjectSun& cold = static_cast<gaObjectSun&>(object("Cold"));
     cold.triggerFlare(gaObjectSun::kFlare);
@@ -217,7 +217,7 @@ TEST_F(WorldVisualsGlTest, TheSunReadoutShowsItsArrowsAndTheRockItsShadow) {
     ASSERT_TRUE(
         strings.loadGroupTexts(0, reinterpret_cast<const uint8_t*>(group.data()), group.size()));
 
-    ASSERT_TRUE(load(source("scripts/levels/showcase/level.luac"))) << world.getLoadError();
+    ASSERT_TRUE(load(readDataSource("scripts/levels/showcase/level.luac"))) << world.getLoadError();
     ship.position = elVec3(-8.0f, -4.0f, 0.0f);
     world.createVisuals();
     lookAt(elVec3(-10.0f, 6.0f, 0.0f), 40.0f);

@@ -13,6 +13,7 @@
 #include "game/world/gaObjectSun.h"
 #include "game/world/gaWorldShip.h"
 #include "tests/game/core/gameFixture.h"
+#include "tests/support/dataSource.h"
 
 // Plasma as the world sees it: an object of type 2 that a sun absorbs and the balance counts.
 class TestPlasma : public gaLevelObject {
@@ -109,12 +110,6 @@ protected:
     }
     void step(int count = 1) {
         for (int i = 0; i < count; ++i) world.update();
-    }
-    static std::string source(const std::string& relative) {
-        std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/" + relative, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
     }
     gaLevelObject& object(const char* name) {
         return *static_cast<gaLevelObject*>(world.findObjectByName(name));
