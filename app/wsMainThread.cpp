@@ -82,7 +82,8 @@ bool wsMainThread::startServices() {
     for (const char* mute : kMuteSwitches) {
         if (audio && strstr(commandLine_, mute)) audio->setMute(true);
     }
-    proxy_ = new (std::nothrow) wsThreadProxy(game);
+    // The helper thread's debug-text queue is handed over whenever its update has ended.
+    proxy_ = new (std::nothrow) wsThreadProxy(game, [] { flushDebugText(1); });
     game->proxy = proxy_;
     return true;
 }

@@ -115,6 +115,93 @@ void replaceButtonCodes(char16_t* text, uint32_t capacity) {
     }
 }
 
+void wideToUtf8(const std::u16string& text, char* destination, size_t capacity) {
+    if (capacity == 0) return;
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = '?';
+        }
+        char bytes[4];
+        size_t n = 0;
+        if (c < 0x80) {
+            bytes[n++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes[n++] = static_cast<char>(0xC0 | c >> 6);
+            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes[n++] = static_cast<char>(0xE0 | c >> 12);
+            bytes[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes[n++] = static_cast<char>(0xF0 | c >> 18);
+            bytes[n++] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        if (out + n >= capacity) break;
+        for (size_t b = 0; b < n; ++b) destination[out++] = bytes[b];
+    }
+    destination[out] = 0;
+}
+
+std::u16string utf8ToWide(const char* text, size_t length) {
+    std::u16string wide;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t end = 0;
+    while (end < length && bytes[end] != 0) ++end;
+    size_t i = 0;
+    while (i < end) {
+        const uint32_t lead = bytes[i];
+        // Sequence length, and the smallest code and the range of the second byte that keep it
+        // well formed.
+        size_t n = 1;
+        uint32_t c = lead;
+        uint32_t low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            n = 2;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            n = 3;
+            c = lead & 0x0F;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            n = 4;
+            c = lead & 0x07;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else if (lead >= 0x80) {
+            n = 0;
+        }
+        bool wellFormed = n > 0 && i + n <= end;
+        for (size_t k = 1; wellFormed && k < n; ++k) {
+            const uint32_t b = bytes[i + k];
+            const bool inRange = k == 1 ? b >= low && b <= high : b >= 0x80 && b <= 0xBF;
+            if (!inRange) wellFormed = false;
+            c = c << 6 | (b & 0x3F);
+        }
+        if (!wellFormed) {
+            wide += u'?';
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            wide += static_cast<char16_t>(0xD800 + (c >> 10));
+            wide += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            wide += static_cast<char16_t>(c);
+        }
+        i += n;
+    }
+    return wide;
+}
+
 bool mayEndLine(char16_t c) { return !listed(kNoLineEnd, c); }
 
 bool mayStartLine(char16_t c) {

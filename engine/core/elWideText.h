@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Helpers for the 16-bit wide texts of the interface. Buffer sizes are those the interface code
 // passes; every helper stays inside its buffer and terminates what it writes.
@@ -23,6 +25,14 @@ void wideFormatThousands(int32_t value, char16_t* destination);
 void replaceButtonCodes(char16_t* text);
 // The same for a text in a buffer of capacity units.
 void replaceButtonCodes(char16_t* text, uint32_t capacity);
+
+// The text as UTF-8 in a buffer of capacity bytes, cut before the first character that does not
+// fit and terminated; a surrogate without its partner becomes '?'. Nothing for capacity 0.
+void wideToUtf8(const std::u16string& text, char* destination, size_t capacity);
+// At most length bytes of UTF-8 (fewer when a zero comes first) as 16-bit units, characters past
+// the 16-bit range as surrogate pairs. Every byte that does not start a well-formed sequence
+// (overlong, a surrogate, past U+10FFFF, cut short) becomes one '?'.
+std::u16string utf8ToWide(const char* text, size_t length);
 
 // Line breaking of East Asian text: false for characters a line may not end with (opening
 // brackets and the like) or may not start with (closing punctuation, small kana, digits).

@@ -4,7 +4,8 @@
 
 std::atomic<uint32_t> g_helperThreadId{0};
 
-wsThreadProxy::wsThreadProxy(elGame* game) : elGame::threadProxy(game), wsThread(1) {
+wsThreadProxy::wsThreadProxy(elGame* game, UpdateEnded updateEnded)
+    : elGame::threadProxy(game), wsThread(1), updateEnded_(updateEnded) {
     started_ = start(false);
     if (started_) done_.wait();
 }
@@ -22,6 +23,7 @@ void wsThreadProxy::beginUpdate(int32_t frames, float period) {
 
 void wsThreadProxy::endUpdate() {
     if (started_) done_.wait();
+    if (updateEnded_) updateEnded_();
 }
 
 void wsThreadProxy::quit() {

@@ -16,9 +16,13 @@ extern std::atomic<uint32_t> g_helperThreadId;
 // waits on its go event from its start until the game thread ends it.
 class wsThreadProxy : public elGame::threadProxy, public wsThread {
 public:
+    // Called on the game thread by every endUpdate once the thread is idle: the program hands
+    // over what the thread queued for the frame (its debug-text queue).
+    using UpdateEnded = void (*)();
+
     // Starts the thread and waits until it is idle. When no thread can be made, updates run on
     // the calling thread, as the base proxy runs them.
-    explicit wsThreadProxy(elGame* game);
+    explicit wsThreadProxy(elGame* game, UpdateEnded updateEnded = nullptr);
 
     void beginUpdate(int32_t frames, float period) override;
     void endUpdate() override;
@@ -37,5 +41,6 @@ private:
     int32_t frames_ = 0;
     float period_ = 0.0f;
     std::atomic<uint8_t> quit_{0};
+    UpdateEnded updateEnded_;
     bool started_ = false;
 };

@@ -123,13 +123,22 @@ void wsGraphicsDevice::stopAsyncRendering() {
 void wsGraphicsDevice::pauseAsync() {
     const bool wasActive = isAsyncRendering();
     asyncRenderCallback* callback = suspendAsync();
+    drainRenderer();
+    if (wasActive) resumeAsync(callback);
+}
+
+void wsGraphicsDevice::drainRenderer() {
     for (int packet = 0; packet < 2; ++packet) {
         beginFrame();
         submitFrame(true);
     }
     if (wsDecalLists* decals = wsDecalLists::get())
         for (wsDecalContext* decal : decals->live) decal->requestRebuild();
-    if (wasActive) resumeAsync(callback);
+    // The skipped packets moved the string pools on: the pool these texts point into is emptied
+    // for the next frame but one, while the renderer could still be drawing them from the next.
+    debugLists_[0].texts.clear();
+    debugLists_[0].worldTexts.clear();
+    for (wsDebugTextLists& lists : debugLists_) lists.queuedTexts.clear();
 }
 
 bool wsGraphicsDevice::postCommand(wsRenderCommand& command) {
@@ -284,24 +293,31 @@ void wsGraphicsDevice::setupLevelRendering(const wsLevelRenderingOptions& option
     command.word5 = options.postProcessingWords[0];
     command.word6 = options.postProcessingWords[1];
     command.captures = options.captureRequests;
-    postCommand(command);
-    // The renderer may draw from the primitive lists until it holds no frame.
+    // The loading render clears the primitive lists of the frames it builds and the renderer
+    // draws them: the lists take their room again only once neither can reach them.
+    const bool wasActive = isAsyncRendering();
+    asyncRenderCallback* callback = suspendAsync();
     if (wsDrawPrim* primitives = wsDrawPrim::get()) {
-        pauseAsync();
+        drainRenderer();
         primitives->reserveLists();
     }
+    wsRenderer::get()->postCommand(command);
+    if (wasActive) resumeAsync(callback);
 }
 
 void wsGraphicsDevice::releaseLevelRendering(uint8_t shaders, uint8_t shadows, uint8_t tyreTracks) {
-    // The renderer must hold no frame before anything a frame may point to is let go.
-    pauseAsync();
+    // Nothing a frame may point to goes, and no primitive list is freed, until the loading render
+    // is stopped and the renderer holds no frame.
+    const bool wasActive = isAsyncRendering();
+    asyncRenderCallback* callback = suspendAsync();
+    drainRenderer();
     purging_ = 1;
+    if (wsDrawPrim* primitives = wsDrawPrim::get()) primitives->releaseLists();
     wsRenderCommand command;
     command.kind = wsRenderCommandKind::levelRelease;
     command.word1 = uint32_t(shaders) | uint32_t(shadows) << 8 | uint32_t(tyreTracks) << 16;
-    postCommand(command);
+    wsRenderer::get()->postCommand(command);
     tyreTrackInputs_.clear();
-    if (wsDrawPrim* primitives = wsDrawPrim::get()) primitives->releaseLists();
     for (wsDebugTextLists& lists : debugLists_) {
         lists.texts.clear();
         lists.worldTexts.clear();
@@ -312,4 +328,5 @@ void wsGraphicsDevice::releaseLevelRendering(uint8_t shaders, uint8_t shadows, u
         layerFloats_[layer] = 1.0f;
     }
     purging_ = 0;
+    if (wasActive) resumeAsync(callback);
 }

@@ -343,6 +343,10 @@ private:
     asyncRenderCallback* suspendAsync();
     // Starts the asynchronous render again with the callback, unless it runs already.
     void resumeAsync(asyncRenderCallback* callback);
+    // With the asynchronous render stopped: both packets go over skipped and come back, so the
+    // renderer holds no frame; decals rebuild, and the game thread's pending texts, which point
+    // into string pools the skipped packets moved past, are dropped.
+    void drainRenderer();
     // Posts a renderer command with the asynchronous render stopped around it; its result.
     bool postCommand(wsRenderCommand& command);
     // Shutdown: every listed visual of the top viewports lets go of its context.

@@ -1,11 +1,18 @@
 #include "engine/scene/wsCustomContext.h"
 
+#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/graphics/wsVertexDeclarations.h"
 #include "engine/scene/elCamera.h"
 #include "engine/shaders/wsShaderManager.h"
+
+namespace {
+
+const elBlockPoolWarmEntry kWarm{16, &wsCustomContext::warm};
+
+}  // namespace
 
 wsCustomContext::wsCustomContext(elVisualCustom* visual)
     : wsCustomContextBase(visual ? visual->texturePack : elModelResource(),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsRenderer.h"
@@ -14,6 +15,8 @@
 #include "engine/shaders/wsShaderManager.h"
 
 namespace {
+
+const elBlockPoolWarmEntry kWarm{17, &wsDecalContext::warm};
 
 // Rodrigues' rotation of v about the unit axis n.
 elVec3 rotateAbout(const elVec3& v, const elVec3& n, float angle) {

@@ -1,5 +1,13 @@
 #include "engine/scene/wsLightContext.h"
 
+#include "engine/core/elBlockPoolWarmList.h"
+
+namespace {
+
+const elBlockPoolWarmEntry kWarm{18, &wsLightContext::warm};
+
+}  // namespace
+
 bool wsLightContext::update(uint32_t fb, elViewport& /*viewport*/, wsDrawList& /*drawList*/) {
     if (!visual) return false;
     Frame& frame = frames[fb];

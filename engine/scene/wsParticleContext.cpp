@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
@@ -13,6 +14,8 @@
 #include "platform/graphics/pfConstantTable.h"
 
 namespace {
+
+const elBlockPoolWarmEntry kWarm{15, &wsParticleContext::warm};
 
 constexpr uint32_t kSecondUvDeclaration = 5;
 constexpr uint32_t kShadowedParticles = 9;

@@ -1,8 +1,15 @@
 #include "engine/scene/wsPostFxFlareContext.h"
 
+#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/scene/wsEffectHelpers.h"
 #include "engine/scene/wsPostFxManager.h"
+
+namespace {
+
+const elBlockPoolWarmEntry kWarm{21, &wsPostFxFlareContext::warm};
+
+}  // namespace
 
 wsPostFxFlareContext::wsPostFxFlareContext(const elModelResource& textureSet, elVisualFlare* visual)
     : textureSetName(textureSet), visual(visual) {

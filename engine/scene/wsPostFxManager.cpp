@@ -4,12 +4,15 @@
 #include <cmath>
 #include <new>
 
+#include "engine/core/elBlockPoolWarmList.h"
 #include "engine/core/elFileManager.h"
 #include "engine/graphics/wsColour.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportRenderData.h"
 
 namespace {
+
+const elBlockPoolWarmEntry kWarm{22, &wsFlareQueryRecord::warm};
 
 // Each target's size as a right shift of the frame size (or a fixed size), and its format.
 enum class Role { argb, depth, intensity };

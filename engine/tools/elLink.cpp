@@ -18,6 +18,10 @@ void elLink::addParam(void* value, elLinkParamType type, const char* paramName, 
     parameters.push_back(param);
 }
 
+void elLink::removeParams(const void* value) {
+    std::erase_if(parameters, [value](const elLinkParam& param) { return param.value == value; });
+}
+
 elLinkParam* elLink::getParam(size_t index) {
     return index < parameters.size() ? &parameters[index] : nullptr;
 }

@@ -43,6 +43,9 @@ public:
     // Appends a parameter over the owner's variable; a string parameter names its buffer's
     // capacity in bytes, so a value from the tool never runs past it.
     void addParam(void* value, elLinkParamType type, const char* name, size_t capacity = 0);
+    // Every parameter over that variable leaves the list: an owner that goes before its link
+    // takes its variables with it, so that the tool never writes into what is gone.
+    void removeParams(const void* value);
 
     // The parameter at index, or null past the end.
     virtual elLinkParam* getParam(size_t index);

@@ -1,20 +1,24 @@
 #include "engine/ui/elUIItemText.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/core/elStringTable.h"
+#include "engine/core/elWideText.h"
 #include "engine/ui/elUIManager.h"
 
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453293f;
 constexpr float kRadiansToDegrees = 57.29578f;
+// The text as the live-edit link shows it: UTF-8, with room for the longest word the tool sends.
+constexpr size_t kLinkTextBytes = 256;
 
 }  // namespace
 
 elUIItemText::elUIItemText(const std::u16string& text, float x, float y, elUIFont* font,
                            int32_t hAlign, int32_t vAlign, float wrapWidth, bool flip,
-                           float lineSpacing, bool focusable)
+                           float lineSpacing, bool focusable, elLink* link)
     : elUIItem(kUIItemText, x, y, 0.0f, 0.0f),
       font(font),
       hAlign(hAlign),
@@ -33,9 +37,16 @@ elUIItemText::elUIItemText(const std::u16string& text, float x, float y, elUIFon
     }
     if (flip) flipGlyphs();
     this->text = text;
+    if (link) {
+        this->link = link;
+        linkText.assign(kLinkTextBytes, '\0');
+        wideToUtf8(text, linkText.data(), linkText.size());
+        link->addParam(linkText.data(), elLinkParamType::kString, "Text", linkText.size());
+    }
 }
 
 elUIItemText::~elUIItemText() {
+    if (link) link->removeParams(linkText.data());
     forSprites([this](elVisual2d& sprite) {
         if (view) view->removeVisual(&sprite);
     });
@@ -50,7 +61,7 @@ elSSP<elUIItemText> elUIItemText::createFromKey(const char* key, float x, float 
     const char16_t* found = table ? table->getText(key) : (key && key[0] ? u" " : u"");
     elSSP<elUIItemText> item(new elUIItemText(found ? found : u"", x, y, font.get(),
                                               elUIFont::kCentre, vAlign, wrapWidth, false,
-                                              lineSpacing, false));
+                                              lineSpacing, false, nullptr));
     item->key = key ? key : "";
     return item;
 }
@@ -61,6 +72,7 @@ void elUIItemText::setText(const std::u16string& newText) {
                          hAlign, vAlign, wrapWidth, lineSpacing, 0.0f, 0.0f);
     }
     text = newText;
+    if (!linkText.empty()) wideToUtf8(text, linkText.data(), linkText.size());
 }
 
 void elUIItemText::flipGlyphs() {
@@ -184,8 +196,11 @@ float elUIItemText::getRotation() const { return textSprite ? textSprite->angle 
 
 float elUIItemText::getRotationDegrees() const { return getRotation() * kRadiansToDegrees; }
 
-void elUIItemText::onLinkParamChanged(const char* name, const std::u16string& value) {
-    if (name && std::string(name) == "Text") setText(value);
+void elUIItemText::onLinkParamChanged(const elLinkParam& param) {
+    if (param.name != elLinkName("Text") || param.type != elLinkParamType::kString || !param.value)
+        return;
+    const char* bytes = static_cast<const char*>(param.value);
+    setText(utf8ToWide(bytes, strnlen(bytes, param.capacity)));
 }
 
 const char* elUIItemText::getLinkTypeName() const { return ""; }

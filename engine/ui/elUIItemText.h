@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/elMatrix34.h"
+#include "engine/tools/elLink.h"
 #include "engine/ui/elUIFont.h"
 #include "engine/ui/elUIItem.h"
 
@@ -10,10 +12,13 @@
 // button sprite the glyphs of the font's fallback (pad-button) font. The item's anchor follows
 // the text's alignment, its size is the laid-out block and its position the text's anchor point.
 // Text items take no pointer input until their owner gives them players, and are not enabled.
+// An owner may give the item a live-edit link, on which the text is the parameter "Text" (UTF-8);
+// the owner's link passes the tool's changes on to onLinkParamChanged.
 class elUIItemText : public elUIItem {
 public:
     elUIItemText(const std::u16string& text, float x, float y, elUIFont* font, int32_t hAlign,
-                 int32_t vAlign, float wrapWidth, bool flip, float lineSpacing, bool focusable);
+                 int32_t vAlign, float wrapWidth, bool flip, float lineSpacing, bool focusable,
+                 elLink* link = nullptr);
     ~elUIItemText() override;
 
     // A centred, unfocusable text in font 1 of the UI manager from the current string table:
@@ -46,8 +51,8 @@ public:
     virtual void setFocusColour(const elVec4& colour);
     virtual float getRotation() const;
     virtual float getRotationDegrees() const;
-    // The live-edit link changed a parameter: "Text" lays the new text out.
-    virtual void onLinkParamChanged(const char* name, const std::u16string& value);
+    // The live-edit link changed a parameter: "Text" lays the new text (UTF-8) out.
+    virtual void onLinkParamChanged(const elLinkParam& param);
     virtual const char* getLinkTypeName() const;
     // The link's transform moves the text: its translation becomes the local position (y up).
     virtual void setLinkTransform(const elMatrix34& transform);
@@ -81,4 +86,7 @@ private:
     // A red below 0: no focus colour.
     elVec4 focusColour{-1.0f, 1.0f, 1.0f, 1.0f};
     float lineSpacing;
+    // The link the text is a parameter of, and the parameter's storage: the text as UTF-8.
+    elSSP<elLink> link;
+    std::vector<char> linkText;
 };

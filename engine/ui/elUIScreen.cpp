@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "engine/input/elInputDevice.h"
 #include "engine/input/elInputManager.h"
@@ -25,13 +24,21 @@ elInputDevice* deviceOf(int32_t player) {
 
 }  // namespace
 
-elUIScreen::elUIScreen(elViewport* view, int16_t depth)
-    : root(new elUIItem(kUIItemScreenRoot, 0.0f, 0.0f, 0.0f, 0.0f)) {
+elUIScreen::elUIScreen(elViewport* view, int16_t depth, elLink* link)
+    : root(new elUIItem(kUIItemScreenRoot, 0.0f, 0.0f, 0.0f, 0.0f)), link(link) {
     root->depth = depth;
+    if (link) {
+        link->addParam(&colour, elLinkParamType::kColour, "Colour");
+        link->addParam(&renderIn3D, elLinkParamType::kBool, "Render_In_3D");
+    }
     setView(view);
 }
 
 elUIScreen::~elUIScreen() {
+    if (link) {
+        link->removeParams(&colour);
+        link->removeParams(&renderIn3D);
+    }
     if (view) root->detach();
     placement.release();
     for (elSSP<elUIItem>& item : hovered) item.release();
@@ -182,7 +189,10 @@ int32_t elUIScreen::repeatActivation() {
     if (result == lastResult && resultPlayer == heldPlayer) {
         // A counter that never repeats keeps going down; it stops short of overflowing.
         if (repeatCounter > INT_MIN) --repeatCounter;
-        if (repeatCounter != 0) return -1;
+        if (repeatCounter != 0) {
+            result = -1;
+            return -1;
+        }
         const elSSP<elUIItem> item = root->findById(result);
         if (item && (item->flags & elUIItemFlag::repeatAll)) {
             repeatCounter = 1;
@@ -244,10 +254,9 @@ int32_t elUIScreen::update(float dt) {
     return repeatActivation();
 }
 
-void elUIScreen::onLinkParamChanged(const char* name) {
-    if (!name) return;
-    if (std::strcmp(name, "Colour") == 0) root->applyColourToTree(colour);
-    if (std::strcmp(name, "Render_In_3D") == 0)
+void elUIScreen::onLinkParamChanged(const elLinkParam& param) {
+    if (param.name == elLinkName("Colour")) root->applyColourToTree(colour);
+    if (param.name == elLinkName("Render_In_3D"))
         setPlacement(renderIn3D && ownPlacement ? ownPlacement.get() : nullptr);
 }
 

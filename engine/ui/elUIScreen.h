@@ -6,6 +6,7 @@
 #include "engine/core/elSSP.h"
 #include "engine/core/elVec4.h"
 #include "engine/graphics/elViewport.h"
+#include "engine/tools/elLink.h"
 #include "engine/ui/elUIItem.h"
 
 // A group colour fade: from one colour to another over duration seconds, on the items of a
@@ -32,13 +33,15 @@ struct elUIScreenPulse {
 // One tree of UI items under a root, attached to a view and run once per update: group fades
 // and pulses, the items' tweens, pointer and button input, direction input with auto-repeat
 // that moves the focus, and the auto-repeat of activations. update returns the id of the item
-// activated in this update, or -1. Game thread only.
+// activated in this update, or -1. An owner may give the screen a live-edit link, on which its
+// colour is the parameter "Colour" and its 3D switch "Render_In_3D"; the owner's link passes the
+// tool's changes on to onLinkParamChanged. Game thread only.
 class elUIScreen : public elSSPBase {
 public:
     static constexpr int32_t kFades = 8;
     static constexpr int32_t kPulses = 8;
 
-    elUIScreen(elViewport* view, int16_t depth);
+    elUIScreen(elViewport* view, int16_t depth, elLink* link = nullptr);
     ~elUIScreen() override;
     elUIScreen(const elUIScreen&) = delete;
     elUIScreen& operator=(const elUIScreen&) = delete;
@@ -55,7 +58,7 @@ public:
 
     // The live-edit link changed a parameter: "Colour" colours the whole tree; "Render_In_3D"
     // switches the screen's own 3D placement.
-    virtual void onLinkParamChanged(const char* name);
+    virtual void onLinkParamChanged(const elLinkParam& param);
     virtual const char* getLinkTypeName() const;
     virtual void setLinkTransform(const elMatrix34& transform);
     virtual const char* getLinkFactoryName() const;
@@ -63,6 +66,9 @@ public:
     elUIItem* getRoot() const { return root.get(); }
     elUIItem* getFocused() const { return focused.get(); }
     elUIItem* getHovered(int32_t player) const { return hovered[player & 3].get(); }
+    // The id this update produced and the player who produced it; -1 when the update returned
+    // -1, a repeat held back included.
+    int32_t getResult() const { return result; }
     int32_t getResultPlayer() const { return resultPlayer; }
 
     int32_t playerMask = -1;
@@ -89,4 +95,6 @@ private:
     int32_t heldPlayer = -1;
     int32_t result = -1;
     int32_t resultPlayer = -1;
+    // The link colour and renderIn3D are parameters of.
+    elSSP<elLink> link;
 };

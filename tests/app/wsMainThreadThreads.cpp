@@ -13,13 +13,14 @@
 #include "engine/core/wsThreadProxy.h"
 #include "engine/files/wsFileManager.h"
 #include "engine/files/wsSaveDevice.h"
+#include "engine/graphics/wsDebugTextQueue.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/graphics/wsWindow.h"
 #include "engine/input/wsInputManager.h"
 #include "engine/physics/elCollisionDevice3d.h"
+#include "engine/scene/wsModel.h"
 #include "engine/tools/elNetwork.h"
 #include "engine/ui/elUIManager.h"
-#include "engine/scene/wsModel.h"
 #include "platform/kernel/pfMessageBox.h"
 #include "tests/app/gameFixture.h"
 #include "tests/engine/files/packFixture.h"
@@ -144,12 +145,23 @@ TEST_F(GameThread, TheLoadingRenderIsReadyWhenTheGameStarts) {
 TEST_F(GameThread, AQuitFromTheGameEndsBothThreads) {
     Watchdog dog(60);
     data.writePack(0, {{"scripts/readme.txt", "demo"}});
+    // A line waiting in the helper thread's debug-text queue, with debug text on: the end of the
+    // helper thread's update at shutdown hands it over.
+    wsDebugTextQueue& helperQueue = getDebugTextQueues()[1];
+    game.onInit = [&] {
+        wsGraphicsDevice::get()->debugFlags = wsGraphicsDevice::kDebugFlagText;
+        helperQueue.entries.push_back({0, "helper timing", 10, 2, 0});
+    };
     game.ending = ScriptedGame::Ending::quitRequest;
     EXPECT_EQ(run(""), 0);
     EXPECT_EQ(game.updates.load(), game.framesBeforeEnding);
     EXPECT_EQ(game.closeRequests.load(), 0);
     EXPECT_FALSE(wsAudioManager::get()->isMuted());
     EXPECT_EQ(game.shutdowns.load(), 1);
+    EXPECT_TRUE(helperQueue.entries.empty());
+    EXPECT_EQ(helperQueue.enabled, 1) << "the queue took the debug-text switch";
+    helperQueue.enabled = 0;
+    g_debugTextEnabled.store(0);
 }
 
 TEST_F(GameThread, WithoutDataPacksTheGameEndsWithItsMessageAndTheProgramFails) {

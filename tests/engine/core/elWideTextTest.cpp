@@ -27,6 +27,46 @@ TEST(wideToUpper, MapsLettersAndTheFontsAccents) {
     EXPECT_EQ(text, expected);
 }
 
+TEST(utf8, RoundTripsAndCutsWholeCharacters) {
+    const std::u16string text = u"A\u00C9\u3042\U0001F600";
+    char buffer[16];
+    wideToUtf8(text, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "A\xC3\x89\xE3\x81\x82\xF0\x9F\x98\x80");
+    EXPECT_EQ(utf8ToWide(buffer, sizeof buffer), text);
+    // Room for A and the two-byte letter but not the whole of the three-byte one.
+    wideToUtf8(text, buffer, 5);
+    EXPECT_STREQ(buffer, "A\xC3\x89");
+    wideToUtf8(u"\xD800x\xDC00", buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "?x?") << "lone surrogates";
+    buffer[0] = 'z';
+    wideToUtf8(text, buffer, 0);
+    EXPECT_EQ(buffer[0], 'z');
+}
+
+TEST(utf8, EveryByteOfAMalformedSequenceBecomesAQuestionMark) {
+    const struct {
+        const char* bytes;
+        size_t length;
+        std::u16string wide;
+    } cases[] = {
+        {"ab\0cd", 5, u"ab"},
+        {"abc", 2, u"ab"},
+        {"\xC3", 1, u"?"},                 // cut short
+        {"\xC3\x89", 1, u"?"},             // cut short by the length
+        {"\xC0\xAF", 2, u"??"},            // overlong
+        {"\xE0\x80\xAF", 3, u"???"},       // overlong
+        {"\xED\xA0\x80", 3, u"???"},       // a surrogate
+        {"\xF4\x90\x80\x80", 4, u"????"},  // past U+10FFFF
+        {"\xF5\x80", 2, u"??"},
+        {"\x80x", 2, u"?x"},  // a lone continuation byte
+        {"\xE3\x81x", 3, u"??x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(utf8ToWide(c.bytes, c.length), c.wide);
+    }
+}
+
 TEST(wideCopy, StaysInsideTheCapacity) {
     char16_t buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), u'x');

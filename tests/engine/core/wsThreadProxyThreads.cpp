@@ -1,9 +1,9 @@
-#include "engine/core/wsThreadProxy.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
+#include "engine/core/wsThreadProxy.h"
 #include "platform/kernel/pfTestHooks.h"
 #include "platform/kernel/pfThread.h"
 #include "tests/support/watchdog.h"
@@ -28,12 +28,20 @@ public:
     std::atomic<int> updates{0};
 };
 
+CountingGame* s_game = nullptr;
+// The updates the game had seen at each end of an update, as the program's hand-over sees them.
+std::vector<int> s_updatesAtEnd;
+
+void recordUpdateEnded() { s_updatesAtEnd.push_back(s_game->updates.load()); }
+
 }  // namespace
 
 TEST(wsThreadProxy, RunsEachUpdateOnItsOwnThreadAndEndsWhenToldTo) {
     Watchdog dog(20);
     CountingGame game;
-    auto* proxy = new wsThreadProxy(&game);
+    s_game = &game;
+    s_updatesAtEnd.clear();
+    auto* proxy = new wsThreadProxy(&game, &recordUpdateEnded);
     ASSERT_TRUE(proxy->hasThread());
     EXPECT_EQ(g_helperThreadId.load(), proxy->getThreadId());
     EXPECT_EQ(game.updates.load(), 0) << "the thread waits until asked";
@@ -51,6 +59,8 @@ TEST(wsThreadProxy, RunsEachUpdateOnItsOwnThreadAndEndsWhenToldTo) {
     proxy->quit();
     EXPECT_EQ(proxy->join(), 0);
     EXPECT_EQ(game.updates.load(), 3) << "ending runs no update";
+    EXPECT_EQ(s_updatesAtEnd, (std::vector<int>{1, 2, 3, 3}))
+        << "each end, and the one of the quit, hands over after the update has run";
     delete proxy;
 }
 

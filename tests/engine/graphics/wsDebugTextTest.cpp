@@ -185,6 +185,27 @@ TEST_F(DebugText, ReleasingLevelRenderingEmptiesTheLists) {
     EXPECT_TRUE(device.debugLists(0).panels.empty());
 }
 
+TEST_F(DebugText, APauseDropsTheTextsWhosePoolTheSkippedPacketsMovedPast) {
+    const int32_t references = viewport->refCount;
+    device.printLine("before the pause");
+    device.drawText3d(viewport.get(), elVec3(1.0f, 0.5f, 0.0f), 0, "in the world");
+    device.addDebugText(0, 0, "game timing", 10);
+    device.addDebugText(1, 0, "helper timing", 10);
+    WindowThread window(null.renderer);
+    device.pauseAsync();
+    device.printLine("after");
+    device.present();
+    window.join();
+    const wsRenderFrame& packet = built();
+    ASSERT_EQ(packet.texts.size(), 1u);
+    EXPECT_STREQ(packet.texts[0].text, "after");
+    EXPECT_GE(packet.texts[0].text, packet.stringPool->buffer.data());
+    EXPECT_LT(packet.texts[0].text, packet.stringPool->buffer.data() + wsDebugStringPool::kBytes);
+    EXPECT_TRUE(packet.queuedTexts[0].empty());
+    EXPECT_TRUE(packet.queuedTexts[1].empty());
+    EXPECT_EQ(viewport->refCount, references);
+}
+
 // --- The renderer's side --------------------------------------------------------------------
 
 namespace {

@@ -6,8 +6,11 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/graphics/elViewport.h"
 #include "engine/graphics/elViewportList.h"
+#include "engine/graphics/wsDrawPrim.h"
 #include "engine/graphics/wsGraphicsDevice.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "tests/engine/graphics/nullRenderer.h"
 #include "tests/support/watchdog.h"
 
@@ -102,6 +105,39 @@ TEST_F(AsyncRender, PausesCommandsAndRestartsKeepOneProducerAtATime) {
     device.shutdown();
     window.join();
     EXPECT_TRUE(null.renderer.isStopped());
+}
+
+// A level load as the loading screen runs it, with debug primitives recorded and drawn: the
+// loading screen's entry releases level rendering, the loading render starts on the loading
+// viewport (which draws primitives), the back end sets level rendering up while it runs, and the
+// game thread takes the frames back. Level set-up reserves the primitive lists and release frees
+// them; neither may happen while the loading render clears them or the window thread draws them.
+// Every other load also releases level rendering again while the loading render runs.
+TEST_F(AsyncRender, LevelLoadsChangeThePrimitiveListsOnlyWhileNoOtherThreadReachesThem) {
+    // The level's post-processing targets and colour lookup, most of what a set-up costs, have
+    // nothing to do with the primitive lists: left out, so that each load stays cheap.
+    wsPostFxManager::destroy();
+    wsDrawPrim primitives;
+    CountingCallback callback(device);
+    elSSP<elViewport> loading(new elViewport(elInstance("async"), 1, 4, 0, 0));
+    loading->flags |= elViewportFlag::asynchronous | elViewportFlag::debugPrimitives;
+    wsLevelRenderingOptions options;
+    options.shadowMapCount = 1;
+    for (int load = 0; load < 200; ++load) {
+        device.releaseLevelRendering(1, 1, 1);
+        primitives.drawLine(elVec3(0, 0, 0), elVec3(1, 1, 1));
+        primitives.drawLine2d(elVec2(0, 0), elVec2(8, 8));
+        device.startAsyncRendering(&callback);
+        device.setupLevelRendering(options);
+        if (load % 2 == 0) device.releaseLevelRendering(1, 1, 1);
+        EXPECT_TRUE(device.isAsyncRendering()) << "the loading render carries on, load " << load;
+        device.stopAsyncRendering();
+        primitives.drawLine(elVec3(0, 0, 0), elVec3(1, 1, 1));
+        device.present();
+    }
+    device.shutdown();
+    window.join();
+    EXPECT_GE(primitives.buffer(0).lines.capacity(), 32u) << "the last set-up's room";
 }
 
 TEST_F(AsyncRender, ShutdownWhileRenderingEndsTheThread) {

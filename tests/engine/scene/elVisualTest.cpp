@@ -8,6 +8,12 @@
 #include "engine/scene/elVisual2d.h"
 #include "engine/scene/elVisual3d.h"
 #include "engine/scene/elVisualShader.h"
+#include "engine/scene/wsCustomContext.h"
+#include "engine/scene/wsDecalContext.h"
+#include "engine/scene/wsLightContext.h"
+#include "engine/scene/wsParticleContext.h"
+#include "engine/scene/wsPostFxFlareContext.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/scene/wsVisual2dContext.h"
 #include "engine/scene/wsVisual3dContext.h"
 #include "engine/scene/wsVisualShadowContext.h"
@@ -166,10 +172,12 @@ TEST(wsVisualShadowContext, StartsWithoutAMapAndWithTheDefaultRecord) {
 TEST(GameSideStart, WarmsThePoolsOfTheVisualsAndTheirContexts) {
     wsGraphicsDevice device;
     device.initGameSide();
-    const elBlockPool* pools[] = {&elVisual2d::pool(),        &elVisual2d::child::pool(),
-                                  &elVisual3d::pool(),        &elVisualShader::pool(),
-                                  &elSkeletal::pool(),        &elSkeletalBlendLayer::pool(),
-                                  &wsVisual2dContext::pool(), &wsVisual3dContext::pool()};
+    const elBlockPool* pools[] = {
+        &elVisual2d::pool(),           &elVisual2d::child::pool(), &elVisual3d::pool(),
+        &elVisualShader::pool(),       &elSkeletal::pool(),        &elSkeletalBlendLayer::pool(),
+        &wsParticleContext::pool(),    &wsCustomContext::pool(),   &wsDecalContext::pool(),
+        &wsLightContext::pool(),       &wsVisual2dContext::pool(), &wsVisual3dContext::pool(),
+        &wsPostFxFlareContext::pool(), &wsFlareQueryRecord::pool()};
     for (const elBlockPool* pool : pools) {
         EXPECT_NE(pool->chunk(), nullptr) << pool->capacity();
         EXPECT_EQ(pool->blocksInUse(), 0u);

@@ -4,6 +4,8 @@
 #include "engine/script/elScript.h"
 #include "engine/ui/elUIItemText.h"
 #include "engine/ui/elUIManager.h"
+#include "tests/engine/tools/capturedSceneLink.h"
+#include "tests/engine/ui/ownerLink.h"
 #include "tests/engine/ui/uiFixture.h"
 #include "tools/elStringTableWriter.h"
 
@@ -137,10 +139,35 @@ TEST_F(TextItemTest, TheLinkTransformMovesTheTextWithYUp) {
     item->getLinkTransform(out);
     EXPECT_EQ(out.rows[3].y, -20.0f);
     EXPECT_EQ(out.rows[3].z, 0.0f);
-    item->onLinkParamChanged("Text", u"ABC");
-    EXPECT_EQ(item->getText(), u"ABC");
-    EXPECT_EQ(item->size.x, 36.0f);
     EXPECT_STREQ(item->getLinkFactoryName(), "FixME");
+}
+
+// The text is the parameter "Text" of the link its owner gave it, in UTF-8 both ways; an item
+// that goes takes the parameter off the link.
+TEST_F(TextItemTest, TheLinkShowsAndChangesTheTextUntilTheItemGoes) {
+    CapturedSceneLink scene;
+    elSSP<OwnerLink<elUIItemText>> link(new OwnerLink<elUIItemText>("title"));
+    elSSP<elUIItemText> item(new elUIItemText(u"A\u00C9", 0, 0, ui->getFont(0).get(), 0, 0, 0,
+                                              false, -1, false, link.get()));
+    link->owner = item.get();
+    EXPECT_TRUE(scene.handleLine("GET title Text"));
+    EXPECT_EQ(scene.take(), "A\xC3\x89\r\n:OK\r\n;");
+    EXPECT_TRUE(scene.handleLine("SET title Text AB\xC3\x89"));
+    EXPECT_EQ(scene.take(), "OK\r\n;");
+    EXPECT_EQ(item->getText(), u"AB\u00C9");
+    scene.handleLine("SET title Text ABC");
+    EXPECT_EQ(item->getText(), u"ABC");
+    EXPECT_EQ(item->size.x, 36.0f) << "laid out again";
+    item->setText(u"AB");
+    scene.take();
+    scene.handleLine("GET title Text");
+    EXPECT_EQ(scene.take(), "AB\r\n:OK\r\n;");
+
+    link->owner = nullptr;
+    item.release();
+    EXPECT_TRUE(link->parameters.empty());
+    scene.handleLine("SET title Text gone");
+    EXPECT_EQ(scene.take(), "Param not found.\r\n;");
 }
 
 TEST_F(TextItemTest, APointerHitsACentredTextAroundItsAnchorPoint) {

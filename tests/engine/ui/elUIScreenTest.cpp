@@ -2,6 +2,8 @@
 
 #include "engine/ui/elUIManager.h"
 #include "engine/ui/elUIScreen.h"
+#include "tests/engine/tools/capturedSceneLink.h"
+#include "tests/engine/ui/ownerLink.h"
 #include "tests/engine/ui/uiFixture.h"
 
 namespace {
@@ -161,22 +163,53 @@ TEST_F(ScreenTest, AnItemThatHoldsFocusIsFocusedWhenAddedToAScreenWithoutFocus) 
     EXPECT_TRUE(screen->getRoot()->getChildren().empty());
 }
 
+TEST_F(ScreenTest, AnActivationHeldBackUntilItsRepeatLeavesNoResult) {
+    elSSP<elUIItem> button = item(0, 0, 4);
+    button->buttonMask = 0x4;
+    button->flags = 0x0F;
+    button->flags2 = 0x0A;
+    screen->addItem(button.get());
+    pad.press(0x4);
+    EXPECT_EQ(screen->update(1.0f / 30.0f), 4);
+    EXPECT_EQ(screen->getResult(), 4);
+    EXPECT_EQ(screen->getResultPlayer(), 0);
+    pad.settle();
+    EXPECT_EQ(screen->update(1.0f / 30.0f), -1);
+    EXPECT_EQ(screen->getResult(), -1);
+}
+
+// The tool's changes reach the screen through the link its owner gave it; a screen that goes
+// takes its parameters off the link.
 TEST_F(ScreenTest, TheLinkColoursTheTreeAndSwitchesTheOwnPlacement) {
+    CapturedSceneLink scene;
+    elSSP<OwnerLink<elUIScreen>> link(new OwnerLink<elUIScreen>("menu"));
+    screen = new elUIScreen(view.get(), 5, link.get());
+    link->owner = screen.get();
     elSSP<elUIItem> a = item(0, 0, 1);
     screen->addItem(a.get());
-    screen->colour = elVec4(0, 1, 0, 1);
-    screen->onLinkParamChanged("Colour");
+    EXPECT_TRUE(scene.handleLine("SET menu Colour 0 1 0 1"));
+    EXPECT_EQ(scene.take(), "OK\r\n;");
     EXPECT_EQ(a->colour.x, 0.0f);
+    EXPECT_EQ(a->colour.y, 1.0f);
     screen->ownPlacement = new elUIPlacement();
     elMatrix34 moved;
     moved.rows[3] = elVec3(1, 2, 3);
     screen->setLinkTransform(moved);
     EXPECT_EQ(screen->ownPlacement->transform.rows[3].z, 3.0f);
-    screen->onLinkParamChanged("Render_In_3D");
+    EXPECT_TRUE(scene.handleLine("GET menu Render_In_3D"));
+    EXPECT_EQ(scene.take(), "1\r\n:OK\r\n;");
+    scene.handleLine("SET menu Render_In_3D 1");
     EXPECT_EQ(a->placement.get(), screen->ownPlacement.get());
-    screen->renderIn3D = 0;
-    screen->onLinkParamChanged("Render_In_3D");
+    scene.handleLine("SET menu Render_In_3D 0");
+    EXPECT_EQ(screen->renderIn3D, 0);
     EXPECT_FALSE(a->placement);
+    scene.take();
+
+    link->owner = nullptr;
+    screen = new elUIScreen(view.get(), 5);
+    EXPECT_TRUE(link->parameters.empty());
+    scene.handleLine("SET menu Colour 1 1 1 1");
+    EXPECT_EQ(scene.take(), "Param not found.\r\n;");
 }
 
 }  // namespace
