@@ -7,11 +7,15 @@
 #include "engine/core/elSSP.h"
 #include "engine/scene/elVisual2d.h"
 #include "game/world/gaLevelObject.h"
+#include "game/world/gaOrbitRing.h"
 
 class elScriptValue;
 class gaLevelReader;
 
-// A packet of energy the ship collects and delivers to suns. Free plasma drifts or orbits; near
+// A packet of energy the ship collects and delivers to suns. Free plasma drifts, orbits or rides
+// the ring of the AutoSet that placed it (the ring holds it like an orbit about an empty point,
+// until the ship, a fired packet or a touch takes it off, or a body at the ring's centre catches
+// it: then it orbits that body from every reset on); near
 // the ship it homes in and is collected; further plasma merges into the held packet, whose energy
 // becomes the sum and whose chain lists what it swallowed. Fired plasma flies straight until a
 // sun takes it, it leaves the field or 10 s pass. Lost plasma that may come back waits in a queue
@@ -39,6 +43,15 @@ public:
     void keepInsideField() override;
     void absorbPlasma(gaLevelObject* other) override;
     void setOrbitParent(gaLevelObject* parent) override { orbitParent = parent; }
+    void setRingMember(gaOrbitRingMember* member) override;
+    // Riding its ring counts as orbiting: gravity leaves it alone and the world measures its
+    // velocity from its motion.
+    bool isAttached() const override { return attachedTo != nullptr || ridesRing(); }
+    // Leaving an orbit (or the ring) and being captured both take it off the ring.
+    void detach() override;
+    void attachTo(gaLevelObject* centre) override;
+    // Free, untouched and on the ring of its AutoSet.
+    bool ridesRing() const;
     bool isPlasma() const override { return true; }
     bool isPlanet() const override { return false; }
     bool isStatic() const override { return false; }
@@ -79,11 +92,21 @@ public:
     float firedTime = 0.0f;
     gaLevelObject* orbitParent = nullptr;
     bool respawnable = false;
+    // Its place on the ring of the AutoSet that made it (null otherwise), and whether it still
+    // rides there.
+    gaOrbitRingMember* ringMember = nullptr;
+    bool onRing = false;
     // The energy label in the main view, and the value it was laid out with (-1 for none).
     elSSP<elVisual2d> energyLabel;
     int32_t labelValue = -1;
 
 private:
+    // One step on the ring: the packet stands at its member's place and moves as the ring
+    // turns; a body it runs along there may still catch it.
+    void rideRing();
+    // The ring branch of the reset: around its orbit parent on the ring's circle, or back on the
+    // ring at the place the turning ring has reached.
+    void returnToRing();
     void cancelRespawn();
     void dropLabel();
 };

@@ -160,11 +160,16 @@ protected:
         ASSERT_EQ(level->loadFailed, 0);
         level->enter();
     }
-    // One frame of one substep; a button press lasts one frame.
+    // One frame of one substep; a button press lasts one frame. With a state manager, the
+    // manager's update (its switches, then the current state's update).
     void step(int count = 1) {
         for (int i = 0; i < count; ++i) {
             input().updateTouches();
-            level->update();
+            if (manager != nullptr) {
+                manager->update();
+            } else {
+                level->update();
+            }
             pad().pressed = 0;
             pad().changed = false;
         }
@@ -211,6 +216,7 @@ protected:
     std::unique_ptr<ScreenDevice> screen;
     gaPlayerList* players = nullptr;
     gaStateLevel* level = nullptr;
+    gaStateManager* manager = nullptr;
 };
 
 // The level of the headless win: one station, one sun 10 short of balance, one plasma of 10
