@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/elMath.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelSounds.h"
@@ -227,7 +228,7 @@ void gaObjectPlasma::returnToRing() {
         position = ringMember->startPosition;
         orbitRadius = elVec3::distance(ring.centre, position);
         orbitRate = std::fabs(ring.turnRate);
-        orbitDirection = ring.turnRate > 0.0f ? 1 : (ring.turnRate < 0.0f ? -1 : 0);
+        orbitDirection = static_cast<int32_t>(elMath::sign(ring.turnRate));
         return;
     }
     onRing = true;

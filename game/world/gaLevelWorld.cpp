@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/physics/elPhysWorld.h"
 #include "engine/scene/wsVisual3dContext.h"
@@ -308,7 +309,7 @@ gaOrbitRing* gaLevelWorld::addOrbitRing(const elScriptValue& entry, gaLevelReade
     const float distance = reader.number(entry, "OrbitDistance", 0.0f, 0.0f, gaLevelReader::kLimit);
     const float speed = reader.number(entry, "OrbitSpeed", 0.0f);
     // Items placed on the centre itself have no circle to run along: that ring stands still.
-    const float turnRate = distance > 0.0f ? speed / (distance * 6.2831855f) : 0.0f;
+    const float turnRate = distance > 0.0f ? speed / (distance * 2.0f * elMath::kPi) : 0.0f;
     orbitRings.push_back(std::make_unique<gaOrbitRing>(centre, turnRate));
     return orbitRings.back().get();
 }

@@ -1,11 +1,12 @@
 #include "game/world/gaOrbitRing.h"
 
+#include "engine/core/elMath.h"
 #include "engine/core/elMatrix34.h"
 #include "game/core/gaGame.h"
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kTwoPi = 2.0f * elMath::kPi;
 
 }  // namespace
 
@@ -33,8 +34,6 @@ gaOrbitRingMember* gaOrbitRing::addMember(const elVec3& start) {
 void gaOrbitRing::restart() {
     for (const auto& member : members) member->ringPosition = member->startPosition;
 }
-
-void gaOrbitRing::clear() { members.clear(); }
 
 elVec3 gaOrbitRing::velocityAt(const elVec3& position) const {
     const elVec3 offset = position - centre;

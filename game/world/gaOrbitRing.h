@@ -28,7 +28,6 @@ public:
     gaOrbitRingMember* addMember(const elVec3& start);
     // Every member goes back to its start.
     void restart();
-    void clear();
     // The velocity of a point riding the ring at position.
     elVec3 velocityAt(const elVec3& position) const;
 

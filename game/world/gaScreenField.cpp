@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/core/elMatrix34.h"
 #include "engine/core/elPlane.h"
 #include "engine/graphics/elGraphicsDevice.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = 0.017453292f;
 
 // The global when it is a number, as the level's camera reads it; anything else keeps value.
@@ -36,7 +36,7 @@ bool gaFitFieldToScreen(elScriptContext& context, elVec3& extent) {
     readNumber(context, "CamPitch", pitch);
 
     elCamera& camera = *view->camera;
-    camera.transform = elMatrix34::fromRotationY(kPi);
+    camera.transform = elMatrix34::fromRotationY(elMath::kPi);
     elMatrix34::concatenate(camera.transform, elMatrix34::fromRotationX(pitch * kDegrees));
     camera.transform.translation() = elVec3() - camera.transform.rows[2] * distance;
     elVec3 nearPoint, farPoint;

@@ -27,9 +27,7 @@ TEST_F(BackEndShipTest, TheEndWaitsForExplosionsAndColdWaves) {
         playThroughBackEnd(kWinLevel);
         launchWithPad();
         ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 1; }));
-        pad().triggers[1] = 1.0f;
-        step();
-        pad().triggers[1] = 0.0f;
+        fireWithPad();
         ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }));
         ASSERT_EQ(world().getFinishReason(), gaLevelWorld::kReasonWon);
         gaEffectSpawn playing;

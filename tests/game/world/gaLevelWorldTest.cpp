@@ -3,9 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
-#include "engine/scene/elCamera.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "tests/game/world/worldFixture.h"
@@ -21,18 +19,10 @@ protected:
         }
         WorldTest::TearDown();
     }
-    // A graphics device and the game's views on a 1024 x 768 screen; the main view's camera is
-    // new (a field of view of 60 degrees), as the back end makes it before each level's load.
+    // A graphics device and the game's views on a screen.
     elViewport& useScreen() {
         device = std::make_unique<wsGraphicsDevice>();
-        gaGame::instance()->createViews(false, false);
-        elViewport& view = *gaGame::instance()->getView(0);
-        view.x1 = 1023;
-        view.y1 = 767;
-        view.width = 1024.0f;
-        view.height = 768.0f;
-        view.camera->aspect = 1024.0f / 768.0f;
-        return view;
+        return createViewsOn1024x768();
     }
 
     std::unique_ptr<wsGraphicsDevice> device;
