@@ -13,13 +13,14 @@ class elScriptValue;
 class gaLevelReader;
 
 // A packet of energy the ship collects and delivers to suns. Free plasma drifts, orbits or rides
-// the ring of the AutoSet that placed it (the ring holds it like an orbit about an empty point,
-// until the ship, a fired packet or a touch takes it off, or a body at the ring's centre catches
-// it: then it orbits that body from every reset on); near
-// the ship it homes in and is collected; further plasma merges into the held packet, whose energy
-// becomes the sum and whose chain lists what it swallowed. Fired plasma flies straight until a
-// sun takes it, it leaves the field or 10 s pass. Lost plasma that may come back waits in a queue
-// from which one packet a second returns while the plasma in play holds less than 100 energy.
+// the ring of the AutoSet that placed it: the ring holds it like an orbit about an empty point
+// until the ship's pull, a fired packet, a touch or a black hole takes it off, or a body whose
+// ring it runs along catches it (one at the ring's centre does so at once), which it orbits from
+// every reset on. Near the ship it homes in and is collected; further plasma merges into the held
+// packet, whose energy becomes the sum and whose chain lists what it swallowed. Fired plasma flies
+// straight until a sun takes it, it leaves the field or 10 s pass. Lost plasma that may come back
+// waits in a queue from which one packet a second returns while the plasma in play holds less than
+// 100 energy.
 class gaObjectPlasma : public gaLevelObject {
 public:
     enum State : int32_t { kFree = 0, kHeld = 1, kFired = 2, kAbsorbed = 3 };
