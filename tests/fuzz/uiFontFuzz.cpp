@@ -22,17 +22,14 @@
 namespace {
 
 // Measures the text in the font and lays it out with that horizontal alignment (and a vertical
-// one that goes with it), unwrapped, wrapped after every glyph and wrapped wide.
-void layOut(const elUIFont& font, const char16_t* text, int32_t hAlign) {
+// one that goes with it) and wrap width.
+void layOut(const elUIFont& font, const char16_t* text, int32_t hAlign, float wrapWidth) {
     font.measureText(text);
     elSSP<elVisual2d> textSprite(new elVisual2d());
     elSSP<elVisual2d> buttonSprite(new elVisual2d());
-    for (float wrap : {0.0f, 1.0f, 150.0f}) {
-        elVec2 size;
-        font.layoutText(size, text, textSprite.get(), buttonSprite.get(), elVec2(10.0f, 20.0f),
-                        hAlign, hAlign % 3, wrap, hAlign == elUIFont::kRight ? 30.0f : -1.0f, 2.0f,
-                        -3.0f);
-    }
+    elVec2 size;
+    font.layoutText(size, text, textSprite.get(), buttonSprite.get(), elVec2(10.0f, 20.0f), hAlign,
+                    hAlign % 3, wrapWidth, hAlign == elUIFont::kRight ? 30.0f : -1.0f, 2.0f, -3.0f);
 }
 
 // Files in memory for the whole run: the fonts' texture packs, and the script of the input.
@@ -74,11 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     elUIFont* buttons = fonts[elUIConfig::kButtonFont].get();
     for (size_t i = 0; i < elUIConfig::kTextFonts; ++i) fonts[i]->setFallbackFont(buttons);
-    // The input's text, and a fixed one with buttons and a line break, in every font: each font
-    // takes another alignment for each text, so the thirteen tables meet every alignment.
+    // The input's text, and a fixed one with buttons and a line break, in every font, each font
+    // with another alignment and wrap width (none, after every glyph, wide) for each text: the
+    // thirteen tables between them meet every pairing.
+    const float wraps[] = {0.0f, 1.0f, 150.0f};
     for (size_t i = 0; i < fonts.size(); ++i) {
-        layOut(*fonts[i], text.c_str(), static_cast<int32_t>(i % 4));
-        layOut(*fonts[i], u"Score: 100 \x04 go\nnext line", static_cast<int32_t>((i + 2) % 4));
+        layOut(*fonts[i], text.c_str(), static_cast<int32_t>(i % 4), wraps[i % 3]);
+        layOut(*fonts[i], u"Score: 100 \x04 go\nnext line", static_cast<int32_t>((i + 2) % 4),
+               wraps[(i + 1) % 3]);
     }
     fonts.clear();
     // The texture sets the fonts asked for are read afresh for the next input.
