@@ -1,11 +1,11 @@
 // The UI's fonts from the "config/ui" script: the script run, each of the thirteen font tables
 // made into a font as the UI manager makes it, the text fonts linked to the button font as the
 // game's UI configuration links them, then texts measured and laid out in every font under a text
-// and a button sprite, unwrapped and wrapped narrow and wide. Input parts:
-// the script, and a text of UTF-16 code units (two bytes each, low byte first) laid out beside
-// fixed ones. The fonts' texture packs are made once for the whole run (uiFonts.h); scripts may
-// loop or allocate for ever, so the state has the script target's budgets, also while the tables
-// are read, since reading a field can run the script's metamethods.
+// and a button sprite, unwrapped and wrapped narrow and wide. Input parts: the script, and a text
+// of UTF-16 code units (two bytes each, low byte first) laid out beside a fixed one. The fonts'
+// texture packs are made once for the whole run (uiFonts.h). Scripts may loop or allocate for
+// ever, so the state has the script target's budgets, also while the tables are read, since
+// reading a field can run the script's metamethods.
 #include <string>
 #include <vector>
 
@@ -47,7 +47,8 @@ MemoryFileManager& fontFiles() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzRenderer();
-    static wsGraphicsDevice* device = new wsGraphicsDevice;
+    // The graphics device tells the fonts their textures' sizes and the layout the screen's shape.
+    static wsGraphicsDevice* const device = new wsGraphicsDevice;
     (void)device;
     const std::vector<std::string_view> parts = splitFuzzParts(data, size, 2);
     std::u16string text(parts[1].size() / 2, u'\0');
