@@ -12,7 +12,9 @@ wsZipEntryStream::~wsZipEntryStream() {
 
 bool wsZipEntryStream::open(wsZipChannel* channel, const wsPackEntry& entry,
                             uint64_t dataPosition, uint64_t bytesBefore) {
-    input_.reset(new (std::nothrow) unsigned char[kInputBytes]);
+    // The input never holds more than the entry's compressed bytes.
+    const uint32_t inputBytes = std::clamp<uint32_t>(entry.compressedSize, 1, kInputBytes);
+    input_.reset(new (std::nothrow) unsigned char[inputBytes]);
     if (!input_) return false;
     channel_ = channel;
     dataPosition_ = dataPosition;
