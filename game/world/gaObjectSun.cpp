@@ -246,15 +246,15 @@ void gaObjectSun::lose(int32_t reason) {
 void gaObjectSun::explode() {
     if (energy == 0.0f) energy = 200.0f;
     startEvent(kSuperNova);
+    // Deactivated, the sun is no target any more.
     destroy(false);
     energyState = kEnded;
-    dropShipTarget(false);
     lose(kReasonSunExploded);
 }
 
 void gaObjectSun::deliver(gaLevelObject& plasma) {
     gaLevelWorld::countStatistic(&gaSaveGameChunkStats::plasmaDelivered,
-                                 static_cast<uint32_t>(std::max(plasma.getChainLength(), 0)));
+                                 static_cast<uint32_t>(plasma.getChainLength()));
     if (!plasma.isChainFired()) gaAchievements::instance()->recordEvent(kEventLooseDelivery);
     plasma.setChainState(kPlasmaAbsorbed);
     plasma.queueRespawn();
@@ -306,7 +306,6 @@ void gaObjectSun::absorbPlasma(gaLevelObject* object) {
     if (!balanced && next <= 0.0f) {
         energy = 0.0f;
         energyState = kEnded;
-        dropShipTarget(false);
         lose(kReasonSunDied);
         return;
     }

@@ -176,6 +176,7 @@ TEST_F(LevelRulesTest, StabilisingASunCountsTheSavedSunAndTheDeliveredChainAndEa
     ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }));
     EXPECT_EQ(world().getFinishReason(), gaLevelWorld::kReasonWon);
     EXPECT_EQ(world().suns[0]->energyState, gaObjectSun::kBalanced);
+    EXPECT_EQ(ship().getTargetSun(), nullptr) << "the sun took all the ship had";
     EXPECT_EQ(events(), (std::vector<std::string>{"absorbed", "stabilised"}));
     EXPECT_EQ(stats().sunsSaved, 1u);
     EXPECT_EQ(stats().plasmaDelivered, 2u);

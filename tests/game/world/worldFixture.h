@@ -64,7 +64,7 @@ public:
     void takeWaveDamage(float perSecond) override { damage += perSecond * 1.0f / 30.0f; }
     void countFlareSurvived() override { ++flaresSurvived; }
     void setHitThisStep(bool hit) override { hitThisStep = hit; }
-    void dropTargetSun(const gaLevelObject&, bool) override { ++targetsDropped; }
+    void dropTargetSun(const gaLevelObject&, bool) override {}
     gaLevelObject* getBody() override { return body; }
     void collideWith(gaLevelObject&) override { ++collisions; }
     void addLevelResults() override { ++resultsAdded; }
@@ -85,7 +85,6 @@ public:
     int orbitsLeft = 0;
     int flaresSurvived = 0;
     int collisions = 0;
-    int targetsDropped = 0;
     int resultsAdded = 0;
     int loopSoundStops = 0;
     float damage = 0.0f;
