@@ -25,8 +25,7 @@
 #include "game/presentation/gaPresentation.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaObjectSun.h"
-#include "tests/game/core/gameFixture.h"
-#include "tests/game/core/inputFakes.h"
+#include "tests/game/player/shipFixture.h"
 
 namespace {
 
@@ -147,12 +146,7 @@ protected:
         step();
         ASSERT_EQ(ship().state, gaShip::kLaunching);
     }
-    std::vector<std::string> events() {
-        std::vector<std::string> out;
-        elScriptValue list = gaLevelScriptHost::instance()->getContext()->getGlobal("events");
-        for (int32_t i = 0; i < list.length(); ++i) out.push_back(list.getFieldAt(i).toString());
-        return out;
-    }
+    std::vector<std::string> events() { return levelScriptEvents(); }
 
     FakePad& pad() { return inputs.device.pad; }
     gaShip& ship() { return *gaShip::first(); }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include "engine/scene/wsAnimation.h"
+#include "engine/scene/wsModel.h"
 #include "game/core/gaUtils.h"
 #include "tests/game/player/shipFixture.h"
 #include "tools/elAnimationWriter.h"
@@ -290,6 +292,12 @@ TEST_F(ShipTest, CollectingAndMergingPlasmaSparkles) {
 // face the ship and plays its one-second loop; its ring shows its reach and it throws a shadow
 // away from the one sun. Made with the level's visuals, they go with the station's activity.
 TEST_F(ShipTest, StationsDrawAFixedInnerPartATurningLoopingOuterPartARingAndShadows) {
+    // Models an earlier test of the process asked for under these names are forgotten.
+    auto purge = [] {
+        wsModelCache::instance().purge();
+        wsAnimationCache::instance().purge();
+    };
+    purge();
     useScreen();
     for (const auto& [model, recipeText] :
          {std::pair{gaObjectStation::kOuterModel, "shape station radius 1\nmaterial m\nspin z 1\n"},
@@ -346,4 +354,6 @@ TEST_F(ShipTest, StationsDrawAFixedInnerPartATurningLoopingOuterPartARingAndShad
     for (const elVisual3d* part : shown) {
         EXPECT_EQ(part->visible, 0);
     }
+    level->releaseResources();
+    purge();
 }

@@ -28,6 +28,14 @@
 #include "tests/game/core/inputFakes.h"
 #include "tests/game/core/recordedEffects.h"
 
+// What the level script's hooks wrote to its global list "events", in order.
+inline std::vector<std::string> levelScriptEvents() {
+    std::vector<std::string> out;
+    elScriptValue list = gaLevelScriptHost::instance()->getContext()->getGlobal("events");
+    for (int32_t i = 0; i < list.length(); ++i) out.push_back(list.getFieldAt(i).toString());
+    return out;
+}
+
 // The graphics device with a window that always has the focus: a test screen never asks the
 // game to pause.
 class ScreenDevice : public wsGraphicsDevice {
@@ -157,12 +165,7 @@ protected:
         step();
     }
 
-    std::vector<std::string> events() {
-        std::vector<std::string> out;
-        elScriptValue list = gaLevelScriptHost::instance()->getContext()->getGlobal("events");
-        for (int32_t i = 0; i < list.length(); ++i) out.push_back(list.getFieldAt(i).toString());
-        return out;
-    }
+    std::vector<std::string> events() { return levelScriptEvents(); }
 
     FakePad& pad() { return inputs.device.pad; }
     FakePC& mouse() { return inputs.device.pc; }
