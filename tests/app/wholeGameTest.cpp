@@ -212,7 +212,7 @@ quit
 // mission against the clock: steered through its three plasmas (its sun needs all of them) and
 // firing past the moon that circles the sun. The win earns the Saviour, and the save game
 // written on the way out of the results keeps the sun saved and the three packets of plasma
-// delivered, which the statistics screen shows.
+// delivered, which the statistics screen shows (scrolled with the stick to those rows).
 TEST_F(WholeGame, AWonMissionCountsItsSunAndPlasmaAndEarnsTheSaviour) {
     MemorySaveDevice device;
     gaSaveGameManager& save = *gaSaveGameManager::instance();
@@ -264,6 +264,10 @@ press right               # Statistics
 press a
 wait gaStats
 idle 60
+hold lsdown 26            # down to the rows of plasma and suns
+idle 30
+shot statistics
+idle 10
 quit
 )";
     ASSERT_TRUE(startScript(script));
@@ -271,6 +275,7 @@ quit
     expectStates({"gaStateLevel", "gaAchievementPopup", "gaResultsScreen", "gaStats"});
     EXPECT_EQ(errors().find("Sanitizer"), std::string::npos) << output();
     EXPECT_GT(readFrame(temp.file("frame.saviour")).width, 0u) << output();
+    expectLikeReference("statistics");
 
     // The save game as the game reads it.
     device.files[gaSaveGameManager::kSaveFileName] = readFile(savePath());
