@@ -63,9 +63,9 @@ void gaLevelWorld::registerService() {
     gaWorld::setFactory([]() -> gaWorld* { return new gaLevelWorld; });
 }
 
-void gaLevelWorld::countStatistic(uint32_t gaSaveGameChunkStats::*counter) {
+void gaLevelWorld::countStatistic(uint32_t gaSaveGameChunkStats::*counter, uint32_t amount) {
     gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
-    ++(stats.*counter);
+    stats.*counter += amount;
     stats.dirty = true;
 }
 
@@ -641,10 +641,17 @@ void gaLevelWorld::checkLevelEnd() {
     int32_t reason = 0;
     if (under <= 0.0f && over <= 0.0f) {
         reason = kReasonWon;
-    } else if (!(negative >= over && positive >= under)) {
+    } else if (!(negative >= over && positive >= under) && !isShipDown()) {
         reason = kReasonOutOfEnergy;
     }
     if (reason != 0) finishLevel(reason);
+}
+
+bool gaLevelWorld::isShipDown() {
+    // The plasma a dying ship held is gone with it, but its death is resolved first: the level
+    // script may bring the ship back, or the death itself ends the level.
+    const gaWorldShip* ship = gaWorldShip::get();
+    return ship != nullptr && (ship->isExploding() || ship->isOut());
 }
 
 void gaLevelWorld::collide() {

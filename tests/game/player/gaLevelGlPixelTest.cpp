@@ -31,14 +31,18 @@ constexpr uint32_t kHeight = 320;
 // Each model kind in a colour of its own, so a pixel tells which model covers it.
 struct ModelKind {
     const char* folder;
+    const char* name;
     const char* recipe;
     uint8_t r, g, b;
 };
 const ModelKind kModels[] = {
-    {"sphere", "shape sphere radius 1 segments 32 rings 16\nmaterial sphere texture surface\n", 40,
-     220, 40},
-    {"ship", "shape ship length 1\nmaterial hull texture surface\n", 230, 40, 40},
-    {"station", "shape station radius 1\nmaterial station texture surface\n", 40, 40, 230},
+    {"sphere", "sphere",
+     "shape sphere radius 1 segments 32 rings 16\nmaterial sphere texture surface\n", 40, 220, 40},
+    {"ship", "ship", "shape ship length 1\nmaterial hull texture surface\n", 230, 40, 40},
+    {"be/spacestation", "spacestation",
+     "shape station radius 1\nmaterial station texture surface\n", 40, 40, 230},
+    {"be/spacestation", "spacestationinr",
+     "shape sphere radius 0.3 segments 8 rings 4\nmaterial core texture surface\n", 40, 40, 230},
 };
 
 elPicture flat(uint8_t r, uint8_t g, uint8_t b) {
@@ -84,11 +88,11 @@ protected:
         for (const ModelKind& kind : kModels) {
             elModelRecipe recipe;
             std::string error;
-            ASSERT_TRUE(elParseModelRecipe(kind.recipe, kind.folder, recipe, error)) << error;
+            ASSERT_TRUE(elParseModelRecipe(kind.recipe, kind.name, recipe, error)) << error;
             const std::string bytes = elWriteModel(recipe.model, error);
             ASSERT_FALSE(bytes.empty()) << error;
             const std::string folder = std::string("graphics/") + kind.folder;
-            files.add(folder + "/" + kind.folder + ".bdae", bytes);
+            files.add(folder + "/" + kind.name + ".bdae", bytes);
             elTexturePackWriter pack;
             pack.addPicture("surface", flat(kind.r, kind.g, kind.b), false);
             files.add(folder + "/textures/batchTextures.brres", pack.write());

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,38 +26,15 @@
 #include "game/world/gaObjectSun.h"
 #include "tests/game/core/gameFixture.h"
 #include "tests/game/core/inputFakes.h"
+#include "tests/game/core/recordedEffects.h"
 
-// An effects service that shows nothing and remembers every effect started, and how many of
-// each kind still play.
-class RecordedEffects : public gaVisualEffectManager {
-public:
-    void update() override {}
-    void stopAll() override { active.clear(); }
-    elSSP<elVisual3d> spawn(const gaEffectSpawn& request) override {
-        started.push_back(request);
-        ++active[request.kind];
-        return elSSP<elVisual3d>(new elVisual3d());
-    }
-    void stop(int32_t kind, bool all) override {
-        if (active[kind] > 0) active[kind] = all ? 0 : active[kind] - 1;
-    }
-    bool isKindActive(int32_t kind) const override {
-        auto found = active.find(kind);
-        return found != active.end() && found->second > 0;
-    }
-    void forget(const gaEffectAnchor*) override {}
-
-    // The last effect of the kind started; null when none was.
-    const gaEffectSpawn* last(int32_t kind) const {
-        for (auto it = started.rbegin(); it != started.rend(); ++it) {
-            if (it->kind == kind) return &*it;
-        }
-        return nullptr;
-    }
-
-    std::vector<gaEffectSpawn> started;
-    std::map<int32_t, int32_t> active;
-};
+// What the level script's hooks wrote to its global list "events", in order.
+inline std::vector<std::string> levelScriptEvents() {
+    std::vector<std::string> out;
+    elScriptValue list = gaLevelScriptHost::instance()->getContext()->getGlobal("events");
+    for (int32_t i = 0; i < list.length(); ++i) out.push_back(list.getFieldAt(i).toString());
+    return out;
+}
 
 // The graphics device with a window that always has the focus: a test screen never asks the
 // game to pause.
@@ -194,12 +170,7 @@ protected:
         step();
     }
 
-    std::vector<std::string> events() {
-        std::vector<std::string> out;
-        elScriptValue list = gaLevelScriptHost::instance()->getContext()->getGlobal("events");
-        for (int32_t i = 0; i < list.length(); ++i) out.push_back(list.getFieldAt(i).toString());
-        return out;
-    }
+    std::vector<std::string> events() { return levelScriptEvents(); }
 
     FakePad& pad() { return inputs.device.pad; }
     FakePC& mouse() { return inputs.device.pc; }
