@@ -113,12 +113,13 @@ uniform vec4 g_repositionParams;
     if (kind == kPrimitiveSceneSoft) s += sampler(2, "depthTexture");
     if (kind == kPrimitiveSceneDistort) s += sampler(3, "captureTexture");
     if (kind == kPrimitiveShadowed)
-        s += "uniform vec4 shadowColor;\n" + sampler(15, "shadowTexture");
+        s += "uniform vec4 shadowColor;\n" + sampler(15, "shadowTexture") + kShadowMapLight;
     s += "void main() {\n    vec2 screen = vClip.xy / vClip.w * vec2(0.5, -0.5) + 0.5;\n";
     s += kind == kPrimitiveColour ? "    vec4 c = vColour;\n"
                                   : "    vec4 c = texture(baseTexture, vUv) * vColour;\n";
     if (kind == kPrimitiveShadowed)
-        s += "    c.rgb *= mix(shadowColor.rgb, vec3(1.0), texture(shadowTexture, vShadow).r);\n";
+        s += "    c.rgb *= mix(shadowColor.rgb, vec3(1.0), shadowMapLight(texture(shadowTexture, "
+             "vShadow)));\n";
     if (kind == kPrimitiveSoft || kind == kPrimitiveSceneSoft) {
         s += "    float scene = viewDepth(matInvProj, screen, texture(depthTexture, screen).r);\n"
              "    float here = viewDepth(matInvProj, screen, gl_FragCoord.z);\n"
@@ -270,12 +271,14 @@ std::string postPixel(Post kind) {
                          .c_str());
             break;
         case kPostToneFeedback:
-            s += sampler(0, "luminanceTexture") + sampler(1, "adaptedTexture");
-            body("uniform vec4 g_tonemapFeedback;\n",
-                 R"(    float rate = g_tonemapFeedback.x > 0.0 ? g_tonemapFeedback.x : 0.05;
+            // Drawn blended over the adapted luminance it updates: the rate as alpha moves the
+            // target that far towards the luminance measured now.
+            s += sampler(0, "luminanceTexture");
+            body(
+                "uniform vec4 g_tonemapFeedback;\n",
+                R"(    float rate = g_tonemapFeedback.x > 0.0 ? min(g_tonemapFeedback.x, 1.0) : 0.05;
     float now = texture(luminanceTexture, vec2(0.5)).r;
-    float before = texture(adaptedTexture, vec2(0.5)).r;
-    pfColor0 = vec4(vec3(mix(before, now, rate)), 1.0);
+    pfColor0 = vec4(vec3(now), rate);
 )");
             break;
         case kPostLuminance:
