@@ -151,6 +151,8 @@ public:
     size_t captureCount() const { return captures_.size(); }
     pfTexture* colourLookup() const { return colourLookup_; }
     pfTexture* luminanceLevel(uint32_t level) const { return luminance_[level]; }
+    // The 8 x 8 running blend of the measured luminance.
+    pfTexture* adaptedLuminance() const { return adaptedLuminance_; }
     // The first textures of the effect texture sets; null while a set is missing or its
     // texture is not made yet.
     pfBaseTexture* postEffectTexture() const { return postEffectTexture_.texture(); }

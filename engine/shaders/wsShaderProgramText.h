@@ -112,7 +112,6 @@ enum Post {
     kPostRadialToLight,
     kPostCompositeToned,
     kPostComposite,
-    kPostGodRayBlur,
     kPostToneFeedback,
     kPostLuminance,
     kPostMotionBlur,
@@ -130,7 +129,7 @@ enum Post {
     kPostPointLight,
     kPostSpotLight,
     kPostRadialBlur,
-    kPostRadialBlurMasked,
+    kPostRadialBlurWarped,
 };
 // Full-screen quads: position already projected by "matWorldViewProj", one coordinate set.
 std::string screenVertex();

@@ -57,8 +57,8 @@ struct Table {
         screen(18, postPixel(kPostRadialToLight));
         screen(19, postPixel(kPostCompositeToned));
         screen(20, postPixel(kPostComposite));
-        screen(21, postPixel(kPostGodRayBlur));
-        screen(22, postPixel(kPostGodRayBlur));
+        screen(21, postPixel(kPostRadialBlur));
+        screen(22, postPixel(kPostRadialBlur));
         screen(23, postPixel(kPostToneFeedback));
         screen(24, postPixel(kPostLuminance));
         screen(25, postPixel(kPostMotionBlur));
@@ -76,7 +76,7 @@ struct Table {
         slots[39] = {lightVolumeVertex(), postPixel(kPostPointLight)};
         slots[40] = {lightVolumeVertex(), postPixel(kPostSpotLight)};
         screen(41, postPixel(kPostRadialBlur));
-        screen(42, postPixel(kPostRadialBlurMasked));
+        screen(42, postPixel(kPostRadialBlurWarped));
         slots[153] = {fxaaVertex(), fxaaPixel()};
         slots[89] = {rearViewVertex(), rearViewPixel(true)};
         slots[90] = {rearViewVertex(), rearViewPixel(false)};

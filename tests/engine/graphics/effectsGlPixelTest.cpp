@@ -2,8 +2,8 @@
 // own frame and its effect managers, and checked pixel by pixel: a particle sprite, a decal
 // projected onto collision geometry, a model's shadow on its receiver, the layers of a shadow
 // map, built geometry in its proxy's shadow, the layer chain, ambient occlusion, lens flares
-// and scene-colour flares, and a light volume. With KESTAVO_SCREENSHOTS
-// set to a folder, each frame is also written there.
+// and scene-colour flares, a light volume, and added geometry without fog. With
+// KESTAVO_SCREENSHOTS set to a folder, each frame is also written there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,81 +13,16 @@
 #include <vector>
 
 #include "engine/graphics/wsViewportRenderData.h"
-#include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
 #include "engine/scene/elVisualCustom.h"
 #include "engine/scene/elVisualDecal.h"
 #include "engine/scene/elVisualFlare.h"
 #include "engine/scene/elVisualLight.h"
-#include "engine/scene/elVisualParticles.h"
 #include "engine/scene/wsCustomContextBase.h"
-#include "engine/scene/wsDecalLists.h"
-#include "engine/scene/wsEffectShaderSources.h"
-#include "engine/scene/wsPostFxManager.h"
-#include "engine/scene/wsShadowManager.h"
 #include "engine/shaders/wsShaderManager.h"
-#include "tests/engine/graphics/glScene.h"
+#include "tests/engine/graphics/effectsFixture.h"
 #include "tools/elCollisionModelWriter.h"
 #include "tools/elMeshGenerator.h"
-#include "tools/elPicture.h"
-#include "tools/elTexturePackWriter.h"
-
-namespace {
-
-// The scene fixture with the effect managers the renderer's start-up makes, and the shader
-// classes reading their maps and targets.
-struct EffectsGl : GlScene {
-    void SetUp() override {
-        GlScene::SetUp();
-        wsShadowManager::create();
-        wsDecalLists::create();
-        wsPostFxManager::create();
-        wsShaderSources::set(&sources);
-    }
-    void TearDown() override {
-        viewport.release();
-        wsShaderSources::set(nullptr);
-        wsPostFxManager::destroy();
-        wsDecalLists::destroy();
-        wsShadowManager::destroy();
-        collision.clear();
-        GlScene::TearDown();
-    }
-    // A texture pack "graphics/<set>/batchTextures.brres" of one picture.
-    void addPack(const std::string& set, const char* name, const elPicture& picture) {
-        elTexturePackWriter pack;
-        pack.addPicture(name, picture, false);
-        files.add("graphics/" + set + "/batchTextures.brres", pack.write());
-    }
-
-    // One orange particle half a unit wide at the origin, 5 units in front of the camera.
-    elSSP<elVisualParticles> addSpark() {
-        addPack("fx", "spark", flat(4, 4, 255, 255, 255));
-        elSSP<elParticleSystem> system(new elParticleSystem());
-        system->particles.resize(1);
-        system->setAlive(0, true);
-        elParticle& p = system->particles[0];
-        p.size = 0.5f;
-        p.colour[0] = 1.0f, p.colour[1] = 0.5f, p.colour[2] = 0.0f, p.colour[3] = 1.0f;
-        elSSP<elVisualParticles> visual(new elVisualParticles());
-        visual->system = system;
-        visual->texturePack = elModelResource("fx");
-        viewport->addVisual(visual.get());
-        return visual;
-    }
-    // The level set-up's post-processing targets for the 480 x 320 frame.
-    void setUpLevelTargets() {
-        wsPostFxManager* postFx = wsPostFxManager::get();
-        postFx->targetWidth = kWidth;
-        postFx->targetHeight = kHeight;
-        postFx->init(kWidth, kHeight, 0, false, 0, nullptr, 0);
-    }
-
-    wsEffectShaderSources sources;
-    wsCollisionDevice3d collision;
-};
-
-}  // namespace
 
 TEST_F(EffectsGl, AParticleIsASpriteOfItsColourFacingTheCamera) {
     elSSP<elVisualParticles> visual = addSpark();
