@@ -309,3 +309,84 @@ TEST_F(GlSurfaces, ALayeredSurfaceWithGlowAddsItsGlowLayer) {
         clear();
     }
 }
+
+// A specular-mapped surface adds the light's highlight where its map is white: a light from
+// the eye (ambient 0.1, diffuse 0.3, specular (0.5, 0.25, 0)) straight onto it.
+TEST_F(GlSurfaces, ASpecularMappedSurfaceShinesOnlyWhereItsMapDoes) {
+    addTextures("shine", {{"base", kWhite}, {"shiny", kWhite}, {"dull", kBlack}});
+    viewport->setLight(0, elVec3(0, 0, 1), elVec4(0.1f, 0.1f, 0.1f, 1), elVec4(0.3f, 0.3f, 0.3f, 1),
+                       elVec4(0.5f, 0.25f, 0, 1));
+    struct Case {
+        const char* map;
+        Expect colour;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"shiny", {0.9f, 0.65f, 0.4f}}, Case{"dull", {0.4f, 0.4f, 0.4f}}}) {
+        // Type 11: "SpecularMapLitOpaque".
+        show("shine/square" + std::to_string(n++),
+             square(11, {"base", c.map}, elVec3(0, 0, -1), false));
+        expectMiddle(c.map, c.colour);
+        clear();
+    }
+}
+
+// The paint shader draws the paint texture its variant names in the visual's block, from the
+// shared paint pack (no material names it: the square's primitive is given its id).
+TEST_F(GlSurfaces, ThePaintShaderDrawsThePaintItsVariantNames) {
+    elTexturePackWriter paints;
+    paints.addPicture("cherry", flat(4, 4, 200, 20, 40), false);
+    paints.addPicture("sky", flat(4, 4, 30, 90, 220), false);
+    files.add("graphics/paint/batchTextures.brres", paints.write());
+    addTextures("painted", {{"body", kWhite}});
+    struct Case {
+        uint32_t id;  // 132 + variant
+        uint32_t variant;
+        Expect colour;
+    };
+    for (const Case& c : {Case{132, 0, {200 / 255.0f, 20 / 255.0f, 40 / 255.0f}},
+                          Case{134, 2, {30 / 255.0f, 90 / 255.0f, 220 / 255.0f}}}) {
+        const std::string name = "painted/variant" + std::to_string(c.variant);
+        addModel(name, square(0, {"body"}, elVec3(0, 0, -1), false));
+        wsModelHandle model(elModelResource(name.c_str()), false);
+        ASSERT_TRUE(model.isLoaded());
+        model->primitives[0].shaderId = int32_t(c.id);
+        wsShader* paint = wsShaderManager::get()->tableEntry(0, c.id);
+        ASSERT_EQ(std::u16string(paint->name()), u"CarPaint");
+        paint->classify(model->materials[0]);
+        elSSP<elVisual3d> visual = addVisual(name.c_str(), elVec3(0, 0, 0));
+        visual->shader = new elVisualShader();
+        visual->shader->paintTextureNames[0] = "cherry";
+        visual->shader->paintTextureNames[2] = "SKY";
+        expectMiddle("paint", c.colour);
+        clear();
+    }
+}
+
+// A wheel's blur disc takes its block's blur amount of that wheel as opacity and the metal
+// colour blended half way (red to blue), lit straight on: half red and half blue.
+TEST_F(GlSurfaces, AWheelBlurTakesItsWheelsBlurAndTheMetalColour) {
+    addTextures("wheel", {{"disc", kWhite}});
+    viewport->setLight(0, elVec3(0, 0, 1), elVec4(0, 0, 0, 1), elVec4(1, 1, 1, 1),
+                       elVec4(0, 0, 0, 1));
+    struct Case {
+        const char* name;  // the material name picks front (147) or rear (148)
+        uint8_t front, rear;
+        Expect colour;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"wheelblurFront", 255, 0, {0.5f, 0, 0.5f}},
+                          Case{"wheelblurRear", 255, 0, {0, 0, 0}}}) {
+        elModelDesc model = square(0, {"disc"}, elVec3(0, 0, -1), false);
+        model.materials[0].name = c.name;
+        elSSP<elVisual3d> visual = show("wheel/disc" + std::to_string(n++), model);
+        elVisualShader& block = *visual->shader;
+        block.wheelBlur[0] = c.front;
+        block.wheelBlur[1] = c.rear;
+        block.metalColour = 1;
+        block.metalColourA = elVec4(1, 0, 0, 1);
+        block.metalColourB = elVec4(0, 0, 1, 1);
+        block.metalBlend = 0.5f;
+        expectMiddle(c.name, c.colour);
+        clear();
+    }
+}
