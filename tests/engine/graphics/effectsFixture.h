@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/wsViewportRenderData.h"
 #include "engine/physics/wsCollisionDevice3d.h"
 #include "engine/scene/elParticleSystem.h"
 #include "engine/scene/elVisualParticles.h"
@@ -71,19 +72,16 @@ struct EffectsGl : GlScene {
         postFx->init(kWidth, kHeight, 0, false, 0, nullptr, 0);
     }
 
-    // Level 0 of a render-target texture: row-major 0xAARRGGBB pixels, the top row first.
-    std::vector<uint32_t> readTexture(pfTexture* texture, uint32_t& width, uint32_t& height) {
-        std::vector<uint32_t> pixels;
-        pfSurface* level = nullptr;
-        if (!texture || texture->getSurfaceLevel(0, &level) != pfResults::ok) return pixels;
-        const pfSurfaceDesc desc = level->desc();
+    // A render target's pixels (0xAARRGGBB, row-major, the top row first) and its size.
+    std::vector<uint32_t> readSurface(pfSurface* surface, uint32_t& width, uint32_t& height) {
+        const pfSurfaceDesc desc = surface->desc();
         width = desc.width, height = desc.height;
+        std::vector<uint32_t> pixels(size_t(width) * height);
         pfSurface* copy = nullptr;
         EXPECT_EQ(renderer.device->createOffscreenPlainSurface(width, height, desc.format,
                                                                pfPool::systemMem, &copy),
                   pfResults::ok);
-        EXPECT_EQ(renderer.device->getRenderTargetData(level, copy), pfResults::ok);
-        pixels.resize(size_t(width) * height);
+        EXPECT_EQ(renderer.device->getRenderTargetData(surface, copy), pfResults::ok);
         pfLockedRect locked;
         if (copy->lockRect(locked, nullptr, pfLock::readOnly) == pfResults::ok) {
             for (uint32_t y = 0; y < height; ++y)
@@ -93,8 +91,32 @@ struct EffectsGl : GlScene {
             copy->unlockRect();
         }
         copy->release();
+        return pixels;
+    }
+    // Level 0 of a render-target texture, the same way; empty without the texture.
+    std::vector<uint32_t> readTexture(pfTexture* texture, uint32_t& width, uint32_t& height) {
+        pfSurface* level = nullptr;
+        if (!texture || texture->getSurfaceLevel(0, &level) != pfResults::ok) return {};
+        std::vector<uint32_t> pixels = readSurface(level, width, height);
         level->release();
         return pixels;
+    }
+    // The pixel of a frame where a world point lands through a view's matrices.
+    static Rgb pixelOf(const std::vector<uint32_t>& pixels, const wsViewportRenderData& view,
+                       const elVec3& p) {
+        const pfVector3 point{p.x, p.y, p.z};
+        pfVector4 clip;
+        pfVec3Transform(&clip, &point, &view.viewProjection);
+        const size_t x = size_t((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        const size_t y = size_t((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+        return rgbOf(pixels[y * kWidth + x]);
+    }
+    // A white ball of radius 0.5, the model "blocker/blocker".
+    void addBlocker() {
+        elTexturePackWriter pack;
+        pack.addPicture("white", flat(4, 4, 255, 255, 255), false);
+        files.add("graphics/blocker/textures/batchTextures.brres", pack.write());
+        addModel("blocker/blocker", sphereModel(0.5f, "white"));
     }
 
     wsEffectShaderSources sources;

@@ -405,14 +405,6 @@ TEST_F(EffectsGl, EachShadowLayerFallsAlongItsOwnLightAndTheGroundLayerStraightD
     view.width = float(kWidth), view.height = float(kHeight);
     view.right = float(kWidth - 1), view.bottom = float(kHeight - 1);
     renderer.computeViewportMatrices(view);
-    const auto pixel = [&view](const std::vector<uint32_t>& pixels, const elVec3& p) {
-        const pfVector3 point{p.x, p.y, p.z};
-        pfVector4 clip;
-        pfVec3Transform(&clip, &point, &view.viewProjection);
-        const int x = int((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
-        const int y = int((0.5f - clip.y / clip.w * 0.5f) * kHeight);
-        return rgbOf(pixels[size_t(y) * kWidth + size_t(x)]);
-    };
 
     pfDevice* gl = renderer.device;
     pfSurface* target = nullptr;
@@ -443,28 +435,16 @@ TEST_F(EffectsGl, EachShadowLayerFallsAlongItsOwnLightAndTheGroundLayerStraightD
         gl->clear(0, nullptr, pfClearFlag::target | pfClearFlag::zBuffer | pfClearFlag::stencil,
                   0xFFFFFFFF, 1.0f, c.stencil);
         shadows->renderShadowMaps(casters, 0);
-        gl->setViewport(whole);
         shadows->drawShadows(0, casters, view);
         gl->endScene();
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-        pfSurface* copy = nullptr;
-        ASSERT_EQ(gl->createOffscreenPlainSurface(kWidth, kHeight, pfFormat::a8r8g8b8,
-                                                  pfPool::systemMem, &copy),
-                  pfResults::ok);
-        ASSERT_EQ(gl->getRenderTargetData(target, copy), pfResults::ok);
-        pfLockedRect locked;
-        ASSERT_EQ(copy->lockRect(locked, nullptr, pfLock::readOnly), pfResults::ok);
-        for (uint32_t y = 0; y < kHeight; ++y)
-            std::memcpy(&pixels[size_t(y) * kWidth],
-                        static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch, kWidth * 4);
-        copy->unlockRect();
-        copy->release();
+        uint32_t width = 0, height = 0;
+        const std::vector<uint32_t> pixels = readSurface(target, width, height);
         for (const elVec3& at : c.shadowed) {
-            const Rgb shade = pixel(pixels, at);
+            const Rgb shade = pixelOf(pixels, view, at);
             EXPECT_LT(shade.r, 64) << at.x << " " << at.z << ": " << shade.r;
         }
         for (const elVec3& at : c.clear) {
-            const Rgb floorColour = pixel(pixels, at);
+            const Rgb floorColour = pixelOf(pixels, view, at);
             EXPECT_TRUE(near(floorColour, 255, 255, 255, 0))
                 << at.x << " " << at.z << ": " << floorColour.r << " " << floorColour.g;
         }
@@ -478,13 +458,8 @@ TEST_F(EffectsGl, EachShadowLayerFallsAlongItsOwnLightAndTheGroundLayerStraightD
 // here) and leaves it elsewhere.
 TEST_F(EffectsGl, BuiltGeometryLiesInTheShadowItsProxyCasts) {
     addPack("ground", "white", flat(4, 4, 255, 255, 255));
-    files.add("graphics/blocker/textures/batchTextures.brres", [] {
-        elTexturePackWriter pack;
-        pack.addPicture("white", flat(4, 4, 255, 255, 255), false);
-        return pack.write();
-    }());
     // The shadow model: a ball of radius 0.5 at the origin, one unit above the geometry.
-    addModel("blocker/blocker", sphereModel(0.5f, "white"));
+    addBlocker();
     elSSP<elVisualCustom> geometry(new elVisualCustom());
     geometry->texturePack = elModelResource("ground");
     for (const elVec3& p :
@@ -514,17 +489,10 @@ TEST_F(EffectsGl, BuiltGeometryLiesInTheShadowItsProxyCasts) {
     view.nearPlane = 1.0f;
     view.farPlane = 100.0f;
     renderer.computeViewportMatrices(view);
-    const auto at = [&](const elVec3& p) {
-        const pfVector3 point{p.x, p.y, p.z};
-        pfVector4 clip;
-        pfVec3Transform(&clip, &point, &view.viewProjection);
-        return rgbOf(pixels[size_t((0.5f - clip.y / clip.w * 0.5f) * kHeight) * kWidth +
-                            size_t((clip.x / clip.w * 0.5f + 0.5f) * kWidth)]);
-    };
-    const Rgb under = at(elVec3(0, -1, 0));
+    const Rgb under = pixelOf(pixels, view, elVec3(0, -1, 0));
     EXPECT_TRUE(near(under, 0, 0, 0, 8)) << under.r << " " << under.g << " " << under.b;
     for (const elVec3& p : {elVec3(0, -1, 1.2f), elVec3(1.2f, -1, 0)}) {
-        const Rgb lit = at(p);
+        const Rgb lit = pixelOf(pixels, view, p);
         EXPECT_TRUE(near(lit, 0xC0, 0x80, 0x40, 3)) << p.x << " " << p.z << ": " << lit.r;
     }
     viewport->removeVisual(geometry.get());
@@ -534,12 +502,7 @@ TEST_F(EffectsGl, BuiltGeometryLiesInTheShadowItsProxyCasts) {
 // the fog back to the geometry drawn after it.
 TEST_F(EffectsGl, AddedGeometryDrawsWithoutFogAndGivesItBack) {
     addPack("ground", "white", flat(4, 4, 255, 255, 255));
-    files.add("graphics/blocker/textures/batchTextures.brres", [] {
-        elTexturePackWriter pack;
-        pack.addPicture("white", flat(4, 4, 255, 255, 255), false);
-        return pack.write();
-    }());
-    addModel("blocker/blocker", sphereModel(0.5f, "white"));
+    addBlocker();
     // Two blue squares facing the camera, the plain one nearer (so drawn after), each with a
     // shadow model whose map lies far away.
     const auto square = [&](float x, float z, uint8_t additive) {
