@@ -25,6 +25,8 @@ public:
     virtual void reset() = 0;
     // A sun starts a wave of that kind (0 flare, 1 nova, 2 super-nova); others ignore it.
     virtual void triggerFlare(int32_t kind) = 0;
+    // A sun drops the shock waves it has running; others have none.
+    virtual void clearWaves() {}
     virtual float getRadius() const = 0;
     virtual elVec3 getPosition() const = 0;
     // Active plasma that nobody holds: what "absorbAllPlasma" collects.

@@ -50,7 +50,7 @@ public:
 
     // Starts an event of the kind (flare, nova or super-nova) with its shock wave.
     void startEvent(int32_t kind);
-    void clearWaves() { waves.clear(); }
+    void clearWaves() override { waves.clear(); }
     // Steps every wave and drops the finished ones.
     void updateWaves();
     bool hasLiveWave() const;

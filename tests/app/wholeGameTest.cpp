@@ -149,8 +149,7 @@ press a                   # the next level
 wait gaLoadingScreen
 wait gaStateLevel
 idle 150
-press start
-wait gaPauseMenu
+until gaPauseMenu start   # no pause while the intro banner shows
 idle 30
 press left
 press left                # the options

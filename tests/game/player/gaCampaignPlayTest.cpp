@@ -69,7 +69,7 @@ protected:
         gaCurrentLevel::instance()->levelIndex = index;
         level->loadResources();
         ASSERT_EQ(level->loadFailed, 0) << script;
-        level->enter();
+        start();
         step();
         callScriptFunction(*gaLevelScriptHost::instance(), "levelStarted", nullptr, nullptr);
     }
@@ -330,7 +330,7 @@ TEST_F(CampaignPlayTest, ALevelWithoutItsScriptFails) {
     gaCurrentLevel::instance()->levelIndex = 1;
     level->loadResources();
     EXPECT_EQ(level->loadFailed, 1);
-    level->enter();
+    start();
     step();
     EXPECT_EQ(world().endState, 1);
     EXPECT_EQ(world().getFinishReason(), gaStateLevel::kFinishFailed);

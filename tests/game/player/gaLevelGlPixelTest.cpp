@@ -83,7 +83,8 @@ protected:
         if (HasFatalFailure()) return;
         // The renderer's start-up makes the manager that draws the layer fades.
         wsPostFxManager::create();
-        device = std::make_unique<wsGraphicsDevice>();
+        // A window with the focus: one without asks for the pause menu every step.
+        device = std::make_unique<ScreenDevice>();
         device->setClearColour(elVec4(0.0f, 0.0f, 0.0f, 1.0f), 0);
         gaGame::instance()->createViews(false, false);
         fader = std::make_unique<elLayerFader>();
@@ -211,10 +212,6 @@ TEST_F(LevelGlTest, TheLevelFadesInWithItsSunPlanetStationPlasmaAndShipWhereTheC
 TEST_F(LevelGlTest, TheLaunchGuideShowsTheWayTheShipWillLaunch) {
     addLaunchGuide();
     if (HasFatalFailure()) return;
-    // A window with the focus: one without asks for a pause every step, which hides the guide.
-    device.reset();
-    device = std::make_unique<ScreenDevice>();
-    device->setClearColour(elVec4(0.0f, 0.0f, 0.0f, 1.0f), 0);
     play(kLevel);
     input().padMode = 1;
     const gaLevelObject& home = object("Home");

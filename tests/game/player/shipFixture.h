@@ -12,10 +12,15 @@
 #include "engine/scene/elVisual3d.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
+#include "game/core/gaBEManager.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaStateLevel.h"
+#include "game/core/gaTimeScaleBlend.h"
+#include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaProgression.h"
+#include "game/frontend/gaSaveGameManager.h"
 #include "game/player/gaAsteroidBelt.h"
 #include "game/player/gaObjectPlasma.h"
 #include "game/player/gaObjectStation.h"
@@ -43,8 +48,30 @@ public:
     bool isWindowForeground() override { return true; }
 };
 
+// A record that the game makes on first use and keeps for the run (the current level, the save
+// game, the campaign, the achievements). One that did not exist when the fixture was made goes
+// with the fixture: a later fixture that stands in a record of its own (CampaignRecords) would
+// otherwise hide it for good, with nothing left to hold it.
+template <class Record>
+class FirstUseRecord {
+public:
+    FirstUseRecord() = default;
+    FirstUseRecord(const FirstUseRecord&) = delete;
+    FirstUseRecord& operator=(const FirstUseRecord&) = delete;
+    ~FirstUseRecord() {
+        if (!existed_) delete Record::getInstance();
+    }
+
+private:
+    const bool existed_ = Record::getInstance() != nullptr;
+};
+
 // A level played through the real in-level state, level world, ship and input mapping: a real
-// Lua host runs the level script, the pad and mouse are scripted, every step is 1/30 s.
+// Lua host runs the level script, the pad and mouse are scripted, every step is 1/30 s. The
+// back end is the game's own, with the in-level menus registered, and every step is its update:
+// the ship's requests for the pause menu or the tutorial-failed screen switch states as in the
+// game. The level's HUD and tutorial messages are left out (they have tests of their own), so
+// that these tests see what the ship and the world do.
 class ShipTest : public GameTest {
 protected:
     // The level script's hooks write what happened into the global "events", in order.
@@ -71,9 +98,18 @@ protected:
         gaWorld::ensure();
         input().reset();
         players = new gaPlayerList();
+        back = gaBEManager::ensure();
+        gaStateManager::resetSwitching();
+        gaStateManager::setActive(back);
+        // A pause left open when a test ended holds the time-scale blends.
+        gaTimeScaleBlend::instance() = gaTimeScaleBlend();
         level = gaStateLevel::ensure();
     }
     void TearDown() override {
+        // Whatever shows over the level lets go of what it built, as the game's end does.
+        if (gaState* shown = gaStateManager::currentState(); shown != nullptr && shown != level)
+            shown->exit();
+        gaStateManager::resetSwitching();
         level->releaseResources();
         if (effects && gaVisualEffectManager::get() == effects.get()) {
             gaVisualEffectManager::set(nullptr);
@@ -128,22 +164,31 @@ protected:
         addScript("levels/cma/level", std::string(kRecorder) + script);
         level->loadResources();
         ASSERT_EQ(level->loadFailed, 0);
-        level->enter();
+        start();
     }
-    // One frame of one substep; a button press lasts one frame. With a state manager, the
-    // manager's update (its switches, then the current state's update).
+    // Hands the loaded level to the back end, as the loading screen does, and enters it as the
+    // back end's next update does; that update's substep of the level is the first step().
+    void start() {
+        back->setState(level);
+        gaStateManager::switchStates();
+    }
+    // One frame of one substep; a button press lasts one frame.
     void step(int count = 1) {
         for (int i = 0; i < count; ++i) {
             input().updateTouches();
-            if (manager != nullptr) {
-                manager->update();
-            } else {
-                level->update();
-            }
+            back->update();
             pad().pressed = 0;
             pad().changed = false;
         }
     }
+    // Leaves the pause menu by the pad's Start, as a player resumes, and steps back into the
+    // level.
+    void resume() {
+        pressPad(gaInputManager::kPadStart);
+        step(2);
+    }
+    // The state the back end shows.
+    static const gaState* shownState() { return gaStateManager::currentState(); }
     // Steps until the condition holds; false when it never did within the limit.
     template <class Condition>
     bool stepUntil(Condition condition, int limit = 900) {
@@ -182,12 +227,17 @@ protected:
     gaObjectPlasma& plasma(const char* name) { return static_cast<gaObjectPlasma&>(object(name)); }
     gaObjectSun& sun(int32_t index) { return *world().suns[index]; }
 
+    // First, so that they go last.
+    FirstUseRecord<gaCurrentLevel> currentLevelRecord;
+    FirstUseRecord<gaSaveGameManager> saveRecord;
+    FirstUseRecord<gaProgression> campaignRecord;
+    FirstUseRecord<gaAchievements> achievementsRecord;
     FakeInputManager inputs;
     std::unique_ptr<RecordedEffects> effects;
     std::unique_ptr<ScreenDevice> screen;
     gaPlayerList* players = nullptr;
+    gaBEManager* back = nullptr;
     gaStateLevel* level = nullptr;
-    gaStateManager* manager = nullptr;
 };
 
 // The level of the headless win: one station, one sun 10 short of balance, one plasma of 10
