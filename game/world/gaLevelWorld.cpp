@@ -164,7 +164,8 @@ bool gaLevelWorld::readGlobals(gaLevelReader& reader) {
         reader.fail("objects", "is not a table");
     }
     const int32_t count = list.getType() == elScriptValue::typeTable ? list.length() : 0;
-    objects.reserve(static_cast<size_t>(count));
+    if (count > kMaxObjects) reader.fail("objects", "has more entries than a level may hold");
+    objects.reserve(static_cast<size_t>(std::min(count, kMaxObjects)));
     for (int32_t i = 0; i < count && !reader.failed(); ++i) {
         const elScriptValue entry = list.getFieldAt(i);
         if (entry.getType() != elScriptValue::typeTable) {
@@ -191,15 +192,21 @@ void gaLevelWorld::expandEntry(const elScriptValue& entry, gaLevelReader& reader
                                  : reader.integer(entry, "Type", 0, -1000000, 1000000);
     const int32_t itemCount =
         autoSet ? reader.integer(entry, "NumItems", 0, 0, kMaxAutoSetItems) : 1;
-    const elScriptValue exclude = entry.getField("Exclude");
-    for (int32_t item = 0; item < itemCount && !reader.failed(); ++item) {
-        if (autoSet && exclude.getType() == elScriptValue::typeTable) {
-            bool skipped = false;
-            for (int32_t i = 0; i < exclude.length(); ++i) {
-                skipped = skipped || static_cast<int32_t>(exclude.getNumberAt(i)) == item + 1;
-            }
-            if (skipped) continue;
+    // Item numbers counted from 1, each truncated; one that names no item excludes nothing.
+    std::vector<bool> excluded(static_cast<size_t>(itemCount) + 1, false);
+    const elScriptValue exclude = autoSet ? entry.getField("Exclude") : elScriptValue();
+    const int32_t listed = exclude.getType() == elScriptValue::typeTable ? exclude.length() : 0;
+    if (listed > kMaxAutoSetItems) reader.fail("Exclude", "lists more items than an AutoSet has");
+    for (int32_t i = 0; i < listed && !reader.failed(); ++i) {
+        const float number = std::trunc(exclude.getNumberAt(i));
+        if (!std::isfinite(number)) reader.fail("Exclude", "holds a value that is not a number");
+        if (number >= 1.0f && number <= static_cast<float>(itemCount)) {
+            excluded[static_cast<size_t>(number)] = true;
         }
+    }
+    for (int32_t item = 0; item < itemCount && !reader.failed(); ++item) {
+        if (excluded[static_cast<size_t>(item) + 1]) continue;
+        if (!roomForObject(reader)) return;
         const float angle =
             autoSet ? static_cast<float>(item) / static_cast<float>(itemCount) * 6.2831855f : -1.0f;
         const int32_t index = static_cast<int32_t>(objects.size());
@@ -280,7 +287,7 @@ void gaLevelWorld::addMeteors(const elScriptValue& entry, gaLevelReader& reader)
         shower = meteorShowers.back().get();
     }
     const int32_t count = showered ? gaMeteorShower::kMeteors : 1;
-    for (int32_t j = 0; j < count && !reader.failed(); ++j) {
+    for (int32_t j = 0; j < count && roomForObject(reader); ++j) {
         const int32_t index = static_cast<int32_t>(objects.size());
         auto* meteor = new gaObjectMeteor(entry, reader, j, count > 1, shower, index);
         meteor->world = this;
@@ -288,6 +295,13 @@ void gaLevelWorld::addMeteors(const elScriptValue& entry, gaLevelReader& reader)
         if (meteor->isDestructible()) destructibles.push_back(meteor);
         if (shower != nullptr) shower->addMeteor(meteor);
     }
+}
+
+bool gaLevelWorld::roomForObject(gaLevelReader& reader) {
+    if (objects.size() + blackHoles.size() >= static_cast<size_t>(kMaxObjects)) {
+        reader.fail("objects", "asks for more objects than a level may hold");
+    }
+    return !reader.failed();
 }
 
 void gaLevelWorld::makeLinks(gaLevelReader&) {
@@ -316,7 +330,8 @@ void gaLevelWorld::readTimers(gaLevelReader& reader) {
         reader.fail("ForceFieldTimers", "is not a table");
         return;
     }
-    for (int32_t i = 0; i < timers.length() && !reader.failed(); ++i) {
+    const int32_t count = timers.length();
+    for (int32_t i = 0; i < count && !reader.failed(); ++i) {
         const elScriptValue entry = timers.getFieldAt(i);
         if (entry.getType() != elScriptValue::typeTable) {
             reader.fail("ForceFieldTimers", "holds an entry that is not a table");
