@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "engine/graphics/elViewport.h"
 #include "engine/physics/elPhysWorld.h"
@@ -304,20 +305,30 @@ bool gaLevelWorld::roomForObject(gaLevelReader& reader) {
     return !reader.failed();
 }
 
-void gaLevelWorld::makeLinks(gaLevelReader&) {
+void gaLevelWorld::makeLinks(gaLevelReader& reader) {
+    // The first node of each id, found once: a level may have thousands of nodes and targets.
+    std::map<int32_t, gaForceFieldNode*> nodes;
+    for (gaForceFieldNode* node : forceFieldNodes) nodes.emplace(node->nodeId, node);
     for (gaForceFieldNode* a : forceFieldNodes) {
+        bool reported = false;
         for (const int32_t target : a->targets) {
             if (target <= a->nodeId) continue;
-            const auto found =
-                std::find_if(forceFieldNodes.begin(), forceFieldNodes.end(),
-                             [&](const gaForceFieldNode* node) { return node->nodeId == target; });
+            const auto found = nodes.find(target);
             // A target that no node has makes no beam.
-            if (found == forceFieldNodes.end()) {
-                std::fprintf(stderr, "level: force-field node %d links to no node %d; skipped\n",
-                             static_cast<int>(a->nodeId), static_cast<int>(target));
+            if (found == nodes.end()) {
+                if (!reported) {
+                    std::fprintf(stderr,
+                                 "level: force-field node %d links to no node %d; skipped\n",
+                                 static_cast<int>(a->nodeId), static_cast<int>(target));
+                }
+                reported = true;
                 continue;
             }
-            energyLinks.push_back(std::make_unique<gaEnergyLink>(*a, **found));
+            if (energyLinks.size() >= static_cast<size_t>(kMaxObjects)) {
+                reader.fail("Targets", "make more beams than a level may hold");
+                return;
+            }
+            energyLinks.push_back(std::make_unique<gaEnergyLink>(*a, *found->second));
         }
     }
 }

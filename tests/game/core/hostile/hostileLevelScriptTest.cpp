@@ -218,6 +218,15 @@ const HostileCase kCases[] = {
      "OrbitDistance = 5, Radius = 0.1}\n",
      Outcome::plays, "\"Exclude\"",
      [](HostileLevelTest& t) { EXPECT_EQ(t.world().getObjectCount(), 4 + 3 + 3); }},
+    {"ForceFieldTargetsFlood",
+     "local t = {} for i = 1, 3000 do t[i] = 2 end\n"
+     "objects[5] = {Type = 5, NodeID = 1, Pos = {0, 0, 0}, Targets = t}\n",
+     Outcome::loadFails, "\"Targets\" lists more nodes than a level may hold", nullptr},
+    {"ForceFieldMesh",
+     "local all = {} for i = 1, 70 do all[i] = i end\n"
+     "for i = 1, 70 do objects[4 + i] = {Type = 5, NodeID = i, Pos = {i, 0, 0}, Targets = all} "
+     "end\n",
+     Outcome::loadFails, "\"Targets\" make more beams than a level may hold", nullptr},
     // Tutorial messages: a level shows a bounded number, and making them is charged.
     {"FloodOfTutorials",
      "function levelTick() for i = 1, 5000 do addTutorial{text = 'Long'} end end\n",
