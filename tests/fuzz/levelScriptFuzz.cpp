@@ -50,7 +50,8 @@ struct Level {
         gaGame::stepTime = gaGame::scaledStepTime = 1.0f / 30.0f;
         const std::string data = KESTAVO_DATA_SOURCE;
         files.add("scripts/defines.luac", readFile(data + "/scripts/defines.luac"));
-        files.add("scripts/levels/cma/level.luac", readFile(data + "/scripts/levels/cma/level.luac"));
+        files.add("scripts/levels/cma/level.luac",
+                  readFile(data + "/scripts/levels/cma/level.luac"));
         std::vector<elFontTable> tables;
         for (const char* global : elUIManager::kFontTables) tables.push_back(font(global));
         files.add("scripts/config/ui.luac", elWriteFontScript(tables));
