@@ -1,10 +1,10 @@
 // The level script host's game functions called by hostile level scripts: wrong kinds, numbers
 // that are huge or not numbers, tables whose length reads a billion. The input is a level's script,
 // run in a new level context with its budgets as the game runs it, then its level_load, the hooks
-// the game raises and one step of the level. The level around it is the demo's free-play level,
-// loaded once by the back end with the presentation and the player registered as the game
-// registers them: the functions meet a real world, ship, tutorials (with fonts and texts) and time
-// scale, which live across inputs and are set back after each.
+// the game raises and one step of the level. The level around it is a small free-play level loaded
+// once by the back end with the presentation and the player registered as the game registers
+// them: the functions meet a real world, ship, tutorials (with fonts and texts) and time scale,
+// which live across inputs and are set back after each. The seeds are the demo's levels.
 #include <string>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "game/core/gaBEManager.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
+#include "game/core/gaLevelServices.h"
 #include "game/core/gaStateLevel.h"
 #include "game/core/gaTimeScaleBlend.h"
 #include "game/frontend/gaCurrentLevel.h"
@@ -28,6 +29,18 @@
 namespace {
 
 constexpr const char* kScript = "levels/fuzz/level";
+
+// The level the inputs play in: small, so that a step costs little, and one that does not end by
+// itself. Its names are in the target's dictionary.
+constexpr const char* kLevel =
+    "FieldSize = {30, 20}\n"
+    "objects = {\n"
+    "  {Type = 3, Name = 'Home', Pos = {0, -10, 0}, Radius = 1.5, LaunchPosition = true},\n"
+    "  {Type = 0, Name = 'Sun', Pos = {10, 5, 0}, Radius = 3, Energy = 90, ExpendRate = 0},\n"
+    "  {Type = 2, Name = 'P', Pos = {0, -4, 0}, Radius = 0.5, Energy = 10},\n"
+    "  {Type = 1, Name = 'Rock', Pos = {-8, 4, 0}, Radius = 1, Destructible = true},\n"
+    "  {Type = 9, Name = 'Gate', Pos = {-3, 8, 0}, Radius = 1},\n"
+    "}\n";
 
 // Every character a text may hold has a glyph, so a message lays out one per character.
 elFontTable font(const char* global) {
