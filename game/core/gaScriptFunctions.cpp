@@ -35,7 +35,8 @@ constexpr int64_t kSoundCost = 20000;
 constexpr int64_t kTutorialCost = 50000;
 constexpr int64_t kFlareCost = 50000;
 constexpr int64_t kCollisionTestCost = 10000;
-constexpr int64_t kScriptRunCost = 10000;  // plus a byte's worth per 8 bytes collected after it
+// A script run, plus one per 8 bytes of the state, which the collection after the run visits.
+constexpr int64_t kScriptRunCost = 10000;
 constexpr int64_t kPrintCost = 1000;
 constexpr int64_t kShipCost = 1000;
 
