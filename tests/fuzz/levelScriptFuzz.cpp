@@ -6,12 +6,10 @@
 // them: the functions meet a real world, ship, tutorials (with fonts and texts) and time scale,
 // which live across inputs and are set back after each. The seeds are the demo's levels.
 #include <string>
-#include <vector>
 
 #include "engine/core/elStringTable.h"
 #include "engine/script/elScript.h"
 #include "engine/ui/elUIConfig.h"
-#include "engine/ui/elUIManager.h"
 #include "game/core/gaBEManager.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
@@ -21,9 +19,9 @@
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/player/gaPlayer.h"
 #include "game/presentation/gaPresentation.h"
+#include "tests/engine/ui/fixtureFonts.h"
 #include "tests/support/memoryFileManager.h"
 #include "tests/support/tempFolder.h"
-#include "tools/elFontWriter.h"
 #include "tools/elStringTableWriter.h"
 
 namespace {
@@ -42,15 +40,6 @@ constexpr const char* kLevel =
     "  {Type = 9, Name = 'Gate', Pos = {-3, 8, 0}, Radius = 1},\n"
     "}\n";
 
-// Every character a text may hold has a glyph, so a message lays out one per character.
-elFontTable font(const char* global) {
-    elFontTable table{global, "fuzz/fonts", "text", false, {}};
-    table.glyphs.push_back({' ', 0, 0, 4, 20, 0, 0, 6});
-    for (uint32_t code = '!'; code < 127; ++code)
-        table.glyphs.push_back({code, int32_t(code * 4 % 500), 0, 10, 20, 0, 0, 12});
-    return table;
-}
-
 struct Level {
     MemoryFileManager files;
     elUIConfig config;
@@ -63,11 +52,8 @@ struct Level {
         gaGame::stepTime = gaGame::scaledStepTime = 1.0f / 30.0f;
         const std::string data = KESTAVO_DATA_SOURCE;
         files.add("scripts/defines.luac", readFile(data + "/scripts/defines.luac"));
-        files.add("scripts/levels/cma/level.luac",
-                  readFile(data + "/scripts/levels/cma/level.luac"));
-        std::vector<elFontTable> tables;
-        for (const char* global : elUIManager::kFontTables) tables.push_back(font(global));
-        files.add("scripts/config/ui.luac", elWriteFontScript(tables));
+        files.add("scripts/levels/cma/level.luac", kLevel);
+        files.add("scripts/config/ui.luac", fixtureFontScript());
         config.load();
         elStringTableWriter writer;
         writer.addGroup("game");

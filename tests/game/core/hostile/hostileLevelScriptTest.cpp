@@ -10,11 +10,9 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "engine/core/elStringTable.h"
 #include "engine/ui/elUIConfig.h"
-#include "engine/ui/elUIManager.h"
 #include "game/core/gaBEManager.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaLevelScriptHost.h"
@@ -28,10 +26,10 @@
 #include "game/presentation/gaPresentation.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaObjectSun.h"
+#include "tests/engine/ui/fixtureFonts.h"
 #include "tests/game/core/gameFixture.h"
 #include "tests/game/core/inputFakes.h"
 #include "tests/support/watchdog.h"
-#include "tools/elFontWriter.h"
 #include "tools/elStringTableWriter.h"
 
 namespace {
@@ -69,16 +67,6 @@ constexpr const char* kLevel =
     "function sparse(value) local t = {} local k = 2^29 "
     "while k >= 1 do t[k] = value k = k / 2 end return t end\n";
 
-// A font whose letters are all there, so that a message lays out one glyph per character.
-elFontTable font(const char* global) {
-    elFontTable table{global, "test/fonts", "text", false, {}};
-    table.glyphs.push_back({' ', 0, 0, 4, 20, 0, 0, 6});
-    int32_t x = 8;
-    for (const char* c = "?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; *c; ++c, x += 12)
-        table.glyphs.push_back({uint8_t(*c), x % 500, 0, 10, 20, 0, 0, 12});
-    return table;
-}
-
 class HostileLevelTest : public testing::TestWithParam<HostileCase> {
 protected:
     static void SetUpTestSuite() { makeTestGame(); }
@@ -88,9 +76,7 @@ protected:
         gaTimeScaleBlend::instance() = gaTimeScaleBlend();
         gaGame::stepTime = gaGame::scaledStepTime = 1.0f / 30.0f;
         files.add("scripts/defines.luac", "");
-        std::vector<elFontTable> tables;
-        for (const char* global : elUIManager::kFontTables) tables.push_back(font(global));
-        files.add("scripts/config/ui.luac", elWriteFontScript(tables));
+        files.add("scripts/config/ui.luac", fixtureFontScript());
         config.load();
         // A long text: each message made from it lays out hundreds of glyphs.
         elStringTableWriter writer;
