@@ -31,6 +31,9 @@ public:
     static constexpr int32_t kReasonWon = 7;
     static constexpr float kMaxLevelTime = 5999.99f;
     static constexpr int32_t kMaxAutoSetItems = 256;
+    // Objects (black holes included) a level may hold, and so entries its objects table may have:
+    // a script that asks for more fails its load instead of exhausting the heap.
+    static constexpr int32_t kMaxObjects = 2048;
     // Sound-table entries the world's objects play.
     static constexpr int32_t kExplodeSound = 7;
     static constexpr int32_t kSwallowSound = 31;
@@ -154,6 +157,8 @@ private:
     void addObject(gaLevelObject* object, bool commonStep);
     void addMeteors(const elScriptValue& entry, gaLevelReader& reader);
     gaOrbitRing* addOrbitRing(const elScriptValue& entry, gaLevelReader& reader);
+    // False, failing the load, when the level holds as many objects as it may.
+    bool roomForObject(gaLevelReader& reader);
     void makeLinks(gaLevelReader& reader);
     void readTimers(gaLevelReader& reader);
     void shipMeetsBlackHoles();

@@ -42,7 +42,12 @@ public:
     // Shows or hides the energy readout; a balanced or ended sun is not shown again, and a mini
     // sun or a HUD that hides the objects' own parts shows none.
     void setVisible(bool show) override;
-    void triggerFlare(int32_t kind) override { startEvent(kind); }
+    // A level script's flare: refused while the sun shows kMaxScriptWaves waves, so that a script
+    // cannot pile up waves (each with its models) faster than they end.
+    static constexpr size_t kMaxScriptWaves = 8;
+    void triggerFlare(int32_t kind) override {
+        if (waves.size() < kMaxScriptWaves) startEvent(kind);
+    }
     void absorbPlasma(gaLevelObject* object) override;
     bool isSun() const override { return true; }
     bool isStatic() const override { return true; }
