@@ -245,7 +245,7 @@ hold rt 2
 wait gaAchievementPopup
 idle 40
 shot saviour
-until gaResultsScreen a
+until gaResultsScreen start  # the results screen takes no start: a press as it opens does nothing
 idle 60
 press right
 press right
