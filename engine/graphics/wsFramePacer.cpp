@@ -17,8 +17,11 @@ uint32_t wsFramePacer::hold(float period, bool atLeastTwo) {
     if (elapsed < 1.1f * period) target = period;
     if (atLeastTwo && target < 2.0f * period) target = 2.0f * period;
     const double ticksPerMs = g_ticksPerMicrosecond * 1000.0;
+    // One sleep: its deadline is absolute, so a second one would end at once.
+    bool slept = false;
     while (target > elapsed) {
-        if (target - elapsed > kPollMs) {
+        if (!slept && target - elapsed > kPollMs) {
+            slept = true;
             // Through 64 bits: the counter's low 32 bits wrap, a double above 2^32 must not be
             // converted to them directly.
             const double ticks = ticksPerMs * static_cast<double>(target - kPollMs);
