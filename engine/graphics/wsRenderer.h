@@ -12,6 +12,7 @@
 #include "engine/graphics/elGraphicsDevicePC.h"
 #include "engine/graphics/wsDynamicGeometryRing.h"
 #include "engine/graphics/wsFramePacer.h"
+#include "engine/graphics/wsRendererPassTimes.h"
 #include "engine/graphics/wsTextureQueue.h"
 #include "engine/graphics/wsTextureTable.h"
 #include "engine/graphics/wsVertexDeclarations.h"
@@ -287,6 +288,8 @@ public:
     // Milliseconds; also read by the game thread as its frame time.
     float getDisplayPeriod() const { return displayPeriod_.load(); }
     wsFramePacer& pacer() { return pacer_; }
+    // The window thread's frame split by pass, when the command line asks for it.
+    wsRendererPassTimes passTimes;
 
     // The graphics backend the device is made with; tests use the null one.
     pfGraphicsBackend backend = pfGraphicsBackend::gl;

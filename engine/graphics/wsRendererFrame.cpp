@@ -90,8 +90,11 @@ void wsRenderer::renderFrame() {
             rollOverStatistics(pacer_.getLastFrameTime());
             ring.resetCursors();
             if (checkDevice()) {
+                passTimes.beginFrame(pacer_.clock());
                 textureQueue.processTextureQueue();
+                passTimes.mark(wsRendererPassTimes::kTextures, device);
                 drawPacket(slot, *packet, stepStart);
+                passTimes.endFrame(stderr);
             }
         }
     }
@@ -172,14 +175,17 @@ void wsRenderer::drawPacket(uint32_t slot, wsRenderFrame& packet, uint32_t stepS
     uint32_t clearFlags = pfClearFlag::target | pfClearFlag::zBuffer;
     if (stencil) clearFlags |= pfClearFlag::stencil;
     device->clear(0, nullptr, clearFlags, packet.clearColour, 1.0f, 0);
+    passTimes.mark(wsRendererPassTimes::kClear, device);
 
     drawnPacket_ = &packet;
     drawnSlot_ = slot;
     renderDepthPass();
+    passTimes.mark(wsRendererPassTimes::kDepth, device);
     renderViewports();
     drawnPacket_ = nullptr;
     bindGeometry(nullptr, 0, nullptr, 0);
     if (offscreenRendering) copyToBackBuffer();
+    passTimes.mark(wsRendererPassTimes::kFinalCopy, device);
 
     ScreenSize screen = getScreenSize(0);
     pfViewport viewport;
@@ -202,15 +208,18 @@ void wsRenderer::drawPacket(uint32_t slot, wsRenderFrame& packet, uint32_t stepS
         renderDebugText();
     }
     overlayPacket_ = nullptr;
+    passTimes.mark(wsRendererPassTimes::kOverlays, device);
 
     device->endScene();
     if (queries[1]) queries[1]->issue(pfIssue::end);
     device->present();
+    passTimes.mark(wsRendererPassTimes::kPresent, device);
     ++framesPresented;
     readGpuFrameTime(slot ^ 1);
 
     bool halfRateHold = levelActive && halfRate && !packet.asynchronous;
     lastPeriods = pacer_.hold(getDisplayPeriod(), halfRateHold);
+    passTimes.mark(wsRendererPassTimes::kHold, device);
     periods_[slot].store(lastPeriods);
 }
 

@@ -208,6 +208,7 @@ void wsRenderer::renderViewports() {
         shadows->renderShadowMaps(shadows->sortedCopy(packet.shadowCasters, drawnSlot_),
                                   drawnSlot_);
     wsDecalContext::buildAll(packet.decals, drawnSlot_);
+    passTimes.mark(wsRendererPassTimes::kShadowMaps, device);
     // Stage A: the capture views of each layer; stage B (step 12): the screens.
     for (int32_t step = 0; step <= kLayers; ++step) {
         const bool capture = step < kLayers;
@@ -243,6 +244,7 @@ void wsRenderer::renderViewports() {
                 if (postFx) postFx->drawViewportFade(*view, view->viewportFade);
             }
         }
+        passTimes.mark(wsRendererPassTimes::kScene, device);
         unbindTextures();
         if (!capture && postFx) {
             postFx->renderLowResPass();
@@ -263,6 +265,7 @@ void wsRenderer::renderViewports() {
             if (!capture && postFx && currentColourTarget != 0)
                 postFx->resolveLayerRect(layers[layer]);
         }
+        passTimes.mark(wsRendererPassTimes::kPostEffects, device);
         for (wsViewportRenderData* view : selectedViews_) {
             render2dItems(*view, false, false);
             if (view->flags & elViewportFlag::debugPrimitives) renderDebugPrimitives2d(*view);
@@ -276,6 +279,7 @@ void wsRenderer::renderViewports() {
             if (stencil) flags |= pfClearFlag::stencil;
             device->clear(0, nullptr, flags, packet.clearColour, 1.0f, 0);
         }
+        passTimes.mark(wsRendererPassTimes::kOverlay2d, device);
     }
     shaders->selectPass(wsShaderManager::kColourPass);
 }
