@@ -82,10 +82,12 @@ function(kestavo_write_test_groups)
         # A suite counts as skipped only when every case in it was skipped; a single case the
         # usual way.
         set(skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$")
+        set(heavy FALSE)
       else()
         set(name "${ARG_NAME}.${run}")
         set(filter "${run}")
         set(skipped "\\[  SKIPPED \\]")
+        set(heavy TRUE)
       endif()
       string(APPEND script
         "add_test([==[${name}]==] [==[${ARG_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
@@ -93,6 +95,13 @@ function(kestavo_write_test_groups)
       foreach(property IN LISTS ARG_PROPERTIES)
         string(APPEND script " [==[${property}]==]")
       endforeach()
+      if(heavy)
+        # A case run alone starts the real game or forks: the longest runs, so they start first
+        # (a fresh build folder has no timings for CTest to order by), and on a machine busy
+        # with other work they may take far longer than a suite. Their own waits give up on a
+        # game that stops showing signs of life; the timeout is only the last stop.
+        string(APPEND script " COST 1000 TIMEOUT 2400")
+      endif()
       string(APPEND script ")\n")
     endforeach()
   endforeach()

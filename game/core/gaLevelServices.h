@@ -42,8 +42,10 @@ public:
     virtual void createVisuals() = 0;
     virtual void releaseVisuals() = 0;
     virtual void update() = 0;
-    // A restart; with notify the level script hears "levelReset".
-    virtual void reset(bool notify) = 0;
+    // Restarts the level in place, and the level script hears "levelReset". A full restart
+    // brings everything back; a partial one (the ship died and the level goes on) keeps the
+    // suns' energy, spent plasma and the level time.
+    virtual void reset(bool full) = 0;
     virtual void setObjectsVisible(bool visible) = 0;
     // The first object whose name equals the text; null for none.
     virtual gaObject* findObjectByName(const char* name) = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/elMath.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelSounds.h"
@@ -97,8 +98,35 @@ void gaObjectPlasma::stepRespawn(const std::vector<std::unique_ptr<gaLevelObject
     }
 }
 
+void gaObjectPlasma::setRingMember(gaOrbitRingMember* member) {
+    ringMember = member;
+    onRing = member != nullptr && orbitParent == nullptr;
+}
+
+bool gaObjectPlasma::ridesRing() const {
+    return ringMember != nullptr && onRing && active && plasmaState == kFree &&
+           followTarget == nullptr && attachedTo == nullptr;
+}
+
+void gaObjectPlasma::detach() {
+    onRing = false;
+    gaLevelObject::detach();
+}
+
+void gaObjectPlasma::attachTo(gaLevelObject* centre) {
+    if (centre != nullptr) onRing = false;
+    gaLevelObject::attachTo(centre);
+}
+
+void gaObjectPlasma::rideRing() {
+    position = ringMember->ringPosition;
+    velocity = ringMember->ring->velocityAt(position);
+    if (placedOnOrbit) tryCapture();
+}
+
 void gaObjectPlasma::update() {
     gaLevelObject::update();
+    if (ridesRing()) rideRing();
     const float dt = gaGame::scaledStepTime;
     if (followTarget != nullptr && active) {
         if (!followTarget->isActive()) {
@@ -179,6 +207,10 @@ void gaObjectPlasma::reset() {
     firedTime = 0.0f;
     plasmaState = kFree;
     cancelRespawn();
+    if (ringMember != nullptr) {
+        returnToRing();
+        return;
+    }
     if (orbitParent == nullptr) return;
     attachTo(orbitParent);
     const elVec3 r = (position - orbitParent->position).normalisedSafe();
@@ -187,6 +219,21 @@ void gaObjectPlasma::reset() {
     orbitDirection = side > 0.0f ? 1 : (side < 0.0f ? -1 : 0);
     orbitRadius = elVec3::distance(position, orbitParent->position);
     orbitRate = orbitRadius > 0.0f ? startVelocity.length() / (kTwoPi * orbitRadius) : 0.0f;
+}
+
+void gaObjectPlasma::returnToRing() {
+    const gaOrbitRing& ring = *ringMember->ring;
+    if (orbitParent != nullptr) {
+        attachTo(orbitParent);
+        position = ringMember->startPosition;
+        orbitRadius = elVec3::distance(ring.centre, position);
+        orbitRate = std::fabs(ring.turnRate);
+        orbitDirection = static_cast<int32_t>(elMath::sign(ring.turnRate));
+        return;
+    }
+    onRing = true;
+    position = ringMember->ringPosition;
+    velocity = ring.velocityAt(position);
 }
 
 void gaObjectPlasma::setChainState(int32_t state) {

@@ -7,15 +7,20 @@
 #include "engine/core/elSSP.h"
 #include "engine/scene/elVisual2d.h"
 #include "game/world/gaLevelObject.h"
+#include "game/world/gaOrbitRing.h"
 
 class elScriptValue;
 class gaLevelReader;
 
-// A packet of energy the ship collects and delivers to suns. Free plasma drifts or orbits; near
-// the ship it homes in and is collected; further plasma merges into the held packet, whose energy
-// becomes the sum and whose chain lists what it swallowed. Fired plasma flies straight until a
-// sun takes it, it leaves the field or 10 s pass. Lost plasma that may come back waits in a queue
-// from which one packet a second returns while the plasma in play holds less than 100 energy.
+// A packet of energy the ship collects and delivers to suns. Free plasma drifts, orbits or rides
+// the ring of the AutoSet that placed it: the ring holds it like an orbit about an empty point
+// until the ship's pull, a fired packet, a touch or a black hole takes it off, or a body whose
+// ring it runs along catches it (one at the ring's centre does so at once), which it orbits from
+// every reset on. Near the ship it homes in and is collected; further plasma merges into the held
+// packet, whose energy becomes the sum and whose chain lists what it swallowed. Fired plasma flies
+// straight until a sun takes it, it leaves the field or 10 s pass. Lost plasma that may come back
+// waits in a queue from which one packet a second returns while the plasma in play holds less than
+// 100 energy.
 class gaObjectPlasma : public gaLevelObject {
 public:
     enum State : int32_t { kFree = 0, kHeld = 1, kFired = 2, kAbsorbed = 3 };
@@ -39,6 +44,15 @@ public:
     void keepInsideField() override;
     void absorbPlasma(gaLevelObject* other) override;
     void setOrbitParent(gaLevelObject* parent) override { orbitParent = parent; }
+    void setRingMember(gaOrbitRingMember* member) override;
+    // Riding its ring counts as orbiting: gravity leaves it alone and the world measures its
+    // velocity from its motion.
+    bool isAttached() const override { return attachedTo != nullptr || ridesRing(); }
+    // Leaving an orbit (or the ring) and being captured both take it off the ring.
+    void detach() override;
+    void attachTo(gaLevelObject* centre) override;
+    // Free, untouched and on the ring of its AutoSet.
+    bool ridesRing() const;
     bool isPlasma() const override { return true; }
     bool isPlanet() const override { return false; }
     bool isStatic() const override { return false; }
@@ -79,11 +93,21 @@ public:
     float firedTime = 0.0f;
     gaLevelObject* orbitParent = nullptr;
     bool respawnable = false;
+    // Its place on the ring of the AutoSet that made it (null otherwise), and whether it still
+    // rides there.
+    gaOrbitRingMember* ringMember = nullptr;
+    bool onRing = false;
     // The energy label in the main view, and the value it was laid out with (-1 for none).
     elSSP<elVisual2d> energyLabel;
     int32_t labelValue = -1;
 
 private:
+    // One step on the ring: the packet stands at its member's place and moves as the ring
+    // turns; a body it runs along there may still catch it.
+    void rideRing();
+    // The ring branch of the reset: around its orbit parent on the ring's circle, or back on the
+    // ring at the place the turning ring has reached.
+    void returnToRing();
     void cancelRespawn();
     void dropLabel();
 };

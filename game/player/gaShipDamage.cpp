@@ -286,8 +286,9 @@ void gaShip::die(bool finished, bool failed, bool playSound) {
         return;
     }
     if (failed) {
-        // The level's task failed: the level restarts in place.
-        if (gaWorld* w = gaWorld::get()) w->reset(true);
+        // The level's task failed: the level restarts in place and goes on, so the world's
+        // reset is partial.
+        if (gaWorld* w = gaWorld::get()) w->reset(false);
         if (gaPlayerList* players = gaPlayerList::get()) players->resetAll(false);
         if (gaGameCamera* camera = gaGameCamera::get()) camera->reset();
         if (gaHUDManager* hud = gaHUDManager::get()) hud->reset();

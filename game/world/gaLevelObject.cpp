@@ -158,12 +158,17 @@ void gaLevelObject::update() {
         position.z = 0.0f;
         velocity.z = 0.0f;
     }
-    if (isMeteor() || hasFollowTarget() || world == nullptr) return;
-    if (!world->captureIntoOrbit(*this)) return;
+    if (isMeteor() || hasFollowTarget()) return;
+    tryCapture();
+}
+
+bool gaLevelObject::tryCapture() {
+    if (world == nullptr || !world->captureIntoOrbit(*this)) return false;
     gaLevelObject& centre = *attachedTo;
     setOrbitFromVelocity(centre, velocity - centre.velocity);
     if (placedOnOrbit) setOrbitParent(&centre);
     placedOnOrbit = false;
+    return true;
 }
 
 void gaLevelObject::setOrbitFromVelocity(const gaLevelObject& centre, const elVec3& relative) {

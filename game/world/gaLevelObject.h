@@ -14,6 +14,7 @@ class elPhysBody;
 class elScriptValue;
 class gaLevelReader;
 class gaLevelWorld;
+struct gaOrbitRingMember;
 
 // A level object: the state every simulated thing of a level shares (position, velocity, radii,
 // mass, energy, the orbit it rides and the objects riding on it) and the virtual operations
@@ -104,6 +105,8 @@ public:
     // a super-nova) break where it reaches them. Other objects are no belts and feel nothing.
     virtual void feelWave(const elVec3&, float, bool) {}
     virtual void setOrbitParent(gaLevelObject*) {}
+    // The object's place on the ring of the AutoSet that made it (plasma rides it).
+    virtual void setRingMember(gaOrbitRingMember*) {}
 
     // Starts orbiting centre (null leaves the orbit).
     virtual void attachTo(gaLevelObject* centre);
@@ -184,4 +187,7 @@ public:
 
 protected:
     void removeFromCentre();
+    // The world's capture test for this object; on a capture the orbit values follow from the
+    // velocity, and an AutoSet item's first centre becomes its orbit parent. True on a capture.
+    bool tryCapture();
 };

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/physics/elPhysWorld.h"
+#include "engine/scene/wsVisual3dContext.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
@@ -26,6 +28,7 @@
 #include "game/world/gaObjectMine.h"
 #include "game/world/gaObjectSun.h"
 #include "game/world/gaObjectTutorialMarker.h"
+#include "game/world/gaScreenField.h"
 #include "game/world/gaWorldShip.h"
 
 namespace {
@@ -84,6 +87,7 @@ void gaLevelWorld::clear() {
     blackHoles.clear();
     forceFieldNodes.clear();
     objects.clear();
+    orbitRings.clear();
     destructibles.clear();
     bodies.clear();
     background.release();
@@ -130,6 +134,13 @@ bool gaLevelWorld::readGlobals(gaLevelReader& reader) {
 
     fieldOffsetX = fieldOffsetY = 0.0f;
     fieldMinX = fieldMinY = fieldMaxX = fieldMaxY = 0.0f;
+    // A single-screen level's field is what the screen shows; a "FieldSize" still wins.
+    if (elVec3 extent; singleScreen && gaFitFieldToScreen(*context, extent)) {
+        fieldMinX = -extent.x;
+        fieldMinY = -extent.y;
+        fieldMaxX = extent.x;
+        fieldMaxY = extent.y;
+    }
     const elScriptValue fieldSize = context->getGlobal("FieldSize");
     if (!fieldSize.isNil()) {
         const elVec3 size = reader.vectorOf(fieldSize, "FieldSize", {}, true);
@@ -192,6 +203,8 @@ void gaLevelWorld::expandEntry(const elScriptValue& entry, gaLevelReader& reader
     const int32_t itemCount =
         autoSet ? reader.integer(entry, "NumItems", 0, 0, kMaxAutoSetItems) : 1;
     const elScriptValue exclude = entry.getField("Exclude");
+    gaOrbitRing* ring =
+        autoSet && type == gaLevelObject::kPlasma ? addOrbitRing(entry, reader) : nullptr;
     for (int32_t item = 0; item < itemCount && !reader.failed(); ++item) {
         if (autoSet && exclude.getType() == elScriptValue::typeTable) {
             bool skipped = false;
@@ -249,6 +262,7 @@ void gaLevelWorld::expandEntry(const elScriptValue& entry, gaLevelReader& reader
             gaLevelObject* made = maker(entry, reader, angle, item, index);
             if (made == nullptr) return;
             made->world = this;
+            if (ring != nullptr) made->setRingMember(ring->addMember(made->startPosition));
             if (made->isStation()) stations.push_back(made);
             const bool common = type == gaLevelObject::kStation;
             addObject(made, common);
@@ -288,6 +302,16 @@ void gaLevelWorld::addMeteors(const elScriptValue& entry, gaLevelReader& reader)
         if (meteor->isDestructible()) destructibles.push_back(meteor);
         if (shower != nullptr) shower->addMeteor(meteor);
     }
+}
+
+gaOrbitRing* gaLevelWorld::addOrbitRing(const elScriptValue& entry, gaLevelReader& reader) {
+    const elVec3 centre = reader.vector(entry, "OrbitPos", {});
+    const float distance = reader.number(entry, "OrbitDistance", 0.0f, 0.0f, gaLevelReader::kLimit);
+    const float speed = reader.number(entry, "OrbitSpeed", 0.0f);
+    // Items placed on the centre itself have no circle to run along: that ring stands still.
+    const float turnRate = distance > 0.0f ? speed / (distance * 2.0f * elMath::kPi) : 0.0f;
+    orbitRings.push_back(std::make_unique<gaOrbitRing>(centre, turnRate));
+    return orbitRings.back().get();
 }
 
 void gaLevelWorld::makeLinks(gaLevelReader&) {
@@ -384,7 +408,10 @@ void gaLevelWorld::beginEnd() {
 bool gaLevelWorld::isEndOver() const {
     const bool waves = std::any_of(suns.begin(), suns.end(),
                                    [](const gaObjectSun* sun) { return sun->hasLiveWave(); });
-    return endState == 1 && endTime >= 1.5f && !waves;
+    const gaVisualEffectManager* effects = gaVisualEffectManager::get();
+    const bool playing = effects != nullptr && (effects->isKindActive(kExplosionEffect) ||
+                                                effects->isKindActive(kColdFlareEffect));
+    return endState == 1 && endTime >= 1.5f && !waves && !playing;
 }
 
 int32_t gaLevelWorld::countActivePlasma() const {
@@ -404,13 +431,9 @@ bool gaLevelWorld::isOffScreen(const gaLevelObject& object) const {
         return p.x + r < fieldMinX || p.x - r > fieldMaxX || p.y + r < fieldMinY ||
                p.y - r > fieldMaxY;
     }
-    const elVec3 q = camera->position() - object.position;
-    const float z = elVec3::dot(q, camera->transform.rows[2]);
-    if (r < z) return true;
-    for (const elVec3& normal : camera->sidePlanes) {
-        if (elVec3::dot(normal, q) < -r) return true;
-    }
-    return false;
+    // Behind the eye, outside a side of the view, or too small on screen to be drawn: the same
+    // test that culls a model.
+    return wsVisual3dContext::isSphereCulled(object.position, r, *camera, view->height);
 }
 
 void gaLevelWorld::createVisuals() {
@@ -509,6 +532,7 @@ void gaLevelWorld::update() {
         endTime += udt;
         if (isEndOver() && !resultsAdded) handOverResults();
     }
+    for (const auto& ring : orbitRings) ring->update();
     visuals.update(*this);
 }
 
@@ -751,10 +775,14 @@ bool gaLevelWorld::captureIntoOrbit(gaLevelObject& x) {
     gaLevelObject* best = nullptr;
     float bestDistance = 0.0f;
     const elVec3 v = x.velocity.normalisedSafe();
+    // The ship is caught within a body's capture radius (a dwarf planet's may differ from its
+    // pull); anything else within its outer radius.
+    const bool ship = x.isShipBody();
     for (gaLevelObject* o : bodies) {
         if (o == &x || !o->isActive() || o->isMeteor() || o->asteroid) continue;
         const float distance = elVec3::distanceSquared(x.position, o->position);
-        if (distance > o->outerRadius * o->outerRadius) continue;
+        const float reach = ship ? o->captureRadius : o->outerRadius;
+        if (distance > reach * reach) continue;
         if (best != nullptr && distance >= bestDistance) continue;
         const elVec3 r = (x.position - o->position).normalisedSafe();
         elVec3 along;
@@ -788,13 +816,14 @@ void gaLevelWorld::resetObjects(bool full) {
     }
 }
 
-void gaLevelWorld::reset(bool notify) {
+void gaLevelWorld::reset(bool full) {
     backgroundAlpha = backgroundAlphaTarget = 1.0f;
+    for (const auto& ring : orbitRings) ring->restart();
     for (const auto& shower : meteorShowers) shower->reset();
-    resetObjects(true);
+    resetObjects(full);
     for (const auto& link : energyLinks) link->reset();
     for (const auto& hole : blackHoles) hole->reset();
-    levelTime = 0.0f;
+    if (full) levelTime = 0.0f;
     gaTimeScaleBlend& blend = gaTimeScaleBlend::instance();
     if (gaGame* game = gaGame::instance();
         game != nullptr && (game->timeScale != 1.0f || blend.active)) {
@@ -807,8 +836,11 @@ void gaLevelWorld::reset(bool notify) {
     resultsAdded = false;
     finishReason = 0;
     timerStopped = true;
+    if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) {
+        effects->stop(kExplosionEffect, true);
+    }
     resolveParents();
-    if (notify && gaLevelScriptHost::instance()->getContext() != nullptr) {
+    if (gaLevelScriptHost::instance()->getContext() != nullptr) {
         callScriptFunction(*gaLevelScriptHost::instance(), "levelReset", nullptr, nullptr);
     }
 }

@@ -12,6 +12,7 @@
 #include "game/world/gaEnergyLink.h"
 #include "game/world/gaLevelBackground.h"
 #include "game/world/gaObjectMeteor.h"
+#include "game/world/gaOrbitRing.h"
 #include "game/world/gaWorldVisuals.h"
 
 class elScriptValue;
@@ -33,6 +34,10 @@ public:
     // Sound-table entries the world's objects play.
     static constexpr int32_t kExplodeSound = 7;
     static constexpr int32_t kSwallowSound = 31;
+    // Visual-effect kinds that hold the end of a level back while they play: the explosion and
+    // the cold flare's wave.
+    static constexpr int32_t kExplosionEffect = 17;
+    static constexpr int32_t kColdFlareEffect = 19;
     // Fastest an object leaves a black hole's pull.
     static constexpr float kMaxPullSpeed = 7.0f;
 
@@ -60,7 +65,7 @@ public:
     void createVisuals() override;
     void releaseVisuals() override;
     void update() override;
-    void reset(bool notify) override;
+    void reset(bool full) override;
     void setObjectsVisible(bool visible) override;
     gaObject* findObjectByName(const char* name) override;
     int32_t getObjectCount() const override { return static_cast<int32_t>(objects.size()); }
@@ -72,8 +77,8 @@ public:
 
     // Empties the world between levels.
     void clear();
-    // A partial reset (the ship died and the level goes on) keeps the suns' energy and spent
-    // plasma as they are.
+    // A partial reset (the ship died and the level goes on) keeps the suns' energy, spent plasma
+    // and broken asteroids as they are.
     void resetObjects(bool full);
     void resolveParents();
     void checkLevelEnd();
@@ -106,6 +111,8 @@ public:
     std::vector<std::unique_ptr<gaEnergyLink>> energyLinks;
     std::vector<std::unique_ptr<gaBlackHole>> blackHoles;
     std::vector<std::unique_ptr<gaMeteorShower>> meteorShowers;
+    // The circles AutoSets of plasma were placed on, turning with their members' places.
+    std::vector<std::unique_ptr<gaOrbitRing>> orbitRings;
     // Distances from the ship to the nearest dwarf planet, active meteor and black hole; -1 for
     // none.
     float nearestDwarfDistance = -1.0f;
@@ -143,6 +150,7 @@ private:
     void expandEntry(const elScriptValue& entry, gaLevelReader& reader);
     void addObject(gaLevelObject* object, bool commonStep);
     void addMeteors(const elScriptValue& entry, gaLevelReader& reader);
+    gaOrbitRing* addOrbitRing(const elScriptValue& entry, gaLevelReader& reader);
     void makeLinks(gaLevelReader& reader);
     void readTimers(gaLevelReader& reader);
     void shipMeetsBlackHoles();

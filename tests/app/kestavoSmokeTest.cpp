@@ -16,10 +16,7 @@
 
 TEST_F(RealGame, RunsInTheDemoDataShowsFramesAndEndsCleanlyOnAnInterrupt) {
     ASSERT_TRUE(start(KESTAVO_DATA_DIR));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
-    while (swaps() < 10 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GE(swaps(), 10u) << output();
+    EXPECT_TRUE(waitForSwaps(10, kPatience)) << output();
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(waitForEnd(kPatience), 0) << output();
 }
@@ -31,9 +28,7 @@ TEST_F(RealGame, ALeakDuringTheRunFailsTheSanitizerBuild) {
     GTEST_SKIP() << "leaks are checked in the sanitizer build";
 #endif
     ASSERT_TRUE(start(KESTAVO_DATA_DIR, {"KESTAVO_LEAK_A_BLOCK=1"}));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
-    while (swaps() < 10 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitForSwaps(10, kPatience);
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_NE(waitForEnd(kPatience), 0);
     EXPECT_NE(errors().find("LeakSanitizer: detected memory leaks"), std::string::npos) << output();
@@ -47,10 +42,7 @@ TEST_F(RealGame, TheModelViewerShowsTheDemoSphereTurning) {
     ASSERT_TRUE(start(KESTAVO_DATA_DIR,
                       {"KESTAVO_FRAME_FILE=" + frameFile, "KESTAVO_FRAME_AT=40 100"},
                       {"-modelviewer"}));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
-    while (swaps() < 101 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_GE(swaps(), 101u) << output();
+    ASSERT_TRUE(waitForSwaps(101, kPatience)) << output();
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(waitForEnd(kPatience), 0) << output();
 
@@ -71,9 +63,7 @@ TEST_F(RealGame, TheModelViewerShowsTheDemoSphereTurning) {
 
 TEST_F(RealGame, ASecondInstanceReturnsAtOnce) {
     ASSERT_TRUE(start(KESTAVO_DATA_DIR));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
-    while (swaps() < 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitForSwaps(1, kPatience);
     pid_t first = pid;
     ASSERT_TRUE(start(KESTAVO_DATA_DIR));
     EXPECT_EQ(waitForEnd(kPatience), 254) << "-2";
@@ -97,9 +87,7 @@ TEST_F(RealGame, WithoutTheDataPackItSaysWhyAndFails) {
 TEST_F(RealGame, TheStatisticsOverlayDrawsOverARealFrame) {
     const std::string frameFile = temp.file("frame.rgba");
     ASSERT_TRUE(start(KESTAVO_DATA_DIR, {"KESTAVO_FRAME_FILE=" + frameFile}, {"-stats"}));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (swaps() < 22 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitForSwaps(22, kPatience);
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(waitForEnd(kPatience), 0) << output();
     const Frame frame = readFrame(frameFile + ".20");
@@ -126,10 +114,7 @@ TEST_F(RealGame, SavedSettingsTheDisplayCannotMakeFallBackToTheDefaults) {
         for (int i = 0; i < 4; ++i) saved += static_cast<char>(word >> (8 * i));
     writeFile(folder + "/graphics.dat", saved);
     ASSERT_TRUE(start(KESTAVO_DATA_DIR));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
-    while (swaps() < 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GE(swaps(), 3u) << output();
+    EXPECT_TRUE(waitForSwaps(3, kPatience)) << output();
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(waitForEnd(kPatience), 0) << output();
     EXPECT_NE(errors().find("the saved display settings could not be used"), std::string::npos)

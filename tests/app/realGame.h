@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +25,13 @@
 
 extern char** environ;
 
-// Every wait ends as soon as the game does; the bound only has to outlast a machine busy with
-// parallel sanitizer tests, where starting the game and its software GL can take tens of seconds.
+// Every wait ends as soon as the game does. Its bound counts from the game's last sign of life
+// (a frame shown, a line on its error stream), not from the start of the wait: on a machine busy
+// with other work a sanitizer build of the game on software GL can take minutes to reach a level,
+// yet it never goes quiet for long, while a stuck game does. A game that stays alive but never
+// gets there is given up after kPatienceLimit times the bound.
 constexpr int kPatience = 120;
+constexpr int kPatienceLimit = 5;
 
 // A frame the preloaded library wrote: width and height, then RGBA rows from the top. An empty
 // frame when the file is missing or cut short.
@@ -115,10 +120,39 @@ protected:
         mkdir(folder.c_str(), 0700);
         return folder;
     }
-    // The exit status, or -1000 when the game did not end within the time.
+    // One wait's watch over the game: patient() is true until the game has shown no sign of life
+    // for the wait's seconds, or the wait has lasted kPatienceLimit times as long.
+    class Watch {
+    public:
+        Watch(RealGame& game, int seconds)
+            : game_(game), quiet_(seconds), limit_(now() + quiet_ * kPatienceLimit) {}
+        bool patient() {
+            const uintmax_t shown = game_.swaps();
+            const uintmax_t written = game_.errorBytes();
+            if (shown != shown_ || written != written_ || !lastSign_) {
+                shown_ = shown;
+                written_ = written;
+                lastSign_ = now();
+            }
+            const auto at = now();
+            return at < *lastSign_ + quiet_ && at < limit_;
+        }
+
+    private:
+        static std::chrono::steady_clock::time_point now() {
+            return std::chrono::steady_clock::now();
+        }
+        RealGame& game_;
+        std::chrono::seconds quiet_;
+        std::chrono::steady_clock::time_point limit_;
+        std::optional<std::chrono::steady_clock::time_point> lastSign_;
+        uintmax_t shown_ = 0, written_ = 0;
+    };
+    Watch watch(int seconds) { return Watch(*this, seconds); }
+    // The exit status, or -1000 when the game did not end while the watch was patient.
     int waitForEnd(int seconds) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
+        Watch waiting = watch(seconds);
+        while (waiting.patient()) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
@@ -133,11 +167,23 @@ protected:
         uintmax_t size = std::filesystem::file_size(temp.file("swaps"), error);
         return error ? 0 : size;
     }
+    // Waits until the game has shown count frames (true), ends, or the watch runs out.
+    bool waitForSwaps(uintmax_t count, int seconds) {
+        Watch waiting = watch(seconds);
+        while (swaps() < count && !hasEnded() && waiting.patient())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return swaps() >= count;
+    }
     std::string errors() { return readFile(temp.file("errors.txt")); }
-    // Waits until the error stream holds text (true) or the game ends or the time runs out.
+    uintmax_t errorBytes() {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(temp.file("errors.txt"), error);
+        return error ? 0 : size;
+    }
+    // Waits until the error stream holds text (true) or the game ends or the watch runs out.
     bool waitForError(const std::string& text, int seconds) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
+        Watch waiting = watch(seconds);
+        while (waiting.patient()) {
             if (errors().find(text) != std::string::npos) return true;
             if (hasEnded()) return errors().find(text) != std::string::npos;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

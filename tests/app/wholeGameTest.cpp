@@ -64,13 +64,13 @@ protected:
                       std::string(KESTAVO_TEST_SOURCE) + "/references/" + name + ".ppm", name),
                   "");
     }
-    // Watches the game until it ends or the time runs out: its resident memory in kB a moment
+    // Watches the game until it ends or the watch runs out: its resident memory in kB a moment
     // after each entry into the state, in order.
     std::vector<uint64_t> residentAtEachEntry(const std::string& state, int seconds) {
         const std::string mark = "state: " + state + "\n";
         std::vector<uint64_t> resident;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end && !hasEnded()) {
+        Watch waiting = watch(seconds);
+        while (waiting.patient() && !hasEnded()) {
             const std::string text = errors();
             size_t count = 0;
             for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
@@ -265,9 +265,7 @@ TEST_F(WholeGame, ClosingTheWindowInFlightEndsCleanly) {
     ASSERT_TRUE(waitForError("state: gaStateLevel\n", kPatience)) << output();
     // Past the intro banner, with the HUD up and the ship flying.
     const uintmax_t entered = swaps();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
-    while (swaps() < entered + 240 && !hasEnded() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitForSwaps(entered + 240, kPatience);
     ASSERT_FALSE(hasEnded()) << output();
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(waitForEnd(kPatience), 0) << output();

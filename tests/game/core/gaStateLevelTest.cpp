@@ -27,7 +27,7 @@ public:
         return FakeWorld::loadLevel(path) && playable;
     }
     void update() override { note("world"); }
-    void reset(bool notify) override { note(notify ? "world reset notify" : "world reset"); }
+    void reset(bool full) override { note(full ? "world reset full" : "world reset partial"); }
     bool playable = true;
 };
 
@@ -170,7 +170,7 @@ TEST_F(LevelStateTest, LoadBuildsTheFreePlayLevelAndTheShipAfterTheScript) {
 
 TEST_F(LevelStateTest, ASubstepRunsInItsFixedOrderEndingWithLevelTick) {
     level->enter();
-    EXPECT_EQ(log, (std::vector<std::string>{"world reset notify"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"world reset full"}));
     log.clear();
     level->update();
     EXPECT_EQ(log, (std::vector<std::string>{"intro", "ship", "world", "ship post", "tutorials",

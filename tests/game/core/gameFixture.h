@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/audio/elAudioManager.h"
+#include "engine/graphics/elViewport.h"
+#include "engine/scene/elCamera.h"
 #include "engine/script/elScript.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
@@ -93,6 +95,20 @@ public:
     std::map<uint32_t, float> fades;
     uint32_t listeners = 0;
 };
+
+// The game's views laid out on a 1024 x 768 screen, whatever size the graphics device reports;
+// the main view's camera is new (a field of view of 60 degrees), as the back end makes it for
+// each level. Returns the main view.
+inline elViewport& createViewsOn1024x768() {
+    gaGame::instance()->createViews(false, false);
+    elViewport& view = *gaGame::instance()->getView(0);
+    view.x1 = 1023;
+    view.y1 = 767;
+    view.width = 1024.0f;
+    view.height = 768.0f;
+    view.camera->aspect = 1024.0f / 768.0f;
+    return view;
+}
 
 // The game object, a recording audio manager and scripts held in memory.
 class GameTest : public testing::Test {

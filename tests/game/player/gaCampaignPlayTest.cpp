@@ -1,6 +1,7 @@
 // The demo campaign played level by level through the real ship by a simple pad pilot: it aims
-// the station at the nearest plasma, launches, boosts toward the next plasma it needs, lets the
-// plasma home in, and fires the chain at the sun it balances once the line to it is clear.
+// the station at the nearest plasma (where a moving one will be), launches, boosts toward the
+// next plasma it needs, lets the plasma home in, and fires the chain at the sun it balances once
+// the line to it is clear.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,6 +42,8 @@ class CampaignPlayTest : public ShipTest {
 protected:
     void SetUp() override {
         ShipTest::SetUp();
+        // A screen, so that a single-screen level fits its field to it as in the game.
+        useScreen();
         for (const char* script : {"defines", "progression", "levels/training"}) {
             addScript(script, readDataSource(std::string("scripts/") + script + ".luac"));
         }
@@ -112,6 +115,11 @@ protected:
         }
         return best;
     }
+    // Where a moving packet will be when a ship at from, flying at speed, reaches it (a packet
+    // riding a ring, or orbiting a body, moves on meanwhile).
+    static elVec3 leadPoint(const gaObjectPlasma& p, const elVec3& from, float speed) {
+        return p.position + p.velocity * (elVec3::distance(p.position, from) / speed);
+    }
     // The sun the held chain should go to now, or null to keep collecting.
     gaObjectSun* fireTarget() {
         const float held = ship().getHeldEnergy();
@@ -159,7 +167,7 @@ protected:
         if (s.state == gaShip::kDocked && s.aimLockTime <= 0.0f && world().launchObject) {
             const elVec3 station = world().launchObject->position;
             if (gaObjectPlasma* goal = nextPlasma(station)) {
-                const elVec3 d = goal->position - station;
+                const elVec3 d = leadPoint(*goal, station, 2.875f) - station;
                 const float heading = std::atan2(d.x, d.y);
                 if (std::fabs(turn(s.getHeading(), heading)) < 0.002f && !s.stationTurning) {
                     pressPad(gaInputManager::kPadA);
@@ -174,7 +182,7 @@ protected:
                 pad().sticks[1] = elVec2{d.x, d.y};
                 pad().triggers[1] = 1.0f;
             } else if (gaObjectPlasma* goal = nextPlasma(s.position)) {
-                steer(goal->position);
+                steer(leadPoint(*goal, s.position, std::max(s.velocity.length(), 3.0f)));
             }
         }
         step();
@@ -197,13 +205,14 @@ protected:
 }  // namespace
 
 // Every campaign level is won by the pilot, well inside its three-star target. Together the
-// levels hold every kind of level object and sun colour, show every kind of shock wave, define
-// every level-script hook and call every game function.
+// levels hold every kind of level object and sun colour, a ring of plasma and a single-screen
+// field, show every kind of shock wave, define every level-script hook and call every game
+// function.
 TEST_F(CampaignPlayTest, ThePilotWinsEveryLevel) {
     ASSERT_GE(campaign().getLevelCount(), 24);
     std::set<int32_t> kinds, colours, waves;
     std::string sources;
-    bool blackHole = false, shower = false, link = false;
+    bool blackHole = false, shower = false, link = false, ring = false, singleScreen = false;
     std::set<std::string> hooks;
     const char* const kHooks[] = {"level_load",      "levelTick",         "levelStarted",
                                   "levelReset",      "targetReached",     "objectDestroyed",
@@ -222,6 +231,13 @@ TEST_F(CampaignPlayTest, ThePilotWinsEveryLevel) {
         blackHole = blackHole || !world().blackHoles.empty();
         shower = shower || !world().meteorShowers.empty();
         link = link || !world().energyLinks.empty();
+        // A ring of plasma about an empty point, whose packets ride it from the start.
+        for (const auto& o : world().objects) {
+            const auto* p = dynamic_cast<const gaObjectPlasma*>(o.get());
+            ring = ring || (p != nullptr && p->ridesRing());
+        }
+        // A field fitted to the screen.
+        singleScreen = singleScreen || (world().singleScreen && world().fieldMaxX > 0.0f);
         for (const char* hook : kHooks) {
             if (gaLevelScriptHost::instance()->getContext()->getGlobal(hook).getType() ==
                 elScriptValue::typeFunction) {
@@ -252,6 +268,7 @@ TEST_F(CampaignPlayTest, ThePilotWinsEveryLevel) {
         }
     }
     EXPECT_TRUE(blackHole && shower && link);
+    EXPECT_TRUE(ring && singleScreen);
     EXPECT_EQ(colours, (std::set<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(waves, (std::set<int32_t>{0, 1, 2}));
     EXPECT_EQ(hooks.size(), std::size(kHooks));

@@ -14,9 +14,7 @@ TEST_F(ShipTest, TheWinLevelIsWonByLaunchingCollectingAndFiring) {
     ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 1; }));
     // Pad mode picks the only sun as the target; the right trigger fires at it.
     EXPECT_EQ(ship().getTargetSun(), world().suns[0]);
-    pad().triggers[1] = 1.0f;
-    step();
-    pad().triggers[1] = 0.0f;
+    fireWithPad();
     ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }));
     EXPECT_EQ(world().getFinishReason(), gaLevelWorld::kReasonWon);
     EXPECT_EQ(sun(0).energyState, gaObjectSun::kBalanced);
@@ -96,9 +94,7 @@ TEST_F(ShipTest, TheFirstTrainingLevelIsWonStraightAhead) {
     play(demoLevel("helios_t1"));
     launchWithPad();
     ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 1; }));
-    pad().triggers[1] = 1.0f;
-    step();
-    pad().triggers[1] = 0.0f;
+    fireWithPad();
     ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }));
     EXPECT_EQ(world().getFinishReason(), gaLevelWorld::kReasonWon);
 }

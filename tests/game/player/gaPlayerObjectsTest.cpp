@@ -141,6 +141,47 @@ TEST_F(BeltTest, TheSameSeedGivesTheSameLayoutAndRocksKeepTheirDistance) {
     EXPECT_TRUE(other.asteroids.empty() || other.asteroids[0]->position.x != first[0].first);
 }
 
+// The layout of a belt is pinned to the game's random steps, worked by hand from the generator's
+// rule (one step: s = rotl32(s x 39 + 665034383, 13), value (s & 0xFFFF) / 65535), for "Seed" 0
+// and a ring from 5 to 10 holding one rock of each class. Each placement attempt takes three
+// steps (distance, radius, angle), a placed rock two more (its spin, then the model's bit).
+// - Large: the first attempt draws 0.894362, 0.474907, 0.620279: at 9.471809 from the centre a
+//   radius of 0.942472 leaves the ring and the 0.528191 left is below the floor of 0.72, so it is
+//   rejected. The second draws 0.745571, 0.309758, 0.474861: 8.727856 out at 170.9499 degrees,
+//   radius 0.892927; spin 0.945785 x 2 pi, model bit 0.
+// - Medium: 0.186099, 0.483528, 0.975738: 5.930495 out at 351.2657 degrees, radius 0.545058;
+//   spin 0.856718 x 2 pi, model bit 1.
+// - Small: 0.788159, 0.403738, 0.611963: 8.940795 out at 220.3067 degrees, radius 0.240374;
+//   spin 0.772992 x 2 pi, model bit 0.
+TEST_F(BeltTest, ALayoutWorkedByHandFromTheRandomSteps) {
+    const struct {
+        int32_t sizeClass;
+        elVec3 at;
+        float radius;
+        float spin;
+        const char* model;
+    } rocks[] = {
+        {2, {-1.372880f, -8.619204f, 0.0f}, 0.892927f, 5.942541f, "BE/Planets/Asteroid/BeltLarge"},
+        {1, {0.900555f, 5.861721f, 0.0f}, 0.545058f, 5.382916f, "BE/Planets/Asteroid/BeltMed2"},
+        {0, {5.783614f, -6.818183f, 0.0f}, 0.240374f, 4.856849f, "BE/Planets/Asteroid/BeltLow"},
+    };
+    const gaAsteroidBelt& belt =
+        load("Seed = 0, InnerRadius = 5, OuterRadius = 10, NumAsteroidsToCreate = 3");
+    ASSERT_EQ(belt.asteroids.size(), std::size(rocks));
+    for (size_t i = 0; i < std::size(rocks); ++i) {
+        SCOPED_TRACE(i);
+        const gaAsteroid& rock = *belt.asteroids[i];
+        EXPECT_EQ(rock.sizeClass, rocks[i].sizeClass);
+        EXPECT_NEAR(rock.localPosition.x, rocks[i].at.x, 1e-4f);
+        EXPECT_NEAR(rock.localPosition.y, rocks[i].at.y, 1e-4f);
+        EXPECT_FLOAT_EQ(rock.localPosition.z, 0.0f);
+        EXPECT_NEAR(rock.radius, rocks[i].radius, 1e-5f);
+        EXPECT_NEAR(rock.spinAngle, rocks[i].spin, 1e-5f);
+        EXPECT_EQ(rock.model, rocks[i].model);
+        EXPECT_TRUE(elVec3::equals(rock.position, belt.centre + rock.localPosition));
+    }
+}
+
 TEST_F(BeltTest, ClassesGapsAndNarrowRings) {
     // Seven rocks: two large, two medium, three small.
     std::vector<int32_t> classes;

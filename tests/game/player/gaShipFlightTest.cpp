@@ -160,3 +160,43 @@ TEST_F(ShipTest, ALevelWithoutALaunchStationFliesFromItsSpawnAndRunsItsClock) {
     EXPECT_FALSE(world().timerStopped);
     EXPECT_GT(world().levelTime, 0.9f);
 }
+
+// The ship is caught into an orbit within a body's capture radius: a dwarf planet's
+// "OrbitRadius", anything else's outer radius. Other objects are always caught within the outer
+// radius, so a packet running along the dwarf's orbit radius flies on.
+TEST_F(ShipTest, TheShipIsCaughtWithinTheCaptureRadius) {
+    play(
+        "FieldSize = {40, 40}\nobjects = {\n"
+        "{Type = 3, Pos = {0, -10, 0}, Radius = 1.5, LaunchPosition = true},\n"
+        "{Type = 0, Pos = {30, 30, 0}, Radius = 2, Energy = 90, ExpendRate = 0},\n"
+        "{Type = 1, Name = 'Dwarf', Resource = 'BE/Planets/Dwarf/Dwarf', Pos = {-15, 10, 0},\n"
+        " Radius = 1, OuterRadius = 3, OrbitRadius = 6, Mass = 5},\n"
+        "{Type = 1, Name = 'Plain', Pos = {15, 10, 0}, Radius = 1, OuterRadius = 3, Mass = 5},\n"
+        "{Type = 2, Name = 'Loose', Pos = {-10, 10, 0}, Velocity = {0, 3, 0}, Radius = 0.5,\n"
+        " Energy = 20}}\n");
+    step();
+    EXPECT_EQ(object("Loose").attachedTo, nullptr);
+    launchWithPad();
+    ASSERT_TRUE(stepUntil([&] { return ship().state == gaShip::kFlying; }, 60));
+    const struct {
+        const char* body;
+        float distance;
+        bool caught;
+    } cases[] = {
+        {"Dwarf", 5.0f, true},
+        {"Dwarf", 6.5f, false},
+        {"Plain", 2.5f, true},
+        {"Plain", 5.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " at " + std::to_string(c.distance));
+        ship().leaveOrbit();
+        ship().captureCooldown = 0.0f;
+        // Running along the body's circle at that distance.
+        const elVec3 at = object(c.body).position + elVec3(c.distance, 0.0f, 0.0f);
+        ship().position = ship().previousPosition = at;
+        ship().velocity = elVec3(0.0f, 3.0f, 0.0f);
+        step();
+        EXPECT_EQ(ship().attachedTo == &object(c.body), c.caught);
+    }
+}

@@ -131,13 +131,7 @@ protected:
     // the main view's camera (which the level's camera moves). Call before play().
     void useScreen() {
         screen = std::make_unique<ScreenDevice>();
-        gaGame::instance()->createViews(false, false);
-        elViewport& view = *gaGame::instance()->getView(0);
-        view.x1 = 1023;
-        view.y1 = 767;
-        view.width = 1024.0f;
-        view.height = 768.0f;
-        view.camera->aspect = 1024.0f / 768.0f;
+        createViewsOn1024x768();
     }
     // Where a level point shows on the main view's screen.
     elVec2 screenOf(const elVec3& point) {
@@ -160,11 +154,16 @@ protected:
         ASSERT_EQ(level->loadFailed, 0);
         level->enter();
     }
-    // One frame of one substep; a button press lasts one frame.
+    // One frame of one substep; a button press lasts one frame. With a state manager, the
+    // manager's update (its switches, then the current state's update).
     void step(int count = 1) {
         for (int i = 0; i < count; ++i) {
             input().updateTouches();
-            level->update();
+            if (manager != nullptr) {
+                manager->update();
+            } else {
+                level->update();
+            }
             pad().pressed = 0;
             pad().changed = false;
         }
@@ -177,6 +176,12 @@ protected:
             step();
         }
         return condition();
+    }
+    // Fires the held plasma with the right trigger (in pad mode at the selected sun).
+    void fireWithPad() {
+        pad().triggers[1] = 1.0f;
+        step();
+        pad().triggers[1] = 0.0f;
     }
     void pressPad(uint32_t mask) {
         pad().pressed |= mask;
@@ -211,6 +216,7 @@ protected:
     std::unique_ptr<ScreenDevice> screen;
     gaPlayerList* players = nullptr;
     gaStateLevel* level = nullptr;
+    gaStateManager* manager = nullptr;
 };
 
 // The level of the headless win: one station, one sun 10 short of balance, one plasma of 10

@@ -1,14 +1,32 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "tests/game/world/worldFixture.h"
 
 namespace {
 
-class LevelWorldTest : public WorldTest {};
+class LevelWorldTest : public WorldTest {
+protected:
+    void TearDown() override {
+        if (device) {
+            gaGame::instance()->releaseViews();
+            device.reset();
+        }
+        WorldTest::TearDown();
+    }
+    // A graphics device and the game's views on a screen.
+    elViewport& useScreen() {
+        device = std::make_unique<wsGraphicsDevice>();
+        return createViewsOn1024x768();
+    }
+
+    std::unique_ptr<wsGraphicsDevice> device;
+};
 
 constexpr const char* kHooks = R"(
     trace = ""
@@ -273,4 +291,62 @@ TEST_F(LevelWorldTest, TheNearestDwarfAndMeteorAreMeasuredFromTheShip) {
     step();
     EXPECT_NEAR(world.nearestDwarfDistance, 12.0f, 1e-4f);
     EXPECT_FLOAT_EQ(world.nearestMeteorDistance, -1.0f);
+}
+
+// A single-screen level's field is what the screen shows: the main view's camera looks at the
+// plane from "MinZoomDist" (pitched by "CamPitch"), and its top-left corner's ray meets the plane
+// at the field's corner. With a vertical field of view of 60 degrees and an aspect of 4/3, from
+// 20 units straight above: half a height of 20 tan 30 = 11.547 and half a width of 15.396;
+// pitched by 30 degrees the corner's ray meets the plane at (-23.094, 20). A "FieldSize" still
+// wins, and without "SingleScreen" nothing is fitted.
+TEST_F(LevelWorldTest, ASingleScreenLevelFitsItsFieldToTheScreen) {
+    useScreen();
+    const struct {
+        const char* globals;
+        float halfWidth, halfHeight;
+    } cases[] = {
+        {"SingleScreen = true MinZoomDist = 20", 15.396007f, 11.547005f},
+        {"SingleScreen = true MinZoomDist = 5 MinZoomDist_PC = 20", 15.396007f, 11.547005f},
+        {"SingleScreen = true MinZoomDist = 20 CamPitch = 30", 23.094011f, 20.0f},
+        {"SingleScreen = true MinZoomDist = 20 FieldSize = {8, 6}", 8.0f, 6.0f},
+        {"MinZoomDist = 20", 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.globals);
+        // Each level in a new script state, as the game loads them.
+        gaLevelScriptHost::instance()->release();
+        ASSERT_TRUE(load(std::string(c.globals) + "\nobjects = {{Type = 0, Radius = 2}}"));
+        EXPECT_NEAR(world.fieldMaxX, c.halfWidth, 1e-3f);
+        EXPECT_NEAR(world.fieldMaxY, c.halfHeight, 1e-3f);
+        EXPECT_FLOAT_EQ(world.fieldMinX, -world.fieldMaxX);
+        EXPECT_FLOAT_EQ(world.fieldMinY, -world.fieldMaxY);
+    }
+}
+
+// What the level's camera cannot show is off screen: outside its view, or so small that it
+// covers no more than the camera's smallest size (one pixel). From 30 units with a field of view
+// of 30 degrees on a screen 768 pixels high, a radius r at the centre covers 384 / tan 15 x r / 30
+// pixels: 0.955 for r = 0.02, 1.194 for r = 0.025.
+TEST_F(LevelWorldTest, WhatTheCameraCannotShowIsOffScreen) {
+    elCamera& camera = *useScreen().camera;
+    ASSERT_TRUE(load(R"(
+        objects = {
+            {Type = 0, Pos = {0, 20, 0}, Radius = 1, Energy = 100},
+            {Type = 1, Name = "Near", Pos = {0, 0, 0}, Radius = 1},
+            {Type = 1, Name = "Speck", Pos = {0, 0, 0}, Radius = 0.02},
+            {Type = 1, Name = "Grain", Pos = {0, 0, 0}, Radius = 0.025},
+            {Type = 1, Name = "Aside", Pos = {100, 0, 0}, Radius = 1},
+        }
+    )"));
+    camera.transform = elMatrix34::fromRotationY(3.14159265f);
+    camera.transform.translation() = elVec3(0.0f, 0.0f, 30.0f);
+    camera.setFov(30.0f);
+    camera.updateFrustumPlanes();
+    const struct {
+        const char* name;
+        bool offScreen;
+    } cases[] = {{"Near", false}, {"Speck", true}, {"Grain", false}, {"Aside", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(world.isOffScreen(object(c.name)), c.offScreen) << c.name;
+    }
 }

@@ -1,0 +1,103 @@
+// The level's end and its restart in place, played through the back end's state manager as the
+// game plays them.
+#include <gtest/gtest.h>
+
+#include "tests/game/player/backEndFixture.h"
+
+namespace {
+
+// An effects service that keeps every effect playing until a test stops it. The level's real
+// effects end at once here: their models (whose animations time them) are not loaded.
+RecordedEffects& recordBackEndEffects() {
+    gaVisualEffectManager::setFactory(
+        []() -> gaVisualEffectManager* { return new RecordedEffects; });
+    return *static_cast<RecordedEffects*>(gaVisualEffectManager::ensure());
+}
+
+}  // namespace
+
+// A won level goes on to the achievement pop-up only once the explosions and the cold flares'
+// waves have played out, however long they last beyond the end's 1.5 s.
+TEST_F(BackEndShipTest, TheEndWaitsForExplosionsAndColdWaves) {
+    for (const int32_t kind : {gaLevelWorld::kExplosionEffect, gaLevelWorld::kColdFlareEffect}) {
+        SCOPED_TRACE(kind);
+        TearDown();
+        SetUp();
+        RecordedEffects& effects = recordBackEndEffects();
+        playThroughBackEnd(kWinLevel);
+        launchWithPad();
+        ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 1; }));
+        fireWithPad();
+        ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }));
+        ASSERT_EQ(world().getFinishReason(), gaLevelWorld::kReasonWon);
+        gaEffectSpawn playing;
+        playing.kind = kind;
+        effects.spawn(playing);
+        step(120);
+        EXPECT_STREQ(currentStateName(), "gaStateLevel");
+        EXPECT_FALSE(world().resultsAdded);
+        effects.stop(kind, true);
+        step(2);
+        EXPECT_TRUE(world().resultsAdded);
+        EXPECT_STREQ(currentStateName(), "gaAchievementPopup");
+    }
+}
+
+// A death that fails the level's task restarts the level in place, and the level goes on: the
+// ship is back on its station and the moving objects at their starts, but the suns keep their
+// energy, spent plasma stays spent and the clock keeps its time. A restart from the menus
+// brings everything back. Lost plasma that may come back keeps its place in the queue (while
+// the plasma in play holds 100 or more, none returns). Here a mine fails the task, as mines do
+// while the level's script hooks are off.
+TEST_F(BackEndShipTest, AFailedDeathResetsTheLevelPartly) {
+    gaGame& game = *gaGame::instance();
+    game.scriptHooksOn = 0;
+    playThroughBackEnd(
+        "function levelReset() note('reset') end\n"
+        "FieldSize = {30, 20}\nobjects = {\n"
+        "{Type = 3, Pos = {0, -10, 0}, Radius = 1.5, LaunchPosition = true, InitialRotation = 0},\n"
+        "{Type = 0, Pos = {20, 10, 0}, Radius = 2, Energy = 80, ExpendRate = 3},\n"
+        "{Type = 7, Name = 'Mine', Pos = {0, -4, 0}, Radius = 0.5, OuterRadius = 2,\n"
+        " TriggerTime = 0.2},\n"
+        "{Type = 1, Name = 'Drifter', Pos = {-20, 10, 0}, Velocity = {1, 0, 0}, Radius = 1},\n"
+        "{Type = 2, Name = 'Spent', Pos = {-20, -10, 0}, Radius = 0.5, Energy = 10},\n"
+        "{Type = 2, Name = 'Queued', Pos = {-20, -5, 0}, Radius = 0.5, Energy = 5,\n"
+        " Respawnable = true},\n"
+        "{Type = 2, Name = 'Left', Pos = {20, -10, 0}, Radius = 0.5, Energy = 100}}\n");
+    launchWithPad();
+    step(10);
+    plasma("Spent").destroy(false);
+    plasma("Queued").destroy(false);
+    plasma("Left").position = elVec3(10.0f, -10.0f, 0.0f);
+    ASSERT_TRUE(stepUntil([&] { return ship().state == gaShip::kExploding; }, 120));
+    EXPECT_FALSE(object("Mine").isActive());
+    float energyBefore = 0.0f;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            if (ship().state == gaShip::kDocked) return true;
+            energyBefore = sun(0).energy;
+            return false;
+        },
+        120));
+    game.scriptHooksOn = 1;
+    EXPECT_EQ(events().back(), "reset");
+    EXPECT_EQ(world().endState, 0);
+    EXPECT_STREQ(currentStateName(), "gaStateLevel");
+    EXPECT_TRUE(world().timerStopped);
+    EXPECT_LT(sun(0).energy, 80.0f);
+    EXPECT_FLOAT_EQ(sun(0).energy, energyBefore);
+    EXPECT_GT(world().levelTime, 1.0f);
+    EXPECT_FALSE(plasma("Spent").isActive());
+    EXPECT_TRUE(plasma("Queued").isQueued());
+    EXPECT_TRUE(elVec3::equals(plasma("Left").position, elVec3(20.0f, -10.0f, 0.0f)));
+    EXPECT_TRUE(object("Mine").isActive());
+    // Back at its start, and one step on from there.
+    EXPECT_NEAR(object("Drifter").position.x, -20.0f + 1.0f / 30.0f, 1e-4f);
+
+    world().reset(true);
+    EXPECT_FLOAT_EQ(sun(0).energy, 80.0f);
+    EXPECT_TRUE(plasma("Spent").isActive());
+    EXPECT_TRUE(plasma("Queued").isActive());
+    EXPECT_FALSE(plasma("Queued").isQueued());
+    EXPECT_FLOAT_EQ(world().levelTime, 0.0f);
+}
