@@ -13,9 +13,9 @@ void wsZipChannel::AlignedFree::operator()(unsigned char* block) const {
     ::operator delete[](block, kBufferAlignment);
 }
 
-wsZipChannel::Buffer wsZipChannel::allocateBuffer() {
-    return Buffer(static_cast<unsigned char*>(
-        ::operator new[](kWindowBytes, kBufferAlignment, std::nothrow)));
+wsZipChannel::Buffer wsZipChannel::allocateBuffer(uint32_t bytes) {
+    return Buffer(
+        static_cast<unsigned char*>(::operator new[](bytes, kBufferAlignment, std::nothrow)));
 }
 
 wsZipChannel::wsZipChannel() = default;
@@ -28,8 +28,10 @@ bool wsZipChannel::open(const char* path) {
         close();
         return false;
     }
-    window_ = allocateBuffer();
-    prefetch_ = allocateBuffer();
+    // No window or read-ahead holds more than the archive: a small archive takes small buffers.
+    const auto bufferBytes = static_cast<uint32_t>(std::clamp<uint64_t>(size_, 1, kWindowBytes));
+    window_ = allocateBuffer(bufferBytes);
+    prefetch_ = allocateBuffer(bufferBytes);
     if (!window_ || !prefetch_) {
         close();
         return false;

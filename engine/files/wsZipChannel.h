@@ -47,7 +47,7 @@ private:
         void operator()(unsigned char* block) const;
     };
     using Buffer = std::unique_ptr<unsigned char[], AlignedFree>;
-    static Buffer allocateBuffer();
+    static Buffer allocateBuffer(uint32_t bytes);
 
     pfFileHandle plain_;
     uint64_t size_ = 0;

@@ -135,8 +135,13 @@ std::vector<uint8_t> whiteDds(uint32_t width, uint32_t height, const std::vector
     put32(out, 100, 0x000000FF);
     put32(out, 104, 0xFF000000);
     put32(out, 108, 0x1000);  // a texture
-    for (size_t i = 0; i < alpha.size(); ++i)
-        put32(out, kHeader + i * 4, uint32_t(alpha[i]) << 24 | 0x00FFFFFF);
+    // Texels in file order: blue, green, red, alpha.
+    uint8_t* texel = out.data() + kHeader;
+    for (const uint8_t a : alpha) {
+        texel[0] = texel[1] = texel[2] = 0xFF;
+        texel[3] = a;
+        texel += 4;
+    }
     return out;
 }
 
@@ -148,24 +153,20 @@ uint8_t coverage(float distance) {
 
 }  // namespace
 
-bool debugGlyphTexel(uint32_t character, uint32_t x, uint32_t y) {
-    if (x < 1 || x > 5 || y >= kCell) return false;
-    for (const Glyph& glyph : kGlyphs) {
-        if (static_cast<uint8_t>(glyph.character) != character) continue;
-        return glyph.rows[y * 6 + (x - 1)] == '#';
-    }
-    return false;
-}
-
 std::vector<uint8_t> makeDebugFontImage() {
     std::vector<uint8_t> alpha(size_t(kCell) * kCell * kFontCells, 0);
     for (uint32_t y = 0; y < kCell; ++y) {
         for (uint32_t x = 0; x < kCell; ++x) alpha[y * kCell + x] = 0xFF;
     }
-    for (uint32_t cell = 1; cell < 128; ++cell) {
+    // Each glyph drawn into its own cell (the table has one glyph a character): the image is
+    // made whenever a device is, so it does not search the table once a texel.
+    for (const Glyph& glyph : kGlyphs) {
+        const uint32_t cell = static_cast<uint8_t>(glyph.character) - 32u;
+        if (cell < 1 || cell > 127) continue;
         for (uint32_t y = 0; y < kCell; ++y) {
-            for (uint32_t x = 0; x < kCell; ++x) {
-                if (debugGlyphTexel(32 + cell, x, y)) alpha[(cell * kCell + y) * kCell + x] = 0xFF;
+            for (uint32_t x = 1; x <= 5; ++x) {
+                if (glyph.rows[y * 6 + (x - 1)] == '#')
+                    alpha[(cell * kCell + y) * kCell + x] = 0xFF;
             }
         }
     }

@@ -13,5 +13,3 @@ std::vector<uint8_t> makeDebugFontImage();
 // The debug backing: 24 x 24 texels in 3 x 3 cells of 8 x 8, the corners, edges and centre of a
 // panel: white, opaque inside and fading out towards the rounded outer border.
 std::vector<uint8_t> makeDebugBackingImage();
-// Whether the font cell of a character has a texel set at (x, y), x and y 0 to 7.
-bool debugGlyphTexel(uint32_t character, uint32_t x, uint32_t y);

@@ -306,15 +306,16 @@ void elScriptContext::primePoolOnce() {
     primePool();
 }
 
-void elScriptContext::runResource(elSSP<elScriptContext>& context, const elResource& name) {
+bool elScriptContext::runResource(elSSP<elScriptContext>& context, const elResource& name) {
     elScriptManager& scripts = elScriptManager::instance();
     elSSP<elScript> script = scripts.acquire(name);
     context = new (std::nothrow) elScriptContext();
-    if (context && script) script->run(*context);
+    const bool ran = context && script && script->loaded && script->run(*context);
     scripts.release(name);
     script.release();
     if (name.isValid()) scripts.purgeEntry(name.getId() + 1);
     if (context) context->collectGarbage();
+    return ran;
 }
 
 bool elScriptContext::executeResource(const elResource& name, elSSP<elScriptContext> context) {

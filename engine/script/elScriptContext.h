@@ -94,8 +94,9 @@ public:
     uint32_t pendingArgCount() const { return argCount_; }
 
     // Runs the script resource of that name in a new owning context, held by `context`; the
-    // resource is unloaded and garbage collected afterwards. The script's success is not told.
-    static void runResource(elSSP<elScriptContext>& context, const elResource& name);
+    // resource is unloaded and garbage collected afterwards. True when the script was read and ran
+    // to its end (a missing script runs as an empty chunk, and gives false).
+    static bool runResource(elSSP<elScriptContext>& context, const elResource& name);
     // Runs the script resource in the given context and releases the holder; true on success.
     static bool executeResource(const elResource& name, elSSP<elScriptContext> context);
 

@@ -30,6 +30,11 @@ public:
     // Runs the script resource in a context of its own and makes count fonts from its font
     // tables; keeps config; makes the "ui" view; the axis factors become 1.
     void load(int32_t count, const elResource& script, elUIConfig* config);
+    // The font load makes of the script's global table: its texture set, texture, colour flag
+    // and glyph arrays, leaving out whatever is missing or malformed (a font without glyphs when
+    // the table is missing).
+    static elSSP<elUIFont> readFont(class elScriptContext& context, const char* table,
+                                    int32_t index);
     // The font in that slot, or none for an index outside the fonts.
     elSSP<elUIFont> getFont(int32_t index) const;
     int32_t getFontCount() const { return fontCount; }
@@ -57,8 +62,6 @@ public:
 
 private:
     elUIManager() = default;
-    static elSSP<elUIFont> readFont(class elScriptContext& context, const char* table,
-                                    int32_t index);
 
     static inline elUIManager* s_instance = nullptr;
 

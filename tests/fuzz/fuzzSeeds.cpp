@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/graphics/wsRenderer.h"
+#include "engine/ui/elUIConfig.h"
+#include "engine/ui/elUIManager.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "platform/graphics/pfProgramBlob.h"
 #include "tests/fuzz/fuzzParts.h"
@@ -20,6 +22,7 @@
 #include "tools/elBulletFileWriter.h"
 #include "tools/elCollisionModelWriter.h"
 #include "tools/elDdsWriter.h"
+#include "tools/elFontWriter.h"
 #include "tools/elMeshGenerator.h"
 #include "tools/elModelWriter.h"
 #include "tools/elOggVorbisEncoder.h"
@@ -182,11 +185,17 @@ void soundBankSeeds() {
     seed("sound_bank", "single", single.bytes());
 }
 
+// Each file streamed (a first byte of 1) and read whole (0).
 void musicSeeds() {
     const std::vector<int16_t> mono = tone(4000, 1, 0.04);
-    seed("music", "mono", elEncodeOggVorbis(mono.data(), 4000, 1, 22050, 0.0f));
+    const std::string monoFile = elEncodeOggVorbis(mono.data(), 4000, 1, 22050, 0.0f);
     const std::vector<int16_t> stereo = tone(3000, 2, 0.07);
-    seed("music", "stereo", elEncodeOggVorbis(stereo.data(), 3000, 2, 44100, -0.1f));
+    const std::string stereoFile = elEncodeOggVorbis(stereo.data(), 3000, 2, 44100, -0.1f);
+    for (const char* mode : {"streamed", "whole"}) {
+        const char flag = mode[0] == 's' ? 1 : 0;
+        seed("music", std::string("mono-") + mode, flag + monoFile);
+        seed("music", std::string("stereo-") + mode, flag + stereoFile);
+    }
 }
 
 void imageFileSeeds() {
@@ -253,6 +262,52 @@ void xMeshSeeds() {
              material +
              "Frame A { Frame B { FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1;; }\n" +
              mesh + "} }\n");
+}
+
+// A generated mesh as a text ".x" file, as a modelling tool exports one: positions, normals and
+// texture coordinates a vertex, the triangles, and a material list whose materials name texture
+// files (every third triangle takes the second material).
+std::string xFileOf(const elModelMeshDesc::Part& part,
+                    const std::vector<std::pair<std::string, std::string>>& materials) {
+    auto number = [](float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
+        return std::string(text);
+    };
+    auto vectors = [&](size_t count, size_t width, auto value) {
+        std::string out = std::to_string(count) + ";\n";
+        for (size_t v = 0; v < count; ++v) {
+            for (size_t k = 0; k < width; ++k) out += number(value(v, k)) + ";";
+            out += v + 1 < count ? ",\n" : ";\n";
+        }
+        return out;
+    };
+    const size_t triangles = part.indices.size() / 3;
+    std::string faces = std::to_string(triangles) + ";\n";
+    for (size_t t = 0; t < triangles; ++t) {
+        faces += "3;" + std::to_string(part.indices[3 * t]) + "," +
+                 std::to_string(part.indices[3 * t + 1]) + "," +
+                 std::to_string(part.indices[3 * t + 2]) + (t + 1 < triangles ? ";,\n" : ";;\n");
+    }
+    const auto& v = part.vertices;
+    std::string out = "xof 0303txt 0032\nMesh Generated {\n" +
+                      vectors(v.size(), 3, [&](size_t i, size_t k) { return v[i].position[k]; }) +
+                      faces + "MeshNormals {\n" +
+                      vectors(v.size(), 3, [&](size_t i, size_t k) { return v[i].normal[k]; }) +
+                      faces + "}\nMeshTextureCoords {\n" +
+                      vectors(v.size(), 2, [&](size_t i, size_t k) { return v[i].uv[0][k]; }) +
+                      "}\nMeshMaterialList {\n" + std::to_string(materials.size()) + ";\n" +
+                      std::to_string(triangles) + ";\n";
+    for (size_t t = 0; t < triangles; ++t) {
+        out += std::to_string(t % 3 == 2 && materials.size() > 1 ? 1 : 0) +
+               (t + 1 < triangles ? ",\n" : ";;\n");
+    }
+    for (const auto& [name, texture] : materials) {
+        out += "Material " + name + " { 1.0;1.0;1.0;1.0;; 8.0; 0.5;0.5;0.5;; 0.0;0.0;0.0;;\n";
+        if (!texture.empty()) out += " TextureFilename { \"" + texture + "\"; }\n";
+        out += "}\n";
+    }
+    return out + "}\n}\n";
 }
 
 void programBlobSeeds() {
@@ -397,7 +452,7 @@ const char* const kScriptWords[] = {"and",
                                     "onUpdate"};
 
 // A dictionary of the script words and the target's own.
-void writeDictionary(const char* name, std::initializer_list<const char*> own) {
+void writeDictionary(const char* name, const std::vector<const char*>& own) {
     std::string dictionary;
     for (const char* word : kScriptWords) dictionary += std::string("\"") + word + "\"\n";
     for (const char* word : own) dictionary += std::string("\"") + word + "\"\n";
@@ -512,14 +567,15 @@ std::string seedAnimation() {
     turret.order[3] = 1;
     turret.order[4] = 9;
     desc.nodes = {turret};
-    elAnimationKeys spin{11, 1, {0, 0.5f, 1}, {0, 0, 0, 0, 90, 0, 0, 180, 0}};
-    elAnimationKeys slide{0, 2, {0, 2}, {0, 1}};
-    slide.incoming = {-0.5f, 0, 1.5f, 1};
-    slide.outgoing = {0.5f, 0, 2.5f, 1};
-    elAnimationKeys move{15, 2, {0, 1}, {0, 1, 2, 3, 4, 5}};
-    move.incoming = {-1, 0, -1, 1, -1, 2, 0.5f, 3, 0.5f, 4, 0.5f, 5};
-    move.outgoing = {0.5f, 0, 0.5f, 1, 0.5f, 2, 2, 3, 2, 4, 2, 5};
-    elAnimationKeys step{13, 6, {0, 1, 2}, {1, 2, 3}};
+    elAnimationKeys spin{11, 1, {0, 0.5f, 1}, {0, 0, 0, 0, 90, 0, 0, 180, 0}, {}, {}};
+    elAnimationKeys slide{0, 2, {0, 2}, {0, 1}, {-0.5f, 0, 1.5f, 1}, {0.5f, 0, 2.5f, 1}};
+    elAnimationKeys move{15,
+                         2,
+                         {0, 1},
+                         {0, 1, 2, 3, 4, 5},
+                         {-1, 0, -1, 1, -1, 2, 0.5f, 3, 0.5f, 4, 0.5f, 5},
+                         {0.5f, 0, 0.5f, 1, 0.5f, 2, 2, 3, 2, 4, 2, 5}};
+    elAnimationKeys step{13, 6, {0, 1, 2}, {1, 2, 3}, {}, {}};
     desc.channels = {{"turret", {spin, move, step}}, {"glow", {slide}}};
     std::string error;
     const std::string bytes = elWriteAnimation(desc, error);
@@ -575,6 +631,65 @@ void sceneSeeds() {
                  elPvsBoxCell({5, 0, 0}, {15, 10, 10}, {0, 0, 1})};
     std::string error;
     seed("pvs", "scenery", elWritePvs(set, error));
+    // Text meshes whose materials name the pack's textures through folders and extensions.
+    seed("x_model", "sphere",
+         joinFuzzParts({xFileOf(elSphereMesh(0.5f, 6, 4),
+                                {{"Hull", "textures\\\\hull.dds"}, {"Glow_DR1", "glow.tga"}}),
+                        seedPack()}));
+    seed("x_model", "ship",
+         joinFuzzParts({xFileOf(elShipMesh(1), {{"Hull", "art/hull.dds"}}), seedPack()}));
+    seed("x_model", "unpacked", xFileOf(elBoxMesh(1, 2, 3), {{"Plain", ""}}));
+}
+
+// UI font tables as the font writer writes "config/ui" (all thirteen with text and button
+// glyphs, and a few with right-to-left and Japanese characters), each with a text to lay out as
+// UTF-16 code units.
+void uiFontSeeds() {
+    auto glyph = [](uint32_t code, int32_t x, int32_t advance, bool condensed = false) {
+        const int32_t yOffset = code == '?' ? -1 : 0;
+        return elFontGlyph{code, x % 120, (x / 120) * 10, 8, 10, 0, yOffset, advance, condensed};
+    };
+    auto textFont = [&](const char* global, const char* characters) {
+        elFontTable table{global, "fuzz/fonts", "text", false, {glyph(' ', 0, 4)}};
+        int32_t x = 8;
+        for (const char* c = characters; *c; ++c, x += 8)
+            table.glyphs.push_back(glyph(static_cast<uint8_t>(*c), x, 9, *c == 'W'));
+        return table;
+    };
+    auto buttonFont = [&](const char* global) {
+        elFontTable table{global, "fuzz/buttons", "buttons", true, {}};
+        table.glyphs = {glyph(' ', 0, 4), glyph('?', 8, 12), glyph(4, 16, 14), glyph(5, 32, 14)};
+        return table;
+    };
+    auto utf16 = [](const std::u16string& text) {
+        std::string bytes;
+        for (char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    };
+    std::vector<elFontTable> all;
+    for (int32_t i = 0; i < elUIManager::kFontTableCount; ++i) {
+        const char* global = elUIManager::kFontTables[i];
+        all.push_back(i < elUIConfig::kTextFonts ? textFont(global, "?ABCWabcw0123.,!")
+                                                 : buttonFont(global));
+    }
+    seed("ui_font", "all",
+         joinFuzzParts({elWriteFontScript(all),
+                        utf16(u"Score 100\nWide WWW words \x04 and \x05 go on a long line")}));
+
+    elFontTable rtl = textFont("font_16", "?ab");
+    for (char16_t code : {0x627, 0x644, 0x639, 0x3001, 0x3002, 0x300C, 0x3042})
+        rtl.glyphs.push_back(glyph(code, 8 * static_cast<int32_t>(rtl.glyphs.size()), 9));
+    seed("ui_font", "scripts",
+         joinFuzzParts({elWriteFontScript({rtl, buttonFont("buttons_x360")}) +
+                            "font_8 = font_16\nfont_12 = {glyphs = {{65, 0, 0, 8}}}\n",
+                        utf16(u"\x627\x644 \x639\x644 ab \x3042\x3001\x300C\x3042\x3002")}));
+    std::vector<const char*> words = {"resource", "texture", "colour", "glyphs"};
+    words.insert(words.end(), std::begin(elUIManager::kFontTables),
+                 std::end(elUIManager::kFontTables));
+    writeDictionary("ui_font.dict", words);
 }
 
 }  // namespace
@@ -600,5 +715,6 @@ int main(int argc, char** argv) {
     saveFileSeeds();
     progressionSeeds();
     sceneSeeds();
+    uiFontSeeds();
     return g_failed ? 1 : 0;
 }

@@ -1,7 +1,13 @@
-// Music from an Ogg Vorbis file, streamed from the data folder and then read whole, each played by
-// the audio manager on the test output for some frames, looping, with its streaming thread
-// decoding in step with the updates. The input is a memory file in the data folder (a temporary
-// folder, made the data folder by a small pack written once), replaced for each run.
+// Music from an Ogg Vorbis file, played by the audio manager on the test output for some frames,
+// looping, with its streaming thread decoding in step with the updates. The input's first byte
+// picks how the file is read (odd: streamed from the data folder, even: read whole), the rest is
+// the file: a memory file in the data folder (a temporary folder, made the data folder by a small
+// pack written once), replaced for each run.
+//
+// Each music object starts and joins a streaming thread of its own, which under the sanitizer
+// costs more than all the rest of an input, so an input plays one object, not one of each kind.
+// Its pitch makes the voice take the source eight times as fast as it plays, so a few short
+// mixes use up buffers, refill them and run through the loop.
 #include <unistd.h>
 
 #include <string>
@@ -45,10 +51,11 @@ void play(wsAudioManager& manager, bool streamed) {
     manager.createMusic(music, elAudioName("fuzz"), streamed, 0, 0);
     if (!music) return;
     music->looping = true;
+    music->pitch = 3.0f;
     music->play();
     for (int frame = 0; frame < 12; ++frame) {
         manager.update(1, 1.0f / 60.0f);
-        if (pfTestAudioBackend* output = pfTestAudioBackend::current()) output->render(4096);
+        if (pfTestAudioBackend* output = pfTestAudioBackend::current()) output->render(1024);
         if (frame == 8) music->stop();
     }
     music.release();
@@ -59,9 +66,9 @@ void play(wsAudioManager& manager, bool streamed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Audio* audio = new Audio;
+    if (size == 0) return 0;
     pfPutMemoryFile(audio->folder.file("audio/fuzz.ogg"),
-                    std::string(reinterpret_cast<const char*>(data), size));
-    play(*audio->manager, true);
-    play(*audio->manager, false);
+                    std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    play(*audio->manager, (data[0] & 1) != 0);
     return 0;
 }

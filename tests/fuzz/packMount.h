@@ -8,11 +8,12 @@
 #include "platform/files/pfFolders.h"
 #include "platform/files/pfMemoryFiles.h"
 
-// The pack targets' data folder is the current directory, where "vfs.dat", "vfs.bin" and
-// "vfs.zip" are memory files replaced for each run: nothing goes to the disk.
+// The pack targets' data folder is the first one the file manager looks for under the current
+// directory, "Data/Target/HostWs", where "vfs.dat", "vfs.bin" and "vfs.zip" are memory files
+// replaced for each run: nothing goes to the disk, and no mount looks there first in vain.
 inline void putPackFile(const char* name, std::string bytes) {
-    static const std::string folder = pfCurrentDirectory();
-    pfPutMemoryFile(folder + "/" + name, std::move(bytes));
+    static const std::string folder = pfCurrentDirectory() + "/Data/Target/HostWs/";
+    pfPutMemoryFile(folder + name, std::move(bytes));
 }
 
 // Mounts the packs of the data folder with a file manager, then opens every file the directory
@@ -24,9 +25,9 @@ inline void mountAndReadPacks() {
 
     struct Walk {
         wsFileManager& files;
+        char* buffer;
         int visits = 0;
         int64_t bytes = 0;
-        std::vector<char> buffer = std::vector<char>(wsFileManager::kChunkBytes);
 
         void readFile(const std::string& path) {
             elSSP<elFile> file;
@@ -35,8 +36,8 @@ inline void mountAndReadPacks() {
             const int32_t size = file->size();
             int32_t done = 0;
             while (done < size && bytes < kMaxBytes) {
-                const int32_t got = file->read(
-                    buffer.data(), std::min<int32_t>(size - done, wsFileManager::kChunkBytes));
+                const int32_t got =
+                    file->read(buffer, std::min<int32_t>(size - done, wsFileManager::kChunkBytes));
                 if (got <= 0) break;
                 done += got;
                 bytes += got;
@@ -62,8 +63,10 @@ inline void mountAndReadPacks() {
     // One manager for every run, as in the game: each mount replaces the packs of the last, and
     // its loader thread is started once.
     static wsFileManager* files = new wsFileManager;
+    // The chunk buffer lives for the run: a fresh one would cost every input its page faults.
+    static std::vector<char> buffer(wsFileManager::kChunkBytes);
     if (files->mountPacks()) {
-        Walk walk{*files};
+        Walk walk{*files, buffer.data()};
         walk.folder("", 0);
         // A path the index does not hold, and a loose file beside the pack.
         walk.readFile("missing\\file.txt");

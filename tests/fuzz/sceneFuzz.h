@@ -107,6 +107,39 @@ inline void pumpUntilIdle(QueuedMemoryFileManager& files, int limit) {
     }
 }
 
+// Everything the scene reads of a loaded model: its device buffers made, meshes, their primitive
+// lists and primitives, materials and their textures, skin groups, mesh lookups and a material's
+// mip bias.
+inline void walkModel(wsModel& model) {
+    if (!model.loaded) return;
+    model.createDeviceBuffers();
+    const wsModelHeader& header = *model.header;
+    for (uint32_t m = 0; m < header.meshCount; ++m) {
+        const wsModelMesh& mesh = model.meshes[m];
+        model.isMeshVisible(m);
+        for (const int16_t* entry = model.primitiveList(mesh); *entry != -1; ++entry) {
+            const wsModelPrimitive& primitive = model.primitives[*entry];
+            for (uint32_t slot = 0; slot < wsModelMaterial::kTextureSlots; ++slot)
+                model.materialTexture(primitive.material(), slot);
+        }
+        // The posing walk up the parents ends: a cycle was refused at load.
+        uint32_t depth = 0;
+        for (int32_t parent = mesh.parent; parent != -1; parent = model.meshes[parent].parent)
+            ++depth;
+        if (depth >= header.meshCount) __builtin_trap();
+        const uint32_t bones = model.skinBoneCount(mesh.skinGroup);
+        for (uint32_t bone = 0; bone < bones; ++bone) {
+            model.skinBoneMesh(mesh.skinGroup, bone);
+            model.skinInverseBinds(mesh.skinGroup)[bone].getScale();
+        }
+        elVec3 position, first, second;
+        model.findMesh(std::string(mesh.name, strnlen(mesh.name, sizeof mesh.name)).c_str(),
+                       position, first, second);
+    }
+    const wsModelMaterial& material = model.materials[0];
+    model.setMaterialMipBias(std::string(material.name, strnlen(material.name, 64)).c_str(), 1.0f);
+}
+
 inline std::string bytesOf(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
