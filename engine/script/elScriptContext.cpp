@@ -96,7 +96,8 @@ bool elScriptContext::hasRoomToPush() const {
 }
 
 bool elScriptContext::registerFunction(const char* name, elScriptFunction function) {
-    if (!hasRoomToPush() || name == nullptr || function == nullptr) return false;
+    // The closure names the state's owner, which must outlive it: not a closing state's call.
+    if (!hasRoomToPush() || name == nullptr || function == nullptr || !holdsOwner()) return false;
     elScriptContext* owner = stateOwner();
     auto define = [name, function, owner](lua_State* s) {
         lua_pushlightuserdata(s, reinterpret_cast<void*>(function));
