@@ -52,7 +52,6 @@ wait gaStateLevel
 idle 900000
 )";
 
-
 size_t countLines(const std::string& path) {
     std::ifstream in(path);
     std::string line;
@@ -137,7 +136,8 @@ Run play(const std::filesystem::path& folder, bool passTimes) {
         if (null >= 0) dup2(null, 1);
         if (chdir(KESTAVO_DATA_DIR) != 0) _exit(127);
         if (passTimes)
-            execl(KESTAVO_EXECUTABLE, KESTAVO_EXECUTABLE, "-passtimes", static_cast<char*>(nullptr));
+            execl(KESTAVO_EXECUTABLE, KESTAVO_EXECUTABLE, "-passtimes",
+                  static_cast<char*>(nullptr));
         else
             execl(KESTAVO_EXECUTABLE, KESTAVO_EXECUTABLE, static_cast<char*>(nullptr));
         _exit(127);
@@ -209,9 +209,10 @@ Run play(const std::filesystem::path& folder, bool passTimes) {
 int main() {
     double load[3] = {};
     getloadavg(load, 3);
-    printf("game_frame_bench: the first Helios mission at 1024 x 768 on llvmpipe, %zu frames "
-           "after %zu; load average %.2f %.2f %.2f\n",
-           kFrames, kWarmFrames, load[0], load[1], load[2]);
+    printf(
+        "game_frame_bench: the first Helios mission at 1024 x 768 on llvmpipe, %zu frames "
+        "after %zu; load average %.2f %.2f %.2f\n",
+        kFrames, kWarmFrames, load[0], load[1], load[2]);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kestavo-frames-" + std::to_string(getpid()));
     const Run timed = play(folder, false);

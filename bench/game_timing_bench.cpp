@@ -11,8 +11,8 @@
 //   drawing that frame on the null device (each side timed on its own, median of rounds).
 //   Target: under 1 ms of game-thread time.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>

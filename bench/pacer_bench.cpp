@@ -103,9 +103,10 @@ void report(const char* name, Figures& figures) {
     for (double x : v) variance += (x - mean) * (x - mean);
     const double deviation = std::sqrt(variance / static_cast<double>(v.size()));
     const auto at = [&](double q) { return v[static_cast<size_t>(q * (v.size() - 1))]; };
-    printf("%-26s mean %6.3f ms  sd %6.3f ms  p1 %6.3f  p99 %6.3f  worst %6.3f   "
-           "hold cpu %6.3f ms/frame\n",
-           name, mean, deviation, at(0.01), at(0.99), v.back(), figures.holdCpuMs / figures.frames);
+    printf(
+        "%-26s mean %6.3f ms  sd %6.3f ms  p1 %6.3f  p99 %6.3f  worst %6.3f   "
+        "hold cpu %6.3f ms/frame\n",
+        name, mean, deviation, at(0.01), at(0.99), v.back(), figures.holdCpuMs / figures.frames);
 }
 
 }  // namespace
@@ -113,15 +114,18 @@ void report(const char* name, Figures& figures) {
 int main() {
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
-    printf("pacer_bench: %d rounds of %d frames each, %.1f ms of work a frame, period %.3f ms; "
-           "load average %.2f %.2f %.2f\n",
-           kRounds, kFrames, kWorkMs, kPeriod, load[0], load[1], load[2]);
+    printf(
+        "pacer_bench: %d rounds of %d frames each, %.1f ms of work a frame, period %.3f ms; "
+        "load average %.2f %.2f %.2f\n",
+        kRounds, kFrames, kWorkMs, kPeriod, load[0], load[1], load[2]);
     wsFramePacer pacer;
     PollingPacer polling;
     Figures deadline, reference;
     for (int r = 0; r < kRounds; ++r) {
-        round(pacer, [](wsFramePacer& p) { p.hold(kPeriod, false); }, deadline);
-        round(polling, [](PollingPacer& p) { p.hold(kPeriod); }, reference);
+        round(
+            pacer, [](wsFramePacer& p) { p.hold(kPeriod, false); }, deadline);
+        round(
+            polling, [](PollingPacer& p) { p.hold(kPeriod); }, reference);
     }
     report("deadline sleep (game)", deadline);
     report("1 ms sleeps + poll (ref)", reference);

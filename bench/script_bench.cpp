@@ -6,7 +6,6 @@
 // with the raw C API. After the benchmarks, the two are timed in alternating rounds and the
 // ratio printed. Target: a native call at most 3 times the plain one.
 #include <benchmark/benchmark.h>
-
 #include <lua.hpp>
 #include <stdlib.h>
 
@@ -89,8 +88,8 @@ void scriptCallsPlainC(benchmark::State& state) {
         benchmark::DoNotOptimize(context->call());
     }
     state.counters["per_call"] = benchmark::Counter(
-        static_cast<double>(calls), benchmark::Counter::kIsIterationInvariantRate |
-                                        benchmark::Counter::kInvert);
+        static_cast<double>(calls),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(scriptCallsPlainC)->Arg(1000);
 
@@ -119,8 +118,9 @@ int main(int argc, char** argv) {
     double load[3] = {};
     getloadavg(load, 3);
     const double n = median(native), r = median(reference);
-    printf("script -> native through getArg: %.1f ns a call; plain Lua C function: %.1f ns a "
-           "call; ratio %.2f (target 3; median of %d rounds of %lld calls; load average %.2f)\n",
-           n, r, n / r, kRounds, static_cast<long long>(kCalls), load[0]);
+    printf(
+        "script -> native through getArg: %.1f ns a call; plain Lua C function: %.1f ns a "
+        "call; ratio %.2f (target 3; median of %d rounds of %lld calls; load average %.2f)\n",
+        n, r, n / r, kRounds, static_cast<long long>(kCalls), load[0]);
     return 0;
 }

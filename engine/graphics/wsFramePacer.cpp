@@ -25,8 +25,7 @@ uint32_t wsFramePacer::hold(float period, bool atLeastTwo) {
             // Through 64 bits: the counter's low 32 bits wrap, a double above 2^32 must not be
             // converted to them directly.
             const double ticks = ticksPerMs * static_cast<double>(target - kPollMs);
-            clock_->sleepUntil(frameStart_ +
-                               static_cast<uint32_t>(static_cast<uint64_t>(ticks)));
+            clock_->sleepUntil(frameStart_ + static_cast<uint32_t>(static_cast<uint64_t>(ticks)));
         }
         now = clock_->counter();
         elapsed = wsFrameClock::elapsedMs(frameStart_, now);

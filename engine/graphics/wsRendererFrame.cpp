@@ -234,8 +234,8 @@ void wsRenderer::copyToBackBuffer() {
     pfSurface* frame = colourTargetSurfaces[currentColourTarget];
     if (!fxaa && frame && frame->desc().width == size.width &&
         frame->desc().height == size.height &&
-        !pfFailed(device->stretchRect(frame, nullptr, savedBackBuffer, nullptr,
-                                      pfTextureFilter::none))) {
+        !pfFailed(
+            device->stretchRect(frame, nullptr, savedBackBuffer, nullptr, pfTextureFilter::none))) {
         pfSafeRelease(savedBackBuffer);
         return;
     }

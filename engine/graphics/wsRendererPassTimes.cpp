@@ -12,8 +12,8 @@ void wsRendererPassTimes::release() { pfSafeRelease(fence_); }
 
 const char* wsRendererPassTimes::name(Pass pass) {
     static constexpr const char* kNames[kPasses] = {
-        "textures", "clear",     "depth",   "shadowmaps", "scene",  "posteffects",
-        "2d",       "finalcopy", "overlays", "present",   "hold"};
+        "textures", "clear",     "depth",    "shadowmaps", "scene", "posteffects",
+        "2d",       "finalcopy", "overlays", "present",    "hold"};
     return pass < kPasses ? kNames[pass] : "";
 }
 

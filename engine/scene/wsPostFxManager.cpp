@@ -273,8 +273,7 @@ void wsPostFxManager::copySceneColour() {
     scene->release();
 }
 
-void wsPostFxManager::copyToCaptureTarget(int32_t index, bool targetIsClear,
-                                          uint32_t clearColour) {
+void wsPostFxManager::copyToCaptureTarget(int32_t index, bool targetIsClear, uint32_t clearColour) {
     pfTexture* capture = getCaptureTarget(index);
     if (!capture) return;
     Capture& c = captures_[captureMap_[index]];

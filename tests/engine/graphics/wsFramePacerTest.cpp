@@ -110,8 +110,7 @@ TEST_F(Pacing, TheHoldSleepsToAFixedDeadlineAndPollsOnlyItsLastQuarterMillisecon
         // The deadline is the period's end less the polled quarter, from the frame's start,
         // whatever the frame's own work took: one sleep, not a sleep per millisecond.
         ASSERT_EQ(clock.deadlines.size(), 1u) << work;
-        EXPECT_NEAR(static_cast<double>(clock.deadlines[0] - start), 16667.0 - 250.0, 1.0)
-            << work;
+        EXPECT_NEAR(static_cast<double>(clock.deadlines[0] - start), 16667.0 - 250.0, 1.0) << work;
         // 250 us of polling at 50 us a reading, and the readings before and after it.
         EXPECT_LE(clock.readings, 8) << work;
         EXPECT_GE(pacer.getLastFrameTime(), kPeriod) << work;
