@@ -233,10 +233,14 @@ bool wsModel::bindMaterials(const char* path) {
             wsModelMaterial& material = materials[primitive.material()];
             const uint32_t mask = isXModel ? wsShaderManager::kXMeshMask
                                            : primitive.key & wsShaderManager::kFormatMask;
+            // The shader rules ask which of the first three textures the pack held.
+            uint32_t found = 0;
+            for (uint32_t slot = 0; slot < 3; ++slot)
+                if (materialTexture(primitive.material(), slot)) found |= 1u << slot;
             wsShaderManager* shaders = wsShaderManager::get();
-            primitive.shaderId =
-                static_cast<int32_t>(shaders ? shaders->shaderForMaterial(mask, material)
-                                             : wsShaderManager::chooseShaderId(mask, material));
+            primitive.shaderId = static_cast<int32_t>(
+                shaders ? shaders->shaderForMaterial(mask, material, found)
+                        : wsShaderManager::chooseShaderId(mask, material, found));
         }
     }
     // Textures named without a pack to take them from draw untextured: the pack is named once

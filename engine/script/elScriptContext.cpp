@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "engine/script/elLuaAllocator.h"
@@ -109,6 +110,28 @@ bool elScriptContext::registerFunction(const char* name, elScriptFunction functi
     return elScriptProtected::run(luaState_, 0, 0, define);
 }
 
+bool elScriptContext::setBudget(const elScriptBudget::Limits& limits) {
+    if (ownsState_ == 0 || luaState_ == nullptr || budget_) return false;
+    auto budget = std::make_unique<elScriptBudget>(limits);
+    if (!budget->install(luaState_)) return false;
+    budget_ = std::move(budget);
+    return true;
+}
+
+void elScriptContext::raiseError(const char* message) {
+    if (!raisedError_.empty()) return;
+    const char* text = message != nullptr && message[0] != '\0' ? message : "error";
+    raisedError_.assign(text, std::min(std::strlen(text), kMaxErrorLength));
+}
+
+bool elScriptContext::charge(int64_t cost) {
+    if (elScriptBudget::spend(luaState_, cost)) return true;
+    // The state's own budget: a call made while its owner closes the state does not reach it.
+    const elScriptBudget* spent = elScriptBudget::of(luaState_);
+    raiseError(spent != nullptr ? spent->spentReason() : nullptr);
+    return false;
+}
+
 int elScriptContext::callTrampoline(lua_State* state) {
     auto function = reinterpret_cast<elScriptFunction>(lua_touserdata(state, lua_upvalueindex(1)));
     if (function == nullptr) return 0;
@@ -116,16 +139,21 @@ int elScriptContext::callTrampoline(lua_State* state) {
     // the state closes it is no longer handed out.
     auto* owner = static_cast<elScriptContext*>(lua_touserdata(state, lua_upvalueindex(2)));
     if (owner != nullptr && owner->closing_ != 0) owner = nullptr;
-    // The call's context lives on this frame, not in a pool or on the heap: the values a native
-    // reads hold the owning context, never this one, and the native's own holder ends with the
-    // call. The frame's reference keeps the holders from ever deleting it.
-    elScriptContext wrapper(state, owner);
-    wrapper.refCount = 1;
     int results = 0;
+    // Only plain values live in this frame when the error unwinds it: the call's context ends
+    // first.
+    char error[kMaxErrorLength + 1] = {};
     {
+        // The call's context lives on this frame, not in a pool or on the heap: the values a
+        // native reads hold the owning context, never this one, and the native's own holder ends
+        // with the call. The frame's reference keeps the holders from ever deleting it.
+        elScriptContext wrapper(state, owner);
+        wrapper.refCount = 1;
         elSSP<elScriptContext> holder(&wrapper);
         results = function(holder);
+        wrapper.raisedError_.copy(error, kMaxErrorLength);
     }
+    if (error[0] != '\0') return luaL_error(state, "%s", error);
     // A native cannot hand back more values than the stack holds.
     const int top = lua_gettop(state);
     if (results < 0) return 0;
