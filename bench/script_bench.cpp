@@ -4,7 +4,8 @@
 // game's functions do. Each reports the time of one call. Beside the native call, its reference:
 // the same loop in the same state calling a plain Lua C function that reads the same argument
 // with the raw C API. After the benchmarks, the two are timed in alternating rounds and the
-// ratio printed. Target: a native call at most 3 times the plain one.
+// ratio printed. Target: a native call at most 3 times the plain one. The state runs under the
+// level scripts' budget, as the game's does, and each loop is one budgeted call.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "engine/core/elSSP.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
+#include "game/core/gaLevelScriptHost.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ int plain(lua_State* state) {
 
 elSSP<elScriptContext> makeContext() {
     elSSP<elScriptContext> context(new elScriptContext());
+    context->setBudget({gaLevelScriptHost::kInstructionBudget, gaLevelScriptHost::kMemoryBudget,
+                        gaLevelScriptHost::kTimeBudget});
     context->registerFunction("native", [](elSSP<elScriptContext> call) {
         benchmark::DoNotOptimize(call->getArg(0).toNumber());
         return 0;
@@ -46,6 +50,7 @@ elSSP<elScriptContext> makeContext() {
 // Nanoseconds per call of one of the script's loops.
 double loopNs(elScriptContext& context, const char* loop, int64_t calls) {
     const auto start = std::chrono::steady_clock::now();
+    context.budget()->beginCall();
     context.prepareCall(loop);
     context.pushNumber(static_cast<double>(calls));
     context.call();
@@ -57,6 +62,7 @@ double loopNs(elScriptContext& context, const char* loop, int64_t calls) {
 void engineCallsScript(benchmark::State& state) {
     elSSP<elScriptContext> context = makeContext();
     for (auto _ : state) {
+        context->budget()->beginCall();
         context->prepareCall("levelTick");
         context->pushNumber(1.0 / 30);
         context->pushNumber(1.0 / 30);
@@ -69,13 +75,14 @@ void scriptCallsNative(benchmark::State& state) {
     elSSP<elScriptContext> context = makeContext();
     const int64_t calls = state.range(0);
     for (auto _ : state) {
+        context->budget()->beginCall();
         context->prepareCall("callNative");
         context->pushNumber(static_cast<double>(calls));
         benchmark::DoNotOptimize(context->call());
     }
     state.counters["per_call"] = benchmark::Counter(
-        static_cast<double>(calls), benchmark::Counter::kIsIterationInvariantRate |
-                                        benchmark::Counter::kInvert);
+        static_cast<double>(calls),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(scriptCallsNative)->Arg(1000);
 
@@ -83,6 +90,7 @@ void scriptCallsPlainC(benchmark::State& state) {
     elSSP<elScriptContext> context = makeContext();
     const int64_t calls = state.range(0);
     for (auto _ : state) {
+        context->budget()->beginCall();
         context->prepareCall("callPlain");
         context->pushNumber(static_cast<double>(calls));
         benchmark::DoNotOptimize(context->call());
