@@ -1,7 +1,9 @@
 // The game's timings in one run, beside the display period:
 // - start to the first frame: the real game started under SDL's offscreen driver on Mesa, its
-//   swaps timed by a preloaded clock (median of three starts); the display period is the
-//   middle interval between its later swaps. Target: under 1 s.
+//   swaps timed by a preloaded clock (median of three starts), beside a plain SDL window with the
+//   same OpenGL context started the same way, alternating with the game's starts; the display
+//   period is the middle interval between the game's later swaps. Target: under 0.5 s, and at
+//   most twice the plain window's time to its first swap.
 // - level load: the busiest demo level read from the built data, its script run and its objects
 //   made (median of several loads after a cold first one, both printed). Target: under 200 ms.
 // - game-thread and render-thread time per frame on that level: the level world's step and the
@@ -10,6 +12,7 @@
 //   Target: under 1 ms of game-thread time.
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -66,9 +69,10 @@ std::vector<long long> readSwaps(const std::string& path) {
     return swaps;
 }
 
-// One start of the real game: milliseconds to its first swap, and its swap times.
-bool startGame(const std::filesystem::path& folder, double& firstFrameMs,
-               std::vector<long long>& swaps) {
+// One start of a program in the built data's folder: milliseconds to its first swap, and its
+// swap times once it has swapped `wanted` times.
+bool startProgram(const char* executable, size_t wanted, const std::filesystem::path& folder,
+                  double& firstFrameMs, std::vector<long long>& swaps) {
     const std::string clockFile = (folder / "swaps").string();
     std::filesystem::remove(clockFile);
     std::filesystem::create_directories(folder / "data");
@@ -91,15 +95,20 @@ bool startGame(const std::filesystem::path& folder, double& firstFrameMs,
             dup2(null, 2);
         }
         if (chdir(KESTAVO_DATA_DIR) != 0) _exit(127);
-        execl(KESTAVO_EXECUTABLE, KESTAVO_EXECUTABLE, static_cast<char*>(nullptr));
+        execl(executable, executable, static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
         swaps = readSwaps(clockFile);
-        if (swaps.size() >= kSwaps) break;
+        if (swaps.size() >= wanted) break;
         int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) return false;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            swaps = readSwaps(clockFile);
+            if (swaps.size() < wanted) return false;
+            firstFrameMs = static_cast<double>(swaps[0] - started) / 1e6;
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Ctrl+C ends the game as its close box does.
@@ -111,7 +120,7 @@ bool startGame(const std::filesystem::path& folder, double& firstFrameMs,
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
-    if (swaps.size() < kSwaps) return false;
+    if (swaps.size() < wanted) return false;
     firstFrameMs = static_cast<double>(swaps[0] - started) / 1e6;
     return true;
 }
@@ -123,12 +132,20 @@ int main() {
     // The real game's start.
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kestavo-timing-" + std::to_string(getpid()));
-    std::vector<double> firstFrames;
+    std::vector<double> firstFrames, plainFirstFrames;
     std::vector<double> periods;
+    double load[3] = {};
+    getloadavg(load, 3);
     for (int i = 0; i < kStarts; ++i) {
         double firstFrameMs = 0.0;
         std::vector<long long> swaps;
-        if (!startGame(folder, firstFrameMs, swaps)) {
+        if (!startProgram(KESTAVO_PLAIN_WINDOW, 1, folder, firstFrameMs, swaps)) {
+            fprintf(stderr, "game_timing_bench: the plain window did not swap\n");
+            std::filesystem::remove_all(folder);
+            return 1;
+        }
+        plainFirstFrames.push_back(firstFrameMs);
+        if (!startProgram(KESTAVO_EXECUTABLE, kSwaps, folder, firstFrameMs, swaps)) {
             fprintf(stderr, "game_timing_bench: the game did not show %zu frames\n", kSwaps);
             std::filesystem::remove_all(folder);
             return 1;
@@ -142,8 +159,13 @@ int main() {
     std::filesystem::remove_all(folder);
     const double period = benchMedian(periods);
     printf("display period (swap to swap) %6.2f ms\n", period);
-    printf("start to first frame        %8.1f ms   (target 1000; runs %.0f %.0f %.0f)\n",
-           benchMedian(firstFrames), firstFrames[0], firstFrames[1], firstFrames[2]);
+    const double game = benchMedian(firstFrames), plain = benchMedian(plainFirstFrames);
+    printf("start to first frame        %8.1f ms   (target 500; runs %.0f %.0f %.0f)\n", game,
+           firstFrames[0], firstFrames[1], firstFrames[2]);
+    printf("plain SDL window with GL    %8.1f ms   (runs %.0f %.0f %.0f)\n", plain,
+           plainFirstFrames[0], plainFirstFrames[1], plainFirstFrames[2]);
+    printf("game / plain window         %8.2f      (target 2; load average %.2f %.2f %.2f)\n",
+           game / plain, load[0], load[1], load[2]);
 
     // The busiest demo level, loaded and played in this process.
     benchDemoScene scene;

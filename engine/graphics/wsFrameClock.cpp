@@ -11,6 +11,15 @@ uint32_t wsFrameClock::counter() {
 
 void wsFrameClock::sleep(uint32_t milliseconds) { pfSleepMilliseconds(milliseconds); }
 
+void wsFrameClock::sleepUntil(uint32_t deadline) {
+    int64_t now = 0;
+    pfQueryCounter(now);
+    // The low 32 bits name the deadline: it lies this many ticks after now (signed, so a
+    // deadline just passed is not taken for one seven minutes away).
+    const int32_t ahead = static_cast<int32_t>(deadline - static_cast<uint32_t>(now));
+    if (ahead > 0) pfSleepUntilCounter(now + ahead);
+}
+
 wsFrameClock& wsFrameClock::system() {
     static wsFrameClock clock;
     return clock;

@@ -16,8 +16,17 @@ uint32_t wsFramePacer::hold(float period, bool atLeastTwo) {
     float target = period * std::ceil(elapsed / period);
     if (elapsed < 1.1f * period) target = period;
     if (atLeastTwo && target < 2.0f * period) target = 2.0f * period;
+    const double ticksPerMs = g_ticksPerMicrosecond * 1000.0;
+    // One sleep: its deadline is absolute, so a second one would end at once.
+    bool slept = false;
     while (target > elapsed) {
-        if (target - elapsed > 2.0f) clock_->sleep(1);
+        if (!slept && target - elapsed > kPollMs) {
+            slept = true;
+            // Through 64 bits: the counter's low 32 bits wrap, a double above 2^32 must not be
+            // converted to them directly.
+            const double ticks = ticksPerMs * static_cast<double>(target - kPollMs);
+            clock_->sleepUntil(frameStart_ + static_cast<uint32_t>(static_cast<uint64_t>(ticks)));
+        }
         now = clock_->counter();
         elapsed = wsFrameClock::elapsedMs(frameStart_, now);
     }
@@ -27,7 +36,6 @@ uint32_t wsFramePacer::hold(float period, bool atLeastTwo) {
     lastFrameTime_ = elapsed;
     // Measure the next frame from the last period boundary rather than from now.
     if (elapsed > period) {
-        double ticksPerMs = g_ticksPerMicrosecond * 1000.0;
         frameStart_ -= static_cast<uint32_t>(ticksPerMs * std::fmod(elapsed, period));
     }
 

@@ -6,8 +6,10 @@
 
 // Holds each frame to a whole number of display periods, measured from the end of the previous
 // frame's hold, and reports how many periods it took: the game's time step. A frame up to 10
-// percent late counts as one period; the wait sleeps in 1 ms steps while more than 2 ms remain
-// and then polls the counter.
+// percent late counts as one period. The wait sleeps to an absolute deadline a quarter of a
+// millisecond before the end of the hold, so neither the time the sleep call starts nor the
+// scheduler's rounding adds up, and polls the counter only for that last quarter (a sleep's
+// wake-up is often that late on a busy machine).
 class wsFramePacer {
 public:
     explicit wsFramePacer(wsFrameClock& clock = wsFrameClock::system()) : clock_(&clock) {}
@@ -22,6 +24,9 @@ public:
     // atLeastTwo holds it to two periods at least (half rate). Returns the periods it took
     // (at least 1). A period that is not positive holds nothing and counts one.
     uint32_t hold(float period, bool atLeastTwo);
+
+    // How long before the end of a hold the sleep ends and the polling starts, in ms.
+    static constexpr float kPollMs = 0.25f;
 
     // Off (tests and benchmarks only): nothing waits and every frame counts as one period.
     void setHolding(bool on) { holding_ = on; }

@@ -12,6 +12,7 @@
 #include "engine/graphics/elGraphicsDevicePC.h"
 #include "engine/graphics/wsDynamicGeometryRing.h"
 #include "engine/graphics/wsFramePacer.h"
+#include "engine/graphics/wsRendererPassTimes.h"
 #include "engine/graphics/wsTextureQueue.h"
 #include "engine/graphics/wsTextureTable.h"
 #include "engine/graphics/wsVertexDeclarations.h"
@@ -287,6 +288,8 @@ public:
     // Milliseconds; also read by the game thread as its frame time.
     float getDisplayPeriod() const { return displayPeriod_.load(); }
     wsFramePacer& pacer() { return pacer_; }
+    // The window thread's frame split by pass, when the command line asks for it.
+    wsRendererPassTimes passTimes;
 
     // The graphics backend the device is made with; tests use the null one.
     pfGraphicsBackend backend = pfGraphicsBackend::gl;
@@ -387,6 +390,21 @@ private:
     pfResult resetDevice(const pfPresentParameters& parameters);
     bool isWindowForeground() const;
 
+    // The frame's colour target as a clear of the whole of it left it, while nothing has been
+    // drawn since: a capture step that draws nothing then needs neither its copy of the target
+    // (its capture already holds that clear) nor its clear.
+    struct ClearedTarget {
+        bool valid = false;
+        uint64_t writes = 0;
+        uint32_t target = 0;
+        uint32_t colour = 0;
+    };
+    // After a clear of the current colour target, its depth and its stencil: noted when the
+    // clear covered all of the target.
+    void noteClear(uint32_t colour);
+    // The current colour target still holds nothing but the noted clear of that colour.
+    bool stillCleared(uint32_t colour) const;
+
     // Draws the 3D entries of a view (the colour pass) with its extras in place.
     void drawViewEntries(wsViewportRenderData& view);
     // The layer fade of one channel over the last of views with that layer, fade and flag.
@@ -401,6 +419,7 @@ private:
     // Scratch of the passes, kept between frames.
     vectorfast<wsDrawEntry> sortScratch_;
     std::vector<wsViewportRenderData*> selectedViews_;
+    ClearedTarget cleared_;
 
     pfEvent* ready_[2] = {};
     pfEvent* free_[2] = {};

@@ -344,6 +344,7 @@ void wsRenderer::releaseDevice() {
     // The shader objects' programs belong to the device.
     wsShaderManager::destroyFor(device);
     if (device) releaseTimingQueries();
+    passTimes.release();
     pfSafeRelease(blankTexture);
     pfSafeRelease(debugFontTexture);
     pfSafeRelease(debugBackingTexture);

@@ -90,8 +90,11 @@ void wsRenderer::renderFrame() {
             rollOverStatistics(pacer_.getLastFrameTime());
             ring.resetCursors();
             if (checkDevice()) {
+                passTimes.beginFrame(pacer_.clock());
                 textureQueue.processTextureQueue();
+                passTimes.mark(wsRendererPassTimes::kTextures, device);
                 drawPacket(slot, *packet, stepStart);
+                passTimes.endFrame(stderr);
             }
         }
     }
@@ -172,14 +175,18 @@ void wsRenderer::drawPacket(uint32_t slot, wsRenderFrame& packet, uint32_t stepS
     uint32_t clearFlags = pfClearFlag::target | pfClearFlag::zBuffer;
     if (stencil) clearFlags |= pfClearFlag::stencil;
     device->clear(0, nullptr, clearFlags, packet.clearColour, 1.0f, 0);
+    noteClear(packet.clearColour);
+    passTimes.mark(wsRendererPassTimes::kClear, device);
 
     drawnPacket_ = &packet;
     drawnSlot_ = slot;
     renderDepthPass();
+    passTimes.mark(wsRendererPassTimes::kDepth, device);
     renderViewports();
     drawnPacket_ = nullptr;
     bindGeometry(nullptr, 0, nullptr, 0);
     if (offscreenRendering) copyToBackBuffer();
+    passTimes.mark(wsRendererPassTimes::kFinalCopy, device);
 
     ScreenSize screen = getScreenSize(0);
     pfViewport viewport;
@@ -202,22 +209,36 @@ void wsRenderer::drawPacket(uint32_t slot, wsRenderFrame& packet, uint32_t stepS
         renderDebugText();
     }
     overlayPacket_ = nullptr;
+    passTimes.mark(wsRendererPassTimes::kOverlays, device);
 
     device->endScene();
     if (queries[1]) queries[1]->issue(pfIssue::end);
     device->present();
+    passTimes.mark(wsRendererPassTimes::kPresent, device);
     ++framesPresented;
     readGpuFrameTime(slot ^ 1);
 
     bool halfRateHold = levelActive && halfRate && !packet.asynchronous;
     lastPeriods = pacer_.hold(getDisplayPeriod(), halfRateHold);
+    passTimes.mark(wsRendererPassTimes::kHold, device);
     periods_[slot].store(lastPeriods);
 }
 
 void wsRenderer::copyToBackBuffer() {
     device->setRenderTarget(0, savedBackBuffer);
-    // The frame's colour target onto the back buffer at the same size: a plain copy through
-    // shader 1, or the anti-aliased resolve of FXAA.
+    // The frame's colour target onto the back buffer at the same size: a plain copy, or the
+    // anti-aliased resolve of FXAA through its shader. The plain copy through shader 1 would
+    // give every pixel as it is; the device's own copy gives the same without shading each of
+    // them, which a software rasteriser does at the cost of a full-screen pass.
+    const pfSurfaceDesc& size = savedBackBuffer->desc();
+    pfSurface* frame = colourTargetSurfaces[currentColourTarget];
+    if (!fxaa && frame && frame->desc().width == size.width &&
+        frame->desc().height == size.height &&
+        !pfFailed(
+            device->stretchRect(frame, nullptr, savedBackBuffer, nullptr, pfTextureFilter::none))) {
+        pfSafeRelease(savedBackBuffer);
+        return;
+    }
     wsShaderManager* shaders = wsShaderManager::get();
     wsShader* shader = shaders ? shaders->tableEntry(wsShaderManager::kColourPass,
                                                      fxaa ? wsShaderManager::kFxaa
@@ -231,7 +252,6 @@ void wsRenderer::copyToBackBuffer() {
         pfSafeRelease(savedBackBuffer);
         return;
     }
-    const pfSurfaceDesc& size = savedBackBuffer->desc();
     wsViewportRenderData whole(false);
     whole.width = static_cast<float>(size.width);
     whole.height = static_cast<float>(size.height);

@@ -33,6 +33,29 @@ constexpr DepthUse kDepthUses[] = {
 
 }  // namespace
 
+void wsRenderer::noteClear(uint32_t colour) {
+    cleared_ = ClearedTarget{};
+    pfSurface* target = nullptr;
+    pfViewport viewport;
+    if (pfFailed(device->getRenderTarget(0, &target)) || !target ||
+        pfFailed(device->getViewport(viewport))) {
+        pfSafeRelease(target);
+        return;
+    }
+    const pfSurfaceDesc& size = target->desc();
+    const bool whole = viewport.x == 0 && viewport.y == 0 && viewport.width >= size.width &&
+                       viewport.height >= size.height;
+    const bool current = !offscreenRendering || target == colourTargetSurfaces[currentColourTarget];
+    target->release();
+    if (whole && current)
+        cleared_ = ClearedTarget{true, device->pixelWrites(), currentColourTarget, colour};
+}
+
+bool wsRenderer::stillCleared(uint32_t colour) const {
+    return cleared_.valid && cleared_.writes == device->pixelWrites() &&
+           cleared_.target == currentColourTarget && cleared_.colour == colour;
+}
+
 bool wsRenderer::setViewViewport(const wsViewportRenderData& view, bool screenOffset) {
     pfViewport viewport;
     int32_t x = static_cast<int32_t>(view.left);
@@ -208,6 +231,7 @@ void wsRenderer::renderViewports() {
         shadows->renderShadowMaps(shadows->sortedCopy(packet.shadowCasters, drawnSlot_),
                                   drawnSlot_);
     wsDecalContext::buildAll(packet.decals, drawnSlot_);
+    passTimes.mark(wsRendererPassTimes::kShadowMaps, device);
     // Stage A: the capture views of each layer; stage B (step 12): the screens.
     for (int32_t step = 0; step <= kLayers; ++step) {
         const bool capture = step < kLayers;
@@ -243,6 +267,7 @@ void wsRenderer::renderViewports() {
                 if (postFx) postFx->drawViewportFade(*view, view->viewportFade);
             }
         }
+        passTimes.mark(wsRendererPassTimes::kScene, device);
         unbindTextures();
         if (!capture && postFx) {
             postFx->renderLowResPass();
@@ -263,6 +288,7 @@ void wsRenderer::renderViewports() {
             if (!capture && postFx && currentColourTarget != 0)
                 postFx->resolveLayerRect(layers[layer]);
         }
+        passTimes.mark(wsRendererPassTimes::kPostEffects, device);
         for (wsViewportRenderData* view : selectedViews_) {
             render2dItems(*view, false, false);
             if (view->flags & elViewportFlag::debugPrimitives) renderDebugPrimitives2d(*view);
@@ -271,11 +297,19 @@ void wsRenderer::renderViewports() {
             for (int32_t layer = 0; layer < kLayers; ++layer) drawLayerFade(everyView, layer, 1);
         }
         if (capture) {
-            if (postFx) postFx->copyToCaptureTarget(step);
-            uint32_t flags = pfClearFlag::target | pfClearFlag::zBuffer;
-            if (stencil) flags |= pfClearFlag::stencil;
-            device->clear(0, nullptr, flags, packet.clearColour, 1.0f, 0);
+            // Capture views that drew nothing leave the target as its last clear made it.
+            const bool untouched = stillCleared(packet.clearColour);
+            if (postFx) postFx->copyToCaptureTarget(step, untouched, packet.clearColour);
+            if (!untouched) {
+                uint32_t flags = pfClearFlag::target | pfClearFlag::zBuffer;
+                if (stencil) flags |= pfClearFlag::stencil;
+                device->clear(0, nullptr, flags, packet.clearColour, 1.0f, 0);
+                noteClear(packet.clearColour);
+            } else {
+                cleared_.writes = device->pixelWrites();
+            }
         }
+        passTimes.mark(wsRendererPassTimes::kOverlay2d, device);
     }
     shaders->selectPass(wsShaderManager::kColourPass);
 }

@@ -95,6 +95,7 @@ void wsRenderer::parseCommandLine(const char* commandLine) {
         }
     }
     if (has("-16bit")) sixteenBit = true;
+    if (has(wsRendererPassTimes::kSwitch)) passTimes.setEnabled(true);
 
     screens.clear();
     for (const ScreenPreset& preset : kPresets) {

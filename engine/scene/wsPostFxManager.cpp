@@ -48,15 +48,17 @@ pfTexture* makeTarget(uint32_t width, uint32_t height, pfFormat format) {
     return texture;
 }
 
-void copyInto(pfSurface* source, const pfRect* sourceRect, pfTexture* texture,
+// True when the copy was made.
+bool copyInto(pfSurface* source, const pfRect* sourceRect, pfTexture* texture,
               const pfRect* destinationRect) {
     wsRenderer* renderer = wsRenderer::get();
-    if (!source || !texture || !renderer || !renderer->device) return;
+    if (!source || !texture || !renderer || !renderer->device) return false;
     pfSurface* destination = nullptr;
-    if (pfFailed(texture->getSurfaceLevel(0, &destination))) return;
-    renderer->device->stretchRect(source, sourceRect, destination, destinationRect,
-                                  pfTextureFilter::none);
+    if (pfFailed(texture->getSurfaceLevel(0, &destination))) return false;
+    const pfResult result = renderer->device->stretchRect(source, sourceRect, destination,
+                                                          destinationRect, pfTextureFilter::none);
     destination->release();
+    return !pfFailed(result);
 }
 
 }  // namespace
@@ -142,7 +144,10 @@ void wsPostFxManager::init(uint32_t width, uint32_t height, uint32_t kind, bool 
 
 void wsPostFxManager::releaseTargetTextures() {
     for (Target& t : targets_) pfSafeRelease(t.texture);
-    for (Capture& c : captures_) pfSafeRelease(c.texture);
+    for (Capture& c : captures_) {
+        pfSafeRelease(c.texture);
+        c.holdsClear = false;
+    }
 }
 
 void wsPostFxManager::releaseToneTargets() {
@@ -183,6 +188,7 @@ bool wsPostFxManager::onResetDevice() {
     for (Capture& c : captures_) {
         c.texture =
             makeTarget(c.width, c.height, renderer ? renderer->argbFormat : pfFormat::unknown);
+        c.holdsClear = false;
         if (!c.texture) return false;
     }
     // Outside a level there are no tone-mapping targets to make again.
@@ -234,27 +240,25 @@ pfSurface* wsPostFxManager::currentColourSurface() const {
 void wsPostFxManager::copySceneColour() {
     pfSurface* scene = currentColourSurface();
     if (!scene) return;
+    // Only target 0 is ever sampled (glow, luminance, god-ray bloom, scene-colour flares and
+    // the glass shaders); copying on into the half-size target and back into the second
+    // full-size one would cost two filtered full-screen passes that nothing reads.
     copyInto(scene, nullptr, targets_[0].texture, nullptr);
     scene->release();
-    for (uint32_t i = 1; i <= 2; ++i) {
-        pfSurface* previous = nullptr;
-        if (!targets_[i - 1].texture ||
-            pfFailed(targets_[i - 1].texture->getSurfaceLevel(0, &previous)))
-            continue;
-        copyInto(previous, nullptr, targets_[i].texture, nullptr);
-        previous->release();
-    }
 }
 
-void wsPostFxManager::copyToCaptureTarget(int32_t index) {
+void wsPostFxManager::copyToCaptureTarget(int32_t index, bool targetIsClear, uint32_t clearColour) {
     pfTexture* capture = getCaptureTarget(index);
     if (!capture) return;
-    const Capture& c = captures_[captureMap_[index]];
+    Capture& c = captures_[captureMap_[index]];
+    if (targetIsClear && c.holdsClear && c.clearColour == clearColour) return;
     pfSurface* scene = currentColourSurface();
     if (!scene) return;
     const pfRect rect{0, 0, static_cast<int32_t>(c.width), static_cast<int32_t>(c.height)};
-    copyInto(scene, &rect, capture, nullptr);
+    const bool copied = copyInto(scene, &rect, capture, nullptr);
     scene->release();
+    c.holdsClear = copied && targetIsClear;
+    c.clearColour = clearColour;
 }
 
 pfTexture* wsPostFxManager::getCaptureTarget(int32_t index) const {

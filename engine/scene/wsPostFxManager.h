@@ -60,6 +60,9 @@ public:
         pfTexture* texture = nullptr;
         uint32_t width = 0;
         uint32_t height = 0;
+        // The texture holds a copy of a target that held nothing but a clear to this colour.
+        bool holdsClear = false;
+        uint32_t clearColour = 0;
     };
 
     static void create();
@@ -88,10 +91,13 @@ public:
     // when it cannot be locked.
     void buildColourLookup(const wsColourGrading& grading);
 
-    // The renderer's current colour target copied into target 0, then on into 1 and 2.
+    // The renderer's current colour target copied into target 0 (targets 1 and 2, which
+    // nothing samples, are left as they are).
     void copySceneColour();
-    // The top-left part of the current colour target into the capture of that index.
-    void copyToCaptureTarget(int32_t index);
+    // The top-left part of the current colour target into the capture of that index. When the
+    // caller knows the target holds nothing but a clear to clearColour, a capture that already
+    // holds such a copy is left as it is.
+    void copyToCaptureTarget(int32_t index, bool targetIsClear = false, uint32_t clearColour = 0);
     // Null for an index of 12 or more or one without a capture.
     pfTexture* getCaptureTarget(int32_t index) const;
 

@@ -60,6 +60,13 @@ elScriptContext::elScriptContext() : ownsState_(1) {
     luaState_ = state;
 }
 
+elScriptContext::elScriptContext(lua_State* state, elScriptContext* owner) : luaState_(state) {
+    countUp();
+    if (state == nullptr) return;
+    baseTop_ = lua_gettop(state);
+    owner_ = owner;
+}
+
 elScriptContext::elScriptContext(lua_State* state) : luaState_(state) {
     countUp();
     if (state == nullptr) return;
@@ -74,6 +81,7 @@ elScriptContext::elScriptContext(lua_State* state) : luaState_(state) {
 elScriptContext::~elScriptContext() {
     if (ownsState_ != 0 && luaState_ != nullptr) {
         // Natives that run while the state closes (finalisers) must not reach this context.
+        closing_ = 1;
         lua_pushlightuserdata(luaState_, &g_ownerKey);
         lua_pushnil(luaState_);
         lua_rawset(luaState_, LUA_REGISTRYINDEX);
@@ -84,19 +92,18 @@ elScriptContext::~elScriptContext() {
     countDown();
 }
 
-elScriptContext* elScriptContext::stateOwner() { return owner_ ? owner_.get() : this; }
-
-lua_State* elScriptContext::valueState() { return stateOwner()->luaState_; }
-
 bool elScriptContext::hasRoomToPush() const {
     return luaState_ != nullptr && lua_gettop(luaState_) - baseTop_ < kHostPushRoom;
 }
 
 bool elScriptContext::registerFunction(const char* name, elScriptFunction function) {
-    if (!hasRoomToPush() || name == nullptr || function == nullptr) return false;
-    auto define = [name, function](lua_State* s) {
+    // The closure names the state's owner, which must outlive it: not a closing state's call.
+    if (!hasRoomToPush() || name == nullptr || function == nullptr || !holdsOwner()) return false;
+    elScriptContext* owner = stateOwner();
+    auto define = [name, function, owner](lua_State* s) {
         lua_pushlightuserdata(s, reinterpret_cast<void*>(function));
-        lua_pushcclosure(s, callTrampoline, 1);
+        lua_pushlightuserdata(s, owner);
+        lua_pushcclosure(s, callTrampoline, 2);
         lua_setfield(s, LUA_GLOBALSINDEX, name);
         return 0;
     };
@@ -119,22 +126,32 @@ void elScriptContext::raiseError(const char* message) {
 
 bool elScriptContext::charge(int64_t cost) {
     if (elScriptBudget::spend(luaState_, cost)) return true;
-    raiseError(budget()->spentReason());
+    // The state's own budget: a call made while its owner closes the state does not reach it.
+    const elScriptBudget* spent = elScriptBudget::of(luaState_);
+    raiseError(spent != nullptr ? spent->spentReason() : nullptr);
     return false;
 }
 
 int elScriptContext::callTrampoline(lua_State* state) {
     auto function = reinterpret_cast<elScriptFunction>(lua_touserdata(state, lua_upvalueindex(1)));
     if (function == nullptr) return 0;
-    elScriptContext* wrapper = new (std::nothrow) elScriptContext(state);
-    if (wrapper == nullptr) return 0;
+    // The owning context that registered the function rides on the closure: no look-up. While
+    // the state closes it is no longer handed out.
+    auto* owner = static_cast<elScriptContext*>(lua_touserdata(state, lua_upvalueindex(2)));
+    if (owner != nullptr && owner->closing_ != 0) owner = nullptr;
     int results = 0;
-    // Only plain values live in this frame when the error unwinds it.
+    // Only plain values live in this frame when the error unwinds it: the call's context ends
+    // first.
     char error[kMaxErrorLength + 1] = {};
     {
-        elSSP<elScriptContext> holder(wrapper);
+        // The call's context lives on this frame, not in a pool or on the heap: the values a
+        // native reads hold the owning context, never this one, and the native's own holder ends
+        // with the call. The frame's reference keeps the holders from ever deleting it.
+        elScriptContext wrapper(state, owner);
+        wrapper.refCount = 1;
+        elSSP<elScriptContext> holder(&wrapper);
         results = function(holder);
-        wrapper->raisedError_.copy(error, kMaxErrorLength);
+        wrapper.raisedError_.copy(error, kMaxErrorLength);
     }
     if (error[0] != '\0') return luaL_error(state, "%s", error);
     // A native cannot hand back more values than the stack holds.
@@ -144,10 +161,14 @@ int elScriptContext::callTrampoline(lua_State* state) {
 }
 
 elScriptValue elScriptContext::getArg(int32_t index) {
-    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_) || !hasRoomToPush()) {
+    if (luaState_ == nullptr || index < 0 || index >= lua_gettop(luaState_) || !holdsOwner())
         return {};
-    }
-    return elScriptValue(index, luaState_, elSSP<elScriptContext>(this));
+    // Only a value that needs a reference pushes anything.
+    const int type = lua_type(luaState_, index + 1);
+    const bool scalar = type == LUA_TNIL || type == LUA_TBOOLEAN || type == LUA_TNUMBER;
+    if (!scalar && !hasRoomToPush()) return {};
+    // The value holds the state's owner rather than this context, which may be a call's.
+    return elScriptValue(index, luaState_, elSSP<elScriptContext>(stateOwner()));
 }
 
 float elScriptContext::getArgNumber(int32_t index) const {
@@ -190,7 +211,7 @@ const char* elScriptContext::getArgString(int32_t index) {
 }
 
 elScriptValue elScriptContext::getGlobal(const char* name) {
-    if (luaState_ == nullptr || name == nullptr || !hasRoomToPush()) return {};
+    if (luaState_ == nullptr || name == nullptr || !hasRoomToPush() || !holdsOwner()) return {};
     int32_t type = elScriptValue::typeNil;
     int32_t ref = LUA_REFNIL;
     auto read = [name, &type, &ref](lua_State* s) {
@@ -200,7 +221,7 @@ elScriptValue elScriptContext::getGlobal(const char* name) {
         return 0;
     };
     if (!elScriptProtected::run(luaState_, 0, 0, read)) return {};
-    return elScriptValue(type, ref, valueState(), elSSP<elScriptContext>(this));
+    return elScriptValue(type, ref, valueState(), elSSP<elScriptContext>(stateOwner()));
 }
 
 const char* elScriptContext::getGlobalString(const char* name) {

@@ -15,7 +15,8 @@ class elScriptContext;
 class elScriptValue;
 
 // A native function that scripts can call: it reads its arguments through the context, pushes
-// its results and returns their number.
+// its results and returns their number. The context is the call's own and ends with it: keep
+// the values read through it, never the context itself.
 using elScriptFunction = int (*)(elSSP<elScriptContext> context);
 
 // One Lua state as the engine sees it. An owning context creates the state (with the engine's
@@ -130,10 +131,16 @@ private:
     friend class elScriptValue;
 
     // The owning context of this context's state (itself when it owns the state).
-    elScriptContext* stateOwner();
+    elScriptContext* stateOwner() { return owner_ ? owner_.get() : this; }
     // The state values of this context live in: the owner's state, so that a value read during
     // a native call inside a coroutine does not depend on the coroutine.
-    lua_State* valueState();
+    lua_State* valueState() { return stateOwner()->luaState_; }
+    // Values can hold the state's owner: this context owns the state, or it is a call's context
+    // that found the owner (not one made while the state closes, which values must not outlive).
+    bool holdsOwner() const { return ownsState_ != 0 || static_cast<bool>(owner_); }
+    // A native call's context around its state, with the owner its function was registered by
+    // (null while that owner closes the state).
+    elScriptContext(lua_State* state, elScriptContext* owner);
     bool hasRoomToPush() const;
     // For readArgTable: pushes the argument when it is a table, then runs the read on it.
     bool pushArgTable(int32_t index);
@@ -147,6 +154,8 @@ private:
     uint8_t ownsState_ = 0;
     uint32_t argCount_ = 0;
     uint8_t callPending_ = 0;
+    // An owning context's state is being closed.
+    uint8_t closing_ = 0;
     // A wrapping context's hold on the owning context; empty for an owning context.
     elSSP<elScriptContext> owner_;
     std::string lastError_;

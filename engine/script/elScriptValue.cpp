@@ -73,7 +73,21 @@ elScriptValue::elScriptValue(int32_t stackIndex, lua_State* state,
                              const elSSP<elScriptContext>& owner)
     : luaState_(owner ? owner->valueState() : state), owner_(owner) {
     if (state == nullptr || luaState_ == nullptr) return;
-    lua_pushvalue(state, stackIndex >= 0 ? stackIndex + 1 : stackIndex);
+    const int slot = stackIndex >= 0 ? stackIndex + 1 : stackIndex;
+    // Scalars are read off the stack as they are: nothing to keep alive, nothing to raise.
+    switch (lua_type(state, slot)) {
+        case LUA_TNIL: return;
+        case LUA_TBOOLEAN:
+            type_ = typeBoolean;
+            scalar_ = lua_toboolean(state, slot) != 0 ? 1.0 : 0.0;
+            return;
+        case LUA_TNUMBER:
+            type_ = typeNumber;
+            scalar_ = lua_tonumber(state, slot);
+            return;
+        default: break;
+    }
+    lua_pushvalue(state, slot);
     ReadResult result;
     // The reference is taken in the calling state: the registry is shared by all its threads.
     if (referenceTopSafely(state, result)) {
@@ -83,12 +97,17 @@ elScriptValue::elScriptValue(int32_t stackIndex, lua_State* state,
 }
 
 elScriptValue::elScriptValue(const elScriptValue& other)
-    : type_(other.type_), luaState_(other.luaState_), ref_(other.copyRef()), owner_(other.owner_) {}
+    : type_(other.type_),
+      luaState_(other.luaState_),
+      ref_(other.copyRef()),
+      scalar_(other.scalar_),
+      owner_(other.owner_) {}
 
 elScriptValue::elScriptValue(elScriptValue&& other) noexcept
     : type_(other.type_),
       luaState_(other.luaState_),
       ref_(other.ref_),
+      scalar_(other.scalar_),
       owner_(std::move(other.owner_)) {
     other.type_ = typeNil;
     other.luaState_ = nullptr;
@@ -103,6 +122,7 @@ elScriptValue& elScriptValue::operator=(const elScriptValue& other) {
     const elSSP<elScriptContext> oldOwner = owner_;
     ref_ = other.copyRef();
     type_ = other.type_;
+    scalar_ = other.scalar_;
     luaState_ = other.luaState_;
     owner_ = other.owner_;
     if (oldState != nullptr && oldRef != LUA_REFNIL) dropReference(oldState, oldRef);
@@ -113,6 +133,7 @@ elScriptValue& elScriptValue::operator=(elScriptValue&& other) noexcept {
     if (this == &other) return *this;
     dropRef();
     type_ = other.type_;
+    scalar_ = other.scalar_;
     luaState_ = other.luaState_;
     ref_ = other.ref_;
     owner_ = std::move(other.owner_);
@@ -136,7 +157,17 @@ int32_t elScriptValue::topType(lua_State* state) {
     }
 }
 
-void elScriptValue::push() const { lua_rawgeti(luaState_, LUA_REGISTRYINDEX, ref_); }
+void elScriptValue::pushOn(lua_State* state) const {
+    if (ref_ != LUA_REFNIL) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, ref_);
+    } else if (type_ == typeBoolean) {
+        lua_pushboolean(state, scalar_ != 0.0);
+    } else if (type_ == typeNumber) {
+        lua_pushnumber(state, scalar_);
+    } else {
+        lua_pushnil(state);
+    }
+}
 
 void elScriptValue::dropRef() {
     if (luaState_ != nullptr && ref_ != LUA_REFNIL) dropReference(luaState_, ref_);
@@ -158,6 +189,7 @@ int32_t elScriptValue::copyRef() const {
 
 bool elScriptValue::toBool() const {
     if (luaState_ == nullptr) return false;
+    if (isInline()) return type_ == typeNumber || scalar_ != 0.0;
     push();
     const bool truth = lua_toboolean(luaState_, -1) != 0;
     lua_pop(luaState_, 1);
@@ -166,6 +198,7 @@ bool elScriptValue::toBool() const {
 
 float elScriptValue::toNumber() const {
     if (luaState_ == nullptr) return 0.0f;
+    if (isInline()) return type_ == typeNumber ? static_cast<float>(scalar_) : 0.0f;
     push();
     const float number = static_cast<float>(lua_tonumber(luaState_, -1));
     lua_pop(luaState_, 1);
@@ -184,7 +217,7 @@ const char* elScriptValue::toString() const {
     if (type_ != typeNumber) return nullptr;
     const char* text = nullptr;
     auto convert = [this, &text](lua_State* s) {
-        lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
+        pushOn(s);
         text = elScriptProtected::anchoredTextOfTop(s);
         return 0;
     };
@@ -249,7 +282,7 @@ elScriptValue elScriptValue::getFieldByKey(const elScriptValue& key) const {
     ReadResult result;
     auto read = [this, &key, &result](lua_State* s) {
         lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
-        lua_rawgeti(s, LUA_REGISTRYINDEX, key.ref_);
+        key.pushOn(s);
         lua_gettable(s, -2);
         referenceTop(s, result);
         return 0;
@@ -349,7 +382,7 @@ elScriptValue elScriptValue::nextKey(const elScriptValue& key) const {
     // A key the table no longer holds makes the runtime raise; the iteration then ends.
     auto read = [this, &key, &result](lua_State* s) {
         lua_rawgeti(s, LUA_REGISTRYINDEX, ref_);
-        lua_rawgeti(s, LUA_REGISTRYINDEX, key.ref_);
+        key.pushOn(s);
         if (lua_next(s, -2) != 0) {
             lua_pop(s, 1);
             referenceTop(s, result);

@@ -9,7 +9,9 @@
 struct lua_State;
 
 // A handle to one Lua value: a registry reference that keeps the value alive, and a hold on the
-// context that owns its state, which keeps the state open. The Lua stack never shows through:
+// context that owns its state, which keeps the state open. A nil, boolean or number read from
+// the stack is kept in the handle itself, without a reference: reading a native's scalar
+// arguments then costs no registry traffic. The Lua stack never shows through:
 // every accessor pushes what it needs and restores the stack. Numbers read as 32-bit floats;
 // tables are read by field name or by 0-based element index; absent or mistyped data reads as
 // nil, 0, null or false. Accessors that look into a table give those defaults for a value that is
@@ -86,13 +88,18 @@ private:
         : type_(type), luaState_(state), ref_(ref), owner_(owner) {}
 
     bool isTable() const { return type_ == typeTable && luaState_ != nullptr; }
-    // Pushes the referenced value; the caller pops it.
-    void push() const;
+    // Pushes the value (referenced or kept in the handle); the caller pops it.
+    void push() const { pushOn(luaState_); }
+    void pushOn(lua_State* state) const;
+    // A scalar kept in the handle rather than referenced.
+    bool isInline() const { return ref_ == -1 && (type_ == typeBoolean || type_ == typeNumber); }
     void dropRef();
     int32_t copyRef() const;
 
     int32_t type_ = typeNil;
     lua_State* luaState_ = nullptr;
     int32_t ref_ = -1;
+    // A boolean (0 or 1) or a number kept in the handle.
+    double scalar_ = 0.0;
     elSSP<elScriptContext> owner_;
 };

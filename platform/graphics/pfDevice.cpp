@@ -538,6 +538,7 @@ pfResult pfDevice::stretchRect(pfSurface* source, const pfRect* sourceRect, pfSu
     pfRect s = sourceRect ? *sourceRect : wholeRect(from);
     pfRect d = destinationRect ? *destinationRect : wholeRect(to);
     if (!rectInside(s, from) || !rectInside(d, to)) return pfResults::invalidCall;
+    ++pixelWrites_;
     return backend_->stretchRect(*source, s, *destination, d, filter);
 }
 
@@ -600,6 +601,7 @@ pfResult pfDevice::clear(uint32_t count, const pfRect* rects, uint32_t flags, pf
             pfClearRecord{flags, colour, z, stencil, state_.viewport, state_.renderTargets[0]});
     }
     if (!cleared.empty() && flags) {
+        ++pixelWrites_;
         backend_->clear(cleared.data(), uint32_t(cleared.size()), flags, colour, z, stencil);
     }
     return pfResults::ok;
@@ -799,6 +801,7 @@ pfResult pfDevice::drawPrimitive(pfPrimitiveType type, uint32_t startVertex,
     call.vertexCount = vertices;
     call.start = startVertex;
     recordDraw(call, startVertex);
+    ++pixelWrites_;
     backend_->draw(call);
     return pfResults::ok;
 }
@@ -825,6 +828,7 @@ pfResult pfDevice::drawIndexedPrimitive(pfPrimitiveType type, int32_t baseVertex
     call.baseVertex = baseVertexIndex;
     call.start = startIndex;
     recordDraw(call, minVertexIndex);
+    ++pixelWrites_;
     backend_->draw(call);
     return pfResults::ok;
 }
@@ -842,6 +846,7 @@ pfResult pfDevice::drawPrimitiveUP(pfPrimitiveType type, uint32_t primitiveCount
     call.userVertexBytes = call.vertexCount * stride;
     call.userStride = stride;
     recordDraw(call, 0);
+    ++pixelWrites_;
     backend_->draw(call);
     setStreamSource(0, nullptr, 0, 0);
     setIndices(nullptr);
@@ -868,6 +873,7 @@ pfResult pfDevice::drawIndexedPrimitiveUP(pfPrimitiveType type, uint32_t minVert
     call.userIndices = indices;
     call.userIndexFormat = indexFormat;
     recordDraw(call, minVertexIndex);
+    ++pixelWrites_;
     backend_->draw(call);
     setStreamSource(0, nullptr, 0, 0);
     setIndices(nullptr);

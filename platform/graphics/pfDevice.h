@@ -92,6 +92,9 @@ public:
                    uint32_t stencil);
     pfResult setViewport(const pfViewport& viewport);
     pfResult getViewport(pfViewport& viewport) const;
+    // Counts the calls that may have written pixels of some surface (draws, clears, copies):
+    // two equal readings mean nothing was drawn in between.
+    uint64_t pixelWrites() const { return pixelWrites_; }
     pfResult setScissorRect(const pfRect& rect);
     pfResult getScissorRect(pfRect& rect) const;
 
@@ -146,6 +149,7 @@ public:
     pfSurface* autoDepthSurface() const { return autoDepth_; }
 
 private:
+    uint64_t pixelWrites_ = 0;
     friend class pfGraphics;
     friend class pfResource;
 

@@ -1,5 +1,6 @@
 #include "platform/kernel/pfClock.h"
 
+#include <errno.h>
 #include <time.h>
 
 #include "platform/kernel/pfTestHooks.h"
@@ -23,6 +24,14 @@ bool pfQueryCounter(int64_t& ticks) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     ticks = static_cast<int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
     return true;
+}
+
+void pfSleepUntilCounter(int64_t ticks) {
+    if (ticks < 0) return;
+    timespec deadline{static_cast<time_t>(ticks / kTicksPerSecond),
+                      static_cast<long>(ticks % kTicksPerSecond) * 100L};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
 }
 
 void pfSleepMilliseconds(uint32_t milliseconds) {

@@ -8,3 +8,6 @@ bool pfQueryCounterFrequency(int64_t& ticksPerSecond);
 bool pfQueryCounter(int64_t& ticks);
 
 void pfSleepMilliseconds(uint32_t milliseconds);
+// Sleeps until the counter reaches ticks (an absolute reading, not a span), so that time lost
+// before the call or to a signal does not lengthen the wait; returns at once when it already has.
+void pfSleepUntilCounter(int64_t ticks);

@@ -22,6 +22,10 @@ public:
         now.fetch_add(milliseconds * 1000000u);
         sleptMs.fetch_add(milliseconds);
     }
+    void sleepUntil(uint32_t deadline) override {
+        const uint32_t at = now.load();
+        if (static_cast<int32_t>(deadline - at) > 0) now.store(deadline);
+    }
     std::atomic<uint32_t> now{0};
     std::atomic<uint32_t> sleptMs{0};
 };

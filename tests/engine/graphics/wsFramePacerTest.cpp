@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "engine/core/elClock.h"
 #include "engine/graphics/wsFramePacer.h"
@@ -26,9 +27,18 @@ protected:
 
     class MicrosecondClock : public wsFrameClock {
     public:
-        uint32_t counter() override { return now.fetch_add(50); }  // each reading takes 50 us
+        uint32_t counter() override {  // each reading takes 50 us
+            ++readings;
+            return now.fetch_add(50);
+        }
         void sleep(uint32_t ms) override { now.fetch_add(ms * 1000); }
+        void sleepUntil(uint32_t deadline) override {
+            deadlines.push_back(deadline);
+            if (static_cast<int32_t>(deadline - now.load()) > 0) now.store(deadline);
+        }
         std::atomic<uint32_t> now{0};
+        int readings = 0;
+        std::vector<uint32_t> deadlines;
     } clock;
     wsFramePacer pacer{clock};
     double saved = 0;
@@ -88,4 +98,25 @@ TEST_F(Pacing, TheFrameRateIsTheAverageOverAboutASecond) {
     EXPECT_NEAR(pacer.getFrameRate(), 1000.0f / kPeriod, 0.5f);
     for (int i = 0; i < 40; ++i) frame(20.0f);  // two periods each
     EXPECT_NEAR(pacer.getFrameRate(), 1000.0f / (2 * kPeriod), 0.5f);
+}
+
+TEST_F(Pacing, TheHoldSleepsToAFixedDeadlineAndPollsOnlyItsLastQuarterMillisecond) {
+    for (float work : {1.0f, 10.0f, 16.0f}) {
+        pacer.start();
+        const uint32_t start = pacer.getFrameStart();
+        clock.readings = 0;
+        clock.deadlines.clear();
+        EXPECT_EQ(frame(work), 1u) << work;
+        // The deadline is the period's end less the polled quarter, from the frame's start,
+        // whatever the frame's own work took: one sleep, not a sleep per millisecond.
+        ASSERT_EQ(clock.deadlines.size(), 1u) << work;
+        EXPECT_NEAR(static_cast<double>(clock.deadlines[0] - start), 16667.0 - 250.0, 1.0) << work;
+        // 250 us of polling at 50 us a reading, and the readings before and after it.
+        EXPECT_LE(clock.readings, 8) << work;
+        EXPECT_GE(pacer.getLastFrameTime(), kPeriod) << work;
+    }
+    pacer.start();
+    clock.deadlines.clear();
+    frame(16.5f);  // less than the polled quarter is left: no sleep at all
+    EXPECT_TRUE(clock.deadlines.empty());
 }

@@ -301,6 +301,9 @@ TEST_F(Frames, InALevelHalfRateHoldsGameFramesToTwoPeriodsButNotLoadingFrames) {
         void sleep(uint32_t ms) override {
             now += static_cast<uint32_t>(ms * 1000.0 * g_ticksPerMicrosecond);
         }
+        void sleepUntil(uint32_t deadline) override {
+            if (static_cast<int32_t>(deadline - now) > 0) now = deadline;
+        }
         uint32_t now = 0;
     } clock;
     wsFramePacer& pacer = null.renderer.pacer();

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/wsDynamicGeometryRing.h"
 #include "engine/scene/elVisualFlare.h"
+#include "engine/scene/wsPostFxManager.h"
 #include "engine/scene/wsVisual3dContext.h"
 #include "tests/engine/scene/drawFixture.h"
 
@@ -307,19 +309,71 @@ TEST_F(Passes, CaptureViewsAreDrawnLayerByLayerAndClearedAfterwards) {
     capture.release();
 }
 
-TEST_F(Passes, TheFinalCopyDrawsThroughShaderOneOrFxaa) {
+TEST_F(Passes, TheFinalCopyIsTheDevicesCopyUnlessFxaaResolvesIt) {
     wsShaderManager* shaders = wsShaderManager::get();
     for (const bool fxaa : {false, true}) {
         null.renderer.fxaa = fxaa;
         null.device().record().clear();
         frame();
-        const std::vector<pfDrawRecord>& draws = null.device().record().draws;
-        ASSERT_FALSE(draws.empty());
-        const pfDrawRecord& last = draws.back();
-        EXPECT_EQ(last.renderTarget0, null.device().backBuffer());
-        wsShader* copy =
-            shaders->tableEntry(0, fxaa ? wsShaderManager::kFxaa : wsShaderManager::kScreenOverlay);
-        EXPECT_EQ(last.pixelProgram, copy->pixelProgram()) << fxaa;
-        EXPECT_EQ(last.vertexProgram, copy->vertexProgram()) << fxaa;
+        const pfDeviceRecord& record = null.device().record();
+        size_t ontoBackBuffer = 0;
+        for (const pfDrawRecord& draw : record.draws)
+            ontoBackBuffer += draw.renderTarget0 == null.device().backBuffer();
+        if (!fxaa) {
+            // A plain copy changes no pixel: no full-screen pass shades it.
+            EXPECT_EQ(ontoBackBuffer, 0u);
+            EXPECT_EQ(record.count(pfDeviceCall::stretchRect), 1u);
+            continue;
+        }
+        ASSERT_EQ(ontoBackBuffer, 1u);
+        const pfDrawRecord& last = record.draws.back();
+        wsShader* copy = shaders->tableEntry(0, wsShaderManager::kFxaa);
+        EXPECT_EQ(last.pixelProgram, copy->pixelProgram());
+        EXPECT_EQ(last.vertexProgram, copy->vertexProgram());
     }
+}
+
+TEST_F(Passes, InALevelTheSceneIsCopiedOnlyIntoTheTargetThatIsSampled) {
+    device.setupLevelRendering(wsLevelRenderingOptions{});
+    wsPostFxManager* postFx = wsPostFxManager::get();
+    ASSERT_NE(postFx->target(0).texture, nullptr);
+    ASSERT_NE(postFx->target(1).texture, nullptr);
+    null.device().record().clear();
+    frame();
+    // The scene into target 0, the frame onto the back buffer; nothing into targets 1 and 2.
+    EXPECT_EQ(null.device().record().count(pfDeviceCall::stretchRect), 2u);
+    device.releaseLevelRendering(1, 1, 1);
+}
+
+TEST_F(Passes, CaptureStepsThatDrawNothingNeitherCopyNorClearAgain) {
+    const wsCaptureRequest request{5, 64, 32, 0};
+    wsLevelRenderingOptions options;
+    options.postProcessingWords[1] = 1;
+    options.captureRequests = &request;
+    device.setupLevelRendering(options);
+    ASSERT_NE(wsPostFxManager::get()->getCaptureTarget(5), nullptr);
+    elSSP<elViewport> capture(new elViewport(elInstance("capture"), 0, 8, 5, 3));
+    capture->camera = viewport->camera;
+    device.setClearColour(elVec4(0, 0, 1, 1), 0);
+    const pfDeviceRecord& record = null.device().record();
+    // Per frame: the scene copy and the final copy, plus the capture's copy when it is made.
+    const auto copiesAndClears = [&] {
+        null.device().record().clear();
+        frame();
+        return std::pair(record.count(pfDeviceCall::stretchRect), record.clears.size());
+    };
+    EXPECT_EQ(copiesAndClears(), std::pair(3u, size_t(1))) << "the capture's first copy";
+    EXPECT_EQ(copiesAndClears(), std::pair(2u, size_t(1))) << "it already holds that clear";
+    device.setClearColour(elVec4(1, 0, 0, 1), 0);
+    EXPECT_EQ(copiesAndClears(), std::pair(3u, size_t(1))) << "another clear colour";
+    // A capture view that draws is copied and cleared after every frame.
+    elSSP<elVisual3d> ship(new elVisual3d());
+    ship->model = elModelResource("test/ship");
+    ship->flags &= ~elVisual3d::kCull;
+    capture->addVisual(ship.get());
+    EXPECT_EQ(copiesAndClears(), std::pair(3u, size_t(2)));
+    EXPECT_EQ(copiesAndClears(), std::pair(3u, size_t(2)));
+    capture->removeVisual(ship.get());
+    capture.release();
+    device.releaseLevelRendering(1, 1, 1);
 }

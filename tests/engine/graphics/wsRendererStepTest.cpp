@@ -31,10 +31,11 @@ TEST(wsRendererStep, AFrameIsClearedOffScreenThenCopiedOntoTheBackBuffer) {
     ASSERT_EQ(record.clears.size(), 3u);
     EXPECT_EQ(record.clears[0].renderTarget0, null.renderer.colourTargetSurfaces[0]);
     EXPECT_EQ(record.clears[0].colour, 0xFFFF0000u);
-    // Each frame's copy is one draw onto the back buffer.
-    size_t copies = 0;
-    for (const pfDrawRecord& draw : record.draws) copies += draw.renderTarget0 == backBuffer;
-    EXPECT_EQ(copies, 3u);
+    // Each frame's copy is the device's copy onto the back buffer, not a draw.
+    size_t draws = 0;
+    for (const pfDrawRecord& draw : record.draws) draws += draw.renderTarget0 == backBuffer;
+    EXPECT_EQ(draws, 0u);
+    EXPECT_EQ(record.count(pfDeviceCall::stretchRect), 3u);
     pfSurface* target = nullptr;
     null.device().getRenderTarget(0, &target);
     EXPECT_EQ(target, backBuffer) << "the frame ends on the back buffer";

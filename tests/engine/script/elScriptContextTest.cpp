@@ -168,6 +168,44 @@ TEST(elScriptContextTest, NativeFunctionsReadEveryArgumentKindAndReturnResults) 
     EXPECT_EQ(elScriptContext::liveCount(), 1);
 }
 
+// Arguments kept past the call that read them, as a tutorial keeps its callback.
+std::vector<elScriptValue> g_keptArguments;
+
+int keepEveryArgument(elSSP<elScriptContext> context) {
+    for (int32_t i = 0; i < 5; ++i) g_keptArguments.push_back(context->getArg(i));
+    return 0;
+}
+
+TEST(elScriptContextTest, ArgumentsKeptPastTheCallStayReadable) {
+    g_keptArguments.clear();
+    {
+        auto context = contextRunning("t = {[3] = 'three', answer = 42}");
+        ASSERT_TRUE(context->registerFunction("keepAll", keepEveryArgument));
+        ASSERT_TRUE(run(context,
+                        "keepAll(3, false, 'text', t, function() return 'called' end) "
+                        "collectgarbage()"));
+        ASSERT_EQ(g_keptArguments.size(), 5u);
+        EXPECT_EQ(g_keptArguments[0].getType(), elScriptValue::typeNumber);
+        EXPECT_EQ(g_keptArguments[0].toNumber(), 3.0f);
+        EXPECT_STREQ(g_keptArguments[0].toString(), "3");
+        EXPECT_EQ(g_keptArguments[1].getType(), elScriptValue::typeBoolean);
+        EXPECT_FALSE(g_keptArguments[1].toBool());
+        EXPECT_STREQ(g_keptArguments[2].toString(), "text");
+        EXPECT_EQ(g_keptArguments[3].getNumber("answer"), 42.0f);
+        // A number argument used as a key of a table argument.
+        EXPECT_STREQ(g_keptArguments[3].getFieldByKey(g_keptArguments[0]).toString(), "three");
+        EXPECT_EQ(g_keptArguments[4].getType(), elScriptValue::typeFunction);
+        // Scalars need no reference: copies of them are plain copies.
+        const elScriptValue copy = g_keptArguments[0];
+        EXPECT_EQ(copy.toNumber(), 3.0f);
+    }
+    // The kept values hold the state open after its context's last holder went; the call's own
+    // context is long gone.
+    EXPECT_EQ(elScriptContext::liveCount(), 1);
+    g_keptArguments.clear();
+    EXPECT_EQ(elScriptContext::liveCount(), 0);
+}
+
 TEST(elScriptContextTest, ErrorsInsideCallbacksLeaveTheHostWorking) {
     auto context = contextRunning("function failing() error('boom') end");
     ASSERT_TRUE(context->registerFunction("callBack", raiseNothingButCallBack));

@@ -156,7 +156,7 @@ TEST(elScriptValueTest, ArgumentsKeptAfterTheCallStayValid) {
     }
     // The argument holds the state open after its context and the coroutine have gone.
     EXPECT_EQ(g_kept.getNumber("answer"), 7.0f);
-    EXPECT_EQ(elScriptContext::liveCount(), 2);  // the owning context and the call's wrapper
+    EXPECT_EQ(elScriptContext::liveCount(), 1);  // the owning context: the call's ended with it
     g_kept = elScriptValue();
     EXPECT_EQ(elScriptContext::liveCount(), 0);
 }
