@@ -17,6 +17,7 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr uint32_t kMaxTexels = 512;
+constexpr uint32_t kMaxAskedTexels = 2048;
 
 struct Colour {
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
@@ -419,6 +420,46 @@ void galaxy(elPicture& p, const Colour& c, uint32_t seed) {
     }
 }
 
+// A comet running round a faint ring: its head at the top, its tail fading and thinning behind it
+// anticlockwise over three quarters of the ring, so that turned clockwise it leads with its head.
+void spinner(elPicture& p, const Colour& c) {
+    const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+    const float cx = w / 2.0f, cy = h / 2.0f;
+    const float ring = std::min(w, h) * 0.36f, line = std::max(1.0f, std::min(w, h) * 0.045f);
+    constexpr float kTail = 1.5f * kPi;
+    shape(p, Colour{c.r, c.g, c.b, 0.18f}, [&](float x, float y) {
+        return std::fabs(std::hypot(x - cx, y - cy) - ring) - line * 0.35f;
+    });
+    for (uint32_t y = 0; y < p.height; ++y) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - cx,
+                        dy = static_cast<float>(y) + 0.5f - cy;
+            // Clockwise on screen from the top; behind is how far back along the tail.
+            const float angle = std::atan2(dx, -dy);
+            const float behind = std::fmod(2.0f * kPi - angle, 2.0f * kPi);
+            if (behind >= kTail) continue;
+            const float left = 1.0f - behind / kTail;
+            const float half = line * (0.3f + 0.7f * left);
+            const float coverage = 0.5f - (std::fabs(std::hypot(dx, dy) - ring) - half);
+            blend(p, int32_t(x), int32_t(y), Colour{c.r, c.g, c.b, left * std::sqrt(left)},
+                  std::clamp(coverage, 0.0f, 1.0f));
+        }
+    }
+    // The head: a glow of the colour round a white-hot middle.
+    const float hx = cx, hy = cy - ring;
+    for (uint32_t y = 0; y < p.height; ++y) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const float d =
+                std::hypot(static_cast<float>(x) + 0.5f - hx, static_cast<float>(y) + 0.5f - hy) /
+                (line * 4.0f);
+            const float a = std::max(0.0f, 1.0f - d);
+            blend(p, int32_t(x), int32_t(y), c, a * a);
+        }
+    }
+    shape(p, Colour{1.0f, 1.0f, 1.0f, 1.0f},
+          [&](float x, float y) { return std::hypot(x - hx, y - hy) - line * 1.3f; });
+}
+
 bool paint(elPicture& p, const std::string& painter, std::istringstream& args, std::string& error) {
     auto colour = [&](float alpha) {
         float r = 0, g = 0, b = 0;
@@ -510,6 +551,8 @@ bool paint(elPicture& p, const std::string& painter, std::istringstream& args, s
         std::string text, word;
         while (args >> word) text += (text.empty() ? "" : " ") + word;
         title(p, c, text);
+    } else if (painter == "spinner") {
+        spinner(p, colour(1.0f));
     } else if (painter == "icon") {
         std::string kind;
         args >> kind;
@@ -591,13 +634,28 @@ bool elBuildMenuArt(const std::string& recipe, std::map<std::string, std::string
             error = "line " + std::to_string(number) + ": expected set, texture, size, painter";
             return false;
         }
+        uint32_t texels = 0;
+        if (painter == "texels" &&
+            (!(args >> texels >> painter) || texels == 0 || texels > kMaxAskedTexels)) {
+            error = "line " + std::to_string(number) + ": texels needs a count from 1 to " +
+                    std::to_string(kMaxAskedTexels) + " and a painter";
+            return false;
+        }
         const bool isStrip = painter == "strip";
         if (isStrip && !(args >> painter)) {
             error = "line " + std::to_string(number) + ": strip without a painter";
             return false;
         }
-        const uint32_t divisor = (std::max(width, height) + kMaxTexels - 1) / kMaxTexels;
-        const uint32_t w = std::max(1u, width / divisor), h = std::max(1u, height / divisor);
+        uint32_t w = 0, h = 0;
+        if (texels != 0) {
+            const uint64_t larger = std::max(width, height);
+            w = static_cast<uint32_t>(std::max<uint64_t>(1, width * uint64_t{texels} / larger));
+            h = static_cast<uint32_t>(std::max<uint64_t>(1, height * uint64_t{texels} / larger));
+        } else {
+            const uint32_t divisor = (std::max(width, height) + kMaxTexels - 1) / kMaxTexels;
+            w = std::max(1u, width / divisor);
+            h = std::max(1u, height / divisor);
+        }
         elPicture picture;
         uint32_t frames = 1;
         if (painter == "targetstars") {

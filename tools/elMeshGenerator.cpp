@@ -103,6 +103,48 @@ elModelMeshDesc::Part elSphereMesh(float radius, uint32_t segments, uint32_t rin
     return part;
 }
 
+elModelMeshDesc::Part elHalfSphereMesh(float radius, uint32_t segments, uint32_t rings) {
+    elModelMeshDesc::Part part;
+    if (segments < 3) segments = 3;
+    if (rings < 1) rings = 1;
+    const uint32_t row = segments + 1;
+    for (uint32_t r = 0; r <= rings; ++r) {
+        const float v = static_cast<float>(r) / static_cast<float>(rings);
+        const float polar = v * kPi / 2.0f;
+        for (uint32_t s = 0; s <= segments; ++s) {
+            const float u = static_cast<float>(s) / static_cast<float>(segments);
+            const float around = u * 2.0f * kPi;
+            const elVec3 n(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around),
+                           std::cos(polar));
+            part.vertices.push_back(vertexAt(n * radius, n, u, v));
+        }
+    }
+    for (uint32_t r = 0; r < rings; ++r) {
+        for (uint32_t s = 0; s < segments; ++s) {
+            const uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
+            // As the sphere's, with no pole at the rim.
+            if (r != 0) part.indices.insert(part.indices.end(), {a, c, b});
+            part.indices.insert(part.indices.end(), {b, c, d});
+        }
+    }
+    // The disc: its own vertices, since its normal is not the dome's.
+    const elVec3 down(0.0f, 0.0f, -1.0f);
+    const auto centre = static_cast<uint32_t>(part.vertices.size());
+    part.vertices.push_back(vertexAt(elVec3(), down, 0.5f, 0.5f));
+    for (uint32_t s = 0; s < segments; ++s) {
+        const float around = static_cast<float>(s) / static_cast<float>(segments) * 2.0f * kPi;
+        const float x = std::cos(around), y = std::sin(around);
+        part.vertices.push_back(
+            vertexAt(elVec3(x, y, 0.0f) * radius, down, 0.5f + 0.5f * x, 0.5f - 0.5f * y));
+    }
+    for (uint32_t s = 0; s < segments; ++s) {
+        const uint32_t here = centre + 1 + s, next = centre + 1 + (s + 1) % segments;
+        // Counter-clockwise seen from below.
+        part.indices.insert(part.indices.end(), {centre, next, here});
+    }
+    return part;
+}
+
 elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments) {
     elModelMeshDesc::Part part;
     if (segments < 3) segments = 3;

@@ -12,6 +12,11 @@
 // the north pole (0) to the south pole (1).
 elModelMeshDesc::Part elSphereMesh(float radius, uint32_t segments, uint32_t rings);
 
+// The +z half of that sphere (rings from the pole down to the equator), closed at z = 0 by a
+// flat disc facing -z: a dome over the origin whose pole points along +z. The dome's v runs from
+// the pole (0) to the rim (1); the disc maps x and y straight onto u and v.
+elModelMeshDesc::Part elHalfSphereMesh(float radius, uint32_t segments, uint32_t rings);
+
 // A flat ring in the xy plane between two radii, seen from both sides; u runs around, v across.
 elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments);
 

@@ -32,6 +32,12 @@ bool shape(const elRecipeLine& line, elModelMeshDesc::Part& part, std::string& e
             !elRecipeNumber(line, "rings", 16, c, error))
             return false;
         part = elSphereMesh(a, static_cast<uint32_t>(b), static_cast<uint32_t>(c));
+    } else if (kind == "halfsphere") {
+        if (!elRecipeNumber(line, "radius", 1, a, error) ||
+            !elRecipeNumber(line, "segments", 32, b, error) ||
+            !elRecipeNumber(line, "rings", 8, c, error))
+            return false;
+        part = elHalfSphereMesh(a, static_cast<uint32_t>(b), static_cast<uint32_t>(c));
     } else if (kind == "ring") {
         if (!elRecipeNumber(line, "inner", 1, a, error) ||
             !elRecipeNumber(line, "outer", 1.5f, b, error) ||

@@ -12,6 +12,9 @@
 //   parent <mesh>                  the mesh hangs from an earlier one
 //   position <x> <y> <z>           the mesh's place under its parent
 //   shape sphere [radius r] [segments n] [rings n]
+//   shape halfsphere [radius r] [segments n] [rings n]
+//                                  the +z half of the sphere, closed by a disc at z = 0; rings
+//                                  counted from the pole to the rim
 //   shape ring [inner r] [outer r] [segments n]
 //   shape box [x l] [y l] [z l]
 //   shape plane [x l] [y l] [repeat n] [sides 1|2]

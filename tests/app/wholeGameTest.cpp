@@ -167,7 +167,7 @@ quit
 )";
     ASSERT_TRUE(startScript(first));
     EXPECT_EQ(waitForEnd(kPatience * 4), 0) << output();
-    EXPECT_EQ(unexpectedLoadFailures(), "");
+    EXPECT_EQ(loadFailures(), "");
     expectStates({"gaLogos", "gaSaveGameScreen", "gaMainMenu", "gaGalaxySelectSwipe",
                   "gaPlaylistLevelSelect", "gaLoadingScreen", "gaStateLevel", "gaResultsScreen",
                   "gaPauseMenu", "gaOptions"});

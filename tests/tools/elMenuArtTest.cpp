@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -64,6 +65,69 @@ TEST(elMenuArt, TexturesAreDrawnAtTheirReferenceSizeInOnePackPerSet) {
     EXPECT_TRUE(packs.count("graphics/fe/logos/batchtextures.brres"));
 }
 
+// The texels of one texture of a pack: its DDS image's pixels after the 128-byte header, blue,
+// green, red and alpha.
+struct Texels {
+    uint32_t width = 0, height = 0;
+    std::string bgra;
+    // Channel 0 to 3 (blue to alpha) of the texel at x, y as fractions of the size.
+    uint8_t at(float x, float y, int channel) const {
+        const size_t texel = size_t(y * float(height)) * width + size_t(x * float(width));
+        return static_cast<uint8_t>(bgra[texel * 4 + size_t(channel)]);
+    }
+    uint8_t alpha(float x, float y) const { return at(x, y, 3); }
+};
+
+Texels texelsOf(const std::string& bytes, const std::string& name) {
+    wsTexturePack pack;
+    Texels texels;
+    if (!pack.parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return texels;
+    for (uint32_t i = 0; i < pack.entryCount(); ++i) {
+        const wsTexturePackEntry entry = pack.entry(i);
+        if (pack.name(entry) != name) continue;
+        const std::string dds(bytes, pack.dataOffset() + entry.dataOffset, entry.dataLength);
+        if (elReadDdsSize(dds, texels.width, texels.height))
+            texels.bgra = dds.substr(128, size_t(texels.width) * texels.height * 4);
+    }
+    return texels;
+}
+
+// The loading screen's art: a backdrop the game stretches over the screen from its 32 units,
+// painted finer than that, and the busy sign that turns clockwise, so its head is at the top with
+// its tail behind it to the left.
+TEST(elMenuArt, TexelsPaintFinerThanTheSizeAndTheSpinnerLeadsWithItsHead) {
+    std::map<std::string, std::string> packs;
+    std::string error;
+    ASSERT_TRUE(
+        elBuildMenuArt("Misc/LoadingIcon LoadingBG 32 32 texels 256 nebula 20 30 80 41\n"
+                       "Misc/LoadingIcon LoadingIcon 160 160 spinner 140 200 255\n",
+                       packs, error))
+        << error;
+    const std::string& pack = packs.at("graphics/misc/loadingicon/batchtextures.brres");
+    const Drawn backdrop = readPack(pack).at("LoadingBG");
+    EXPECT_EQ(backdrop.width, 32u);
+    EXPECT_EQ(backdrop.ddsWidth, 256u);
+    EXPECT_EQ(backdrop.ddsHeight, 256u);
+    EXPECT_EQ(backdrop.kind, 0u) << "an opaque backdrop";
+
+    const Texels sign = texelsOf(pack, "LoadingIcon");
+    ASSERT_EQ(sign.width, 160u);
+    ASSERT_EQ(sign.bgra.size(), 160u * 160u * 4u);
+    // The ring runs at 0.36 of the size from the middle.
+    EXPECT_EQ(sign.alpha(0.5f, 0.5f - 0.36f), 255) << "the head";
+    EXPECT_EQ(sign.at(0.5f, 0.5f - 0.36f, 2), 255) << "a white-hot head";
+    const float step = 0.36f * std::sqrt(0.5f);
+    const int behind = sign.alpha(0.5f - step, 0.5f - step);
+    const int across = sign.alpha(0.5f + step, 0.5f + step);
+    const int ahead = sign.alpha(0.5f + step, 0.5f - step);
+    EXPECT_GT(behind, 128) << "the tail an eighth of a turn back";
+    EXPECT_GT(behind, across) << "fading along the tail";
+    EXPECT_GT(across, ahead) << "nothing but the faint ring ahead of the head";
+    EXPECT_GT(ahead, 0) << "the faint ring";
+    EXPECT_EQ(sign.alpha(0.5f, 0.5f), 0) << "clear in the middle";
+    EXPECT_EQ(sign.alpha(0.02f, 0.02f), 0) << "clear corners";
+}
+
 TEST(elMenuArt, MistakesAreReportedWithTheirLine) {
     struct Case {
         const char* recipe;
@@ -77,6 +141,10 @@ TEST(elMenuArt, MistakesAreReportedWithTheirLine) {
         {"Set Texture 64 64 strip\n", "strip without a painter"},
         {"Set Texture 64 64 sheet 0 4\n", "line 1: a sheet needs"},
         {"Set Texture 64 64 sheet 8 100\n", "line 1: a sheet needs"},
+        {"Set Texture 32 32 texels 0 disc 1 2 3 4\n", "line 1: texels needs"},
+        {"Set Texture 32 32 texels 4096 disc 1 2 3 4\n", "line 1: texels needs"},
+        {"Set Texture 32 32 texels 64\n", "line 1: texels needs"},
+        {"Set Texture 32 32 texels many disc 1 2 3 4\n", "line 1: texels needs"},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> packs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ TEST(elMeshGenerator, EveryShapeIsClosedOutwardAndNormalised) {
         {"station", elStationMesh(3)},
         {"asteroid", elAsteroidMesh(1, 3, 2)},
         {"tiny sphere", elSphereMesh(1, 1, 1)},
+        {"half sphere", elHalfSphereMesh(2, 16, 4)},
+        {"tiny half sphere", elHalfSphereMesh(1, 1, 0)},
         {"flat box", elBoxMesh(2.0f, 0.2f, 0.05f)},
         {"plane", elPlaneMesh(2.4f, 0.8f, 1.0f, 2)},
         {"one-sided plane", elPlaneMesh(4.0f, 2.0f, 3.0f, 1)},
@@ -67,6 +70,42 @@ TEST(elMeshGenerator, TheSphereHasItsRadiusNormalsAndTextureCoordinates) {
     EXPECT_EQ(sphere.vertices.front().uv[0][1], 0.0f) << "v starts at the north pole";
     EXPECT_EQ(sphere.vertices.front().position[2], 2.0f);
     EXPECT_EQ(sphere.vertices.back().uv[0][1], 1.0f);
+}
+
+// The spot lights' volume: a dome over +z on the radius, closed by a disc at z = 0 facing -z, with
+// no gap between them: every edge, found by its corners' places, is crossed once each way.
+TEST(elMeshGenerator, TheHalfSphereIsADomeAlongZClosedByADisc) {
+    const elModelMeshDesc::Part half = elHalfSphereMesh(2, 16, 4);
+    int onDisc = 0;
+    for (const elModelVertex& v : half.vertices) {
+        const elVec3 p = positionOf(v), n = normalOf(v);
+        EXPECT_GE(p.z, -1e-6f);
+        if (n == elVec3(0.0f, 0.0f, -1.0f)) {
+            ++onDisc;
+            EXPECT_EQ(p.z, 0.0f);
+            EXPECT_LE(p.length(), 2.0f + 1e-5f);
+        } else {
+            EXPECT_NEAR(p.length(), 2.0f, 1e-5f);
+            EXPECT_LT((n * 2.0f - p).length(), 1e-5f);
+        }
+    }
+    EXPECT_EQ(onDisc, 17) << "the disc's middle and its 16 rim points";
+    EXPECT_EQ(positionOf(half.vertices.front()), elVec3(0.0f, 0.0f, 2.0f)) << "the pole on +z";
+    std::map<std::pair<std::vector<float>, std::vector<float>>, int> edges;
+    const auto key = [&](uint32_t index) {
+        const elVec3 p = positionOf(half.vertices[index]);
+        // Rounded, so that the dome's rim and the disc's rim meet at the same places.
+        return std::vector<float>{std::round(p.x * 1e4f), std::round(p.y * 1e4f),
+                                  std::round(p.z * 1e4f)};
+    };
+    for (size_t t = 0; t < half.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const auto from = key(half.indices[t + k]), to = key(half.indices[t + (k + 1) % 3]);
+            ++edges[{from, to}];
+            --edges[{to, from}];
+        }
+    }
+    for (const auto& [edge, balance] : edges) EXPECT_EQ(balance, 0) << "an open edge";
 }
 
 // A picture on the plane lies upright, its right-hand edge toward +x, on both faces.
