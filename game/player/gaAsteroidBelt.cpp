@@ -115,7 +115,11 @@ gaLevelObject* gaAsteroidBelt::make(const elScriptValue& entry, gaLevelReader& r
         delete belt;
         return nullptr;
     }
-    belt->generate();
+    belt->generate(reader);
+    if (reader.failed()) {
+        delete belt;
+        return nullptr;
+    }
     return belt;
 }
 
@@ -124,12 +128,12 @@ gaAsteroidBelt::gaAsteroidBelt() {
     asteroids.reserve(100);
 }
 
-void gaAsteroidBelt::generate() {
+void gaAsteroidBelt::generate(gaLevelReader& reader) {
     const int32_t third = asteroidCount / 3;
-    for (int32_t i = 0; i < asteroidCount; ++i) {
+    for (int32_t i = 0; i < asteroidCount && !reader.failed(); ++i) {
         const int32_t cls = i < third ? gaAsteroid::kLarge
                                       : (i < 2 * third ? gaAsteroid::kMedium : gaAsteroid::kSmall);
-        const Placement place = placeAsteroid(cls);
+        const Placement place = placeAsteroid(cls, reader);
         if (!place.found) continue;
         const float spin = randomStep() * kTwoPi;
         randomStep();
@@ -139,7 +143,7 @@ void gaAsteroidBelt::generate() {
     }
 }
 
-gaAsteroidBelt::Placement gaAsteroidBelt::placeAsteroid(int32_t cls) {
+gaAsteroidBelt::Placement gaAsteroidBelt::placeAsteroid(int32_t cls, gaLevelReader& reader) {
     Placement result;
     const float lo = classRadius[cls][0];
     float hi = classRadius[cls][1];
@@ -147,7 +151,10 @@ gaAsteroidBelt::Placement gaAsteroidBelt::placeAsteroid(int32_t cls) {
     if (width < hi) hi = width;
     const float floor = std::min(0.9f * lo, lo);
     const double span = static_cast<double>(hi) - static_cast<double>(lo);
+    const int64_t testsPerAttempt =
+        1 + static_cast<int64_t>(gaps.size()) + static_cast<int64_t>(asteroids.size());
     for (int32_t attempt = 0; attempt < attemptsPerAsteroid; ++attempt) {
+        if (!reader.spendPlacementWork(testsPerAttempt, "NumAttemptsPerAsteroid")) break;
         const float u1 = randomStep();
         const float u2 = randomStep();
         const float u3 = randomStep();

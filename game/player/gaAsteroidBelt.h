@@ -63,7 +63,8 @@ public:
     bool overlaps(const gaLevelObject&) const override { return false; }
     bool isStatic() const override { return true; }
 
-    Placement placeAsteroid(int32_t sizeClass);
+    // Charges each attempt's tests to the load's placement work; not found once it is spent.
+    Placement placeAsteroid(int32_t sizeClass, gaLevelReader& reader);
     // A shock wave of radius x about c destroys the rocks it reaches.
     void waveHit(const elVec3& c, float x);
     void feelWave(const elVec3& c, float x, bool superNova) override {
@@ -85,7 +86,7 @@ public:
     float classRadius[3][2] = {{0.2f, 0.3f}, {0.4f, 0.7f}, {0.8f, 1.1f}};
 
 private:
-    void generate();
+    void generate(gaLevelReader& reader);
     // Tests the object against the rocks; true when the object's test ended.
     void testObject(gaLevelObject& object);
 };

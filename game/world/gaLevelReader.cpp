@@ -7,6 +7,13 @@ void gaLevelReader::fail(const char* key, const char* what) {
     *error_ = std::string("\"") + key + "\" " + what;
 }
 
+bool gaLevelReader::spendPlacementWork(int64_t tests, const char* key) {
+    placementWorkLeft_ -= tests;
+    if (placementWorkLeft_ >= 0) return true;
+    fail(key, "asks for more placement work than a level load may take");
+    return false;
+}
+
 float gaLevelReader::number(const elScriptValue& table, const char* key, float fallback, float low,
                             float high) {
     return numberOf(table.getField(key), key, fallback, low, high);

@@ -35,6 +35,13 @@ public:
     bool failed() const { return error_ != nullptr && !error_->empty(); }
     void fail(const char* key, const char* what);
 
+    // What placing generated objects (a belt's rocks) may cost one load, counted in tests of one
+    // candidate against one obstacle: far above what a real level asks, far below a hang.
+    static constexpr int64_t kPlacementWork = 20000000;
+    // Charges tests to the load; false, failing it under key, once the whole allowance is spent.
+    bool spendPlacementWork(int64_t tests, const char* key);
+
 private:
     std::string* error_;
+    int64_t placementWorkLeft_ = kPlacementWork;
 };

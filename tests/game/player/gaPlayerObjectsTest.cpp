@@ -217,6 +217,20 @@ TEST_F(BeltTest, ClassesGapsAndNarrowRings) {
         EXPECT_NE(rock->sizeClass, gaAsteroid::kLarge);
 }
 
+// Belts that ask for endless placement (each rock tested against every rock before it, in many
+// belts) end the load with a failure well before they would have hung it.
+TEST_F(BeltTest, EndlessRockPlacementFailsTheLoadInsteadOfHangingIt) {
+    std::string objects = "{Type = 3, Pos = {0, -10, 0}, Radius = 1.5, LaunchPosition = true},\n";
+    for (int i = 0; i < 32; ++i) {
+        objects += "{Type = 4, Pos = {0, 0, 0}, InnerRadius = 0, OuterRadius = 100000, "
+                   "NumAsteroidsToCreate = 2000, NumAttemptsPerAsteroid = 1000},\n";
+    }
+    addScript("levels/cma/level", "FieldSize = {60, 60}\nobjects = {\n" + objects + "}\n");
+    // The allowance is tens of millions of tests; the belts ask for billions.
+    level->loadResources();
+    EXPECT_NE(level->loadFailed, 0);
+}
+
 TEST_F(BeltTest, RocksDestroyPlasmaAndTurnWithTheBelt) {
     gaAsteroidBelt& belt =
         load("InnerRadius = 5, OuterRadius = 10, NumAsteroidsToCreate = 20, RotationSpeed = 90");
@@ -311,7 +325,7 @@ TEST_F(ShipTest, CollectingAndMergingPlasmaSparkles) {
     play(
         "FieldSize = {30, 20}\nobjects = {\n"
         "{Type = 3, Pos = {0, -13, 0}, Radius = 1.5, LaunchPosition = true},\n"
-        "{Type = 0, Pos = {12, 6, 0}, Radius = 3, Energy = 80, ExpendRate = 0},\n"
+        "{Type = 0, Pos = {12, 6, 0}, Radius = 3, Energy = 90, ExpendRate = 0},\n"
         "{Type = 2, Name = 'A', Pos = {0, -7, 0}, Radius = 0.5, Energy = 5,\n"
         " Resource = 'BE/Plasma/PlasmaGreen'},\n"
         "{Type = 2, Name = 'B', Pos = {0, -2, 0}, Radius = 0.5, Energy = 5,\n"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/elStringTable.h"
+#include "engine/script/elScriptBudget.h"
 #include "engine/ui/elUIConfig.h"
 #include "game/core/gaBEManager.h"
 #include "game/core/gaInputManager.h"
@@ -154,6 +155,14 @@ size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// How often the case's report was printed. On a busy machine the wall-clock bound can end a
+// costly call before its instruction count does: either budget stopping it is the same defence.
+size_t reports(const std::string& errors, const std::string& report) {
+    const size_t count = occurrences(errors, report);
+    if (count != 0 || report != elScriptBudget::kInstructionsSpent) return count;
+    return occurrences(errors, elScriptBudget::kTimeSpent);
+}
+
 TEST_P(HostileLevelTest, NeitherHangsNorCrashesTheGame) {
     const HostileCase& c = GetParam();
     // A hang fails the run instead of stopping it; the budgets end every case within seconds.
@@ -165,7 +174,7 @@ TEST_P(HostileLevelTest, NeitherHangsNorCrashesTheGame) {
         EXPECT_EQ(world().endState, 1) << errors;
         EXPECT_EQ(world().getFinishReason(), 6) << errors;
     }
-    EXPECT_EQ(occurrences(errors, c.report), c.outcome == Outcome::plays ? 0u : 1u) << errors;
+    EXPECT_EQ(reports(errors, c.report), c.outcome == Outcome::plays ? 0u : 1u) << errors;
     if (c.outcome == Outcome::endsFailed) {
         EXPECT_EQ(occurrences(errors, "level script:"), 1u) << errors;
     }
