@@ -136,27 +136,47 @@ const char* glyphRows(char c) {
     return nullptr;
 }
 
-void title(elPicture& p, const Colour& c, const std::string& text) {
+// Block capitals filling the box (x0, y0, w, h) of the picture, centred in it.
+void title(elPicture& p, const Colour& c, const std::string& text, float x0, float y0, float w,
+           float h) {
     const size_t n = std::max<size_t>(text.size(), 1);
-    const float cell = std::min(static_cast<float>(p.width) / (static_cast<float>(n) * 6.0f),
-                                static_cast<float>(p.height) / 9.0f);
-    const float left = (static_cast<float>(p.width) - cell * 6.0f * static_cast<float>(n)) / 2.0f;
-    const float top = (static_cast<float>(p.height) - cell * 7.0f) / 2.0f;
+    const float cell = std::min(w / (static_cast<float>(n) * 6.0f), h / 9.0f);
+    const float left = x0 + (w - cell * 6.0f * static_cast<float>(n)) / 2.0f;
+    const float top = y0 + (h - cell * 7.0f) / 2.0f;
     for (size_t i = 0; i < text.size(); ++i) {
         const char* rows = glyphRows(static_cast<char>(std::toupper(text[i])));
         if (rows == nullptr) continue;
         for (int row = 0; row < 7; ++row) {
             for (int column = 0; column < 5; ++column) {
                 if (rows[row * 5 + column] != '1') continue;
-                const float x0 = left + (static_cast<float>(i) * 6.0f + column) * cell;
-                const float y0 = top + static_cast<float>(row) * cell;
-                for (int y = static_cast<int>(y0); y < static_cast<int>(y0 + cell); ++y) {
-                    for (int x = static_cast<int>(x0); x < static_cast<int>(x0 + cell); ++x)
+                const float gx = left + (static_cast<float>(i) * 6.0f + column) * cell;
+                const float gy = top + static_cast<float>(row) * cell;
+                for (int y = static_cast<int>(gy); y < static_cast<int>(gy + cell); ++y) {
+                    for (int x = static_cast<int>(gx); x < static_cast<int>(gx + cell); ++x)
                         blend(p, x, y, c, 1.0f);
                 }
             }
         }
     }
+}
+
+// A rounded, bordered panel filling the box (x0, y0, w, h) of the picture.
+void panel(elPicture& p, const Colour& c, float x0, float y0, float w, float h) {
+    const float cx = x0 + w / 2.0f, cy = y0 + h / 2.0f;
+    const float corner = std::min(w, h) * 0.2f;
+    auto rounded = [&](float x, float y) {
+        const float inset = 2.0f;
+        const float qx = std::fabs(x - cx) - (w / 2.0f - corner - inset);
+        const float qy = std::fabs(y - cy) - (h / 2.0f - corner - inset);
+        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+               std::min(std::max(qx, qy), 0.0f) - corner;
+    };
+    const auto inBox = [&](float x, float y) {
+        return x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+    };
+    shape(p, c, [&](float x, float y) { return inBox(x, y) ? rounded(x, y) : 1.0f; });
+    shape(p, Colour{1, 1, 1, 0.9f},
+          [&](float x, float y) { return inBox(x, y) ? std::fabs(rounded(x, y)) - 1.5f : 1.0f; });
 }
 
 void icon(elPicture& p, const std::string& kind, const Colour& c) {
@@ -525,17 +545,19 @@ bool paint(elPicture& p, const std::string& painter, std::istringstream& args, s
             }
         }
     } else if (painter == "panel") {
+        panel(p, colour(0.85f), 0.0f, 0.0f, w, h);
+    } else if (painter == "keys") {
+        // Two panels side by side, each with its word: the left half and the right half of
+        // the picture are drawn apart.
         const Colour c = colour(0.85f);
-        const float corner = std::min(w, h) * 0.2f;
-        auto rounded = [&](float x, float y, float inset) {
-            const float qx = std::fabs(x - cx) - (cx - corner - inset);
-            const float qy = std::fabs(y - cy) - (cy - corner - inset);
-            return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
-                   std::min(std::max(qx, qy), 0.0f) - corner;
-        };
-        shape(p, c, [&](float x, float y) { return rounded(x, y, 2.0f); });
-        shape(p, Colour{1, 1, 1, 0.9f},
-              [&](float x, float y) { return std::fabs(rounded(x, y, 2.0f)) - 1.5f; });
+        std::string left, right;
+        args >> left >> right;
+        for (int half = 0; half < 2; ++half) {
+            const float x0 = cx * static_cast<float>(half);
+            panel(p, c, x0, 0.0f, cx, h);
+            title(p, Colour{0.92f, 0.94f, 1.0f, 1.0f}, half == 0 ? left : right, x0 + cx * 0.2f,
+                  h * 0.2f, cx * 0.6f, h * 0.6f);
+        }
     } else if (painter == "scan") {
         const Colour c = colour(0.5f);
         for (uint32_t y = 0; y < p.height; y += 4) {
@@ -550,7 +572,7 @@ bool paint(elPicture& p, const std::string& painter, std::istringstream& args, s
         const Colour c = colour(1.0f);
         std::string text, word;
         while (args >> word) text += (text.empty() ? "" : " ") + word;
-        title(p, c, text);
+        title(p, c, text, 0.0f, 0.0f, w, h);
     } else if (painter == "spinner") {
         spinner(p, colour(1.0f));
     } else if (painter == "icon") {
@@ -591,7 +613,9 @@ elPicture strip(const elPicture& frame) {
 elPicture targetStars(uint32_t size, const Colour& c) {
     elPicture frames[4] = {elPicture(size, size), elPicture(size, size), elPicture(size, size),
                            elPicture(size, size)};
-    const float centre = static_cast<float>(size) / 2.0f, r = centre * 0.9f;
+    // The star leaves a margin in its frame: rows of stars stand one frame apart, and a count
+    // written beside a star begins less than half a frame from its middle.
+    const float centre = static_cast<float>(size) / 2.0f, r = centre * 0.7f;
     shape(frames[0], c, [&](float x, float y) { return starDistance(x, y, centre, centre, r); });
     shape(frames[1], Colour{c.r, c.g, c.b, 0.8f}, [&](float x, float y) {
         return std::fabs(starDistance(x, y, centre, centre, r)) - std::max(1.0f, r * 0.06f);

@@ -23,6 +23,7 @@
 //   glow r g b                 the colour fading from the middle to clear
 //   cornerglow r g b           the same as a quarter, its middle the bottom-right corner
 //   panel r g b                a rounded, bordered panel
+//   keys r g b LEFT RIGHT      two such panels side by side, each with its word in capitals
 //   scan r g b                 horizontal scan lines
 //   galaxy r g b seed          a spiral galaxy
 //   title r g b TEXT           block capitals (A-Z, 0-9, space) filling the width

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 // What only the PC's save device offers: a folder name of the caller's choice in place of the
 // default "Varnel\<game title>".
@@ -9,6 +10,9 @@ class elSaveDevicePC {
 public:
     virtual ~elSaveDevicePC() = default;
     virtual void setSaveFolder(const char* name) = 0;
+    // The save folder as the operating system names it, with a trailing separator; empty when
+    // there is none.
+    virtual std::string getSaveFolder() const = 0;
 };
 
 // Small fixed-size files in the per-user save folder. Names are relative to that folder. One
@@ -30,6 +34,9 @@ public:
     // The open file's size, 0 when none is open.
     virtual int32_t size() = 0;
     virtual bool remove(const char* name) = 0;
+    // Gives a file another name, in place of any file of that name. False when there is no
+    // file of the first name or it could not be moved.
+    virtual bool rename(const char* from, const char* to) = 0;
     // Reads up to length bytes at offset; count tells how many arrived.
     virtual bool read(int32_t offset, void* buffer, int32_t length, int32_t& count) = 0;
     // Writes all length bytes at offset; never grows the file.

@@ -58,6 +58,10 @@ void wsSaveDevice::ext::setSaveFolder(const char* name) {
     device_->buildSavePath();
 }
 
+std::string wsSaveDevice::ext::getSaveFolder() const {
+    return device_->basePath_.empty() ? std::string() : pfNativePath(device_->basePath_.c_str());
+}
+
 std::string wsSaveDevice::fullPath(const char* name) const { return basePath_ + name; }
 
 bool wsSaveDevice::exists(const char* name) {
@@ -124,6 +128,8 @@ bool wsSaveDevice::open(const char* name, int32_t mode) {
     if (!isFile(path)) return false;
     close();
     if (mode == kReadOnly) {
+        // Nothing of this device writes the file now: a copy beside it is a stale one.
+        if (isFile(path + kPendingSuffix)) removeFile(path + kPendingSuffix);
         file_ = openStream(path, "rb");
         if (!file_) return false;
     } else {
@@ -173,6 +179,14 @@ bool wsSaveDevice::remove(const char* name) {
     if (basePath_.empty() || !name) return false;
     std::string path = fullPath(name);
     return isFile(path) && ::remove(pfNativePath(path.c_str()).c_str()) == 0;
+}
+
+bool wsSaveDevice::rename(const char* from, const char* to) {
+    if (basePath_.empty() || !from || !to) return false;
+    const std::string source = fullPath(from);
+    const std::string target = fullPath(to);
+    if (!isFile(source) || pfPathAttributes(target.c_str()) == pfPathKind::directory) return false;
+    return pfReplaceFile(source.c_str(), target.c_str());
 }
 
 bool wsSaveDevice::read(int32_t offset, void* buffer, int32_t length, int32_t& count) {

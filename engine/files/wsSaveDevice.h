@@ -25,12 +25,15 @@ public:
 
     bool exists(const char* name) override;
     bool create(const char* name, int32_t size) override;
+    // A read opens the file itself and clears any copy beside it that a write cut short by a
+    // kill or a power loss left; a read-write open works on such a copy.
     bool open(const char* name, int32_t mode) override;
     // False when the changes of a file opened to write could not be made durable; the file
     // then keeps its old content.
     bool close() override;
     int32_t size() override;
     bool remove(const char* name) override;
+    bool rename(const char* from, const char* to) override;
     bool read(int32_t offset, void* buffer, int32_t length, int32_t& count) override;
     bool write(int32_t offset, const void* data, int32_t length) override;
     elSaveDevicePC* getPCExtension() override { return &ext_; }
@@ -43,6 +46,7 @@ private:
     public:
         explicit ext(wsSaveDevice* device) : device_(device) {}
         void setSaveFolder(const char* name) override;
+        std::string getSaveFolder() const override;
 
     private:
         wsSaveDevice* device_;

@@ -33,6 +33,9 @@ constexpr const char* kYes = "Common/YesIcon";
 constexpr const char* kNo = "Common/NoButton";
 constexpr const char* kArrows = "Common/LRButtons/LRButtons_Sm";
 constexpr float kDim = 0.25f;
+// From a label's near edge to the centre of the button it names, in UI-scale units: clear of
+// the button's ring.
+constexpr float kLabelGap = 120.0f;
 
 // The pad navigation: up, down, left, right (-1 none).
 struct NavEntry {
@@ -222,7 +225,8 @@ void gaOptions::build() {
     if (frontEnd) {
         addButton(kDeleteData, "FE/Options/Buttons", "DeleteDataButton", w - 128.0f * s,
                   h - 128.0f * s);
-        addLabel("OptionsDeleteData", w - 210.0f * s, h - 128.0f * s, elUIFont::kRight);
+        addLabel("OptionsDeleteData", w - (128.0f + kLabelGap) * s, h - 128.0f * s,
+                 elUIFont::kRight);
     }
 
     // Resolution: label, left arrow, one text per mode in the same place, right arrow after
@@ -254,18 +258,18 @@ void gaOptions::build() {
     labels_.push_back(gaMenuBuild::make(view.get(), gaMenuBuild::text("OptionsFullscreen"), 3, x,
                                         resolutionY, elUIFont::kLeft, elUIFont::kMiddle, 0.0f,
                                         &size));
-    x += size.x + 100.0f * s;
+    x += size.x + kLabelGap * s;
     addButton(kFullscreenYes, kYes, "YesIcon", x, resolutionY);
     addButton(kFullscreenNo, kNo, "NoButton", x + 180.0f * s, resolutionY);
 
     addButton(kApply, kYes, "YesIcon", 128.0f * s, h - 128.0f * s);
-    addLabel("OptionsApply", 210.0f * s, h - 128.0f * s, elUIFont::kLeft);
+    addLabel("OptionsApply", (128.0f + kLabelGap) * s, h - 128.0f * s, elUIFont::kLeft);
 
     const float invertY = 0.65f * h;
     x = cx - 650.0f * s;
     labels_.push_back(gaMenuBuild::make(view.get(), gaMenuBuild::text("OptionsInvertThrust"), 3, x,
                                         invertY, elUIFont::kLeft, elUIFont::kMiddle, 0.0f, &size));
-    x += size.x + 100.0f * s;
+    x += size.x + kLabelGap * s;
     addButton(kInvertYes, kYes, "YesIcon", x, invertY);
     addButton(kInvertNo, kNo, "NoButton", x + 180.0f * s, invertY);
 }

@@ -52,6 +52,7 @@ void gaSaveGameManager::resetAll() {
 }
 
 bool gaSaveGameManager::load() {
+    report_ = LoadReport();
     elSaveDevice* device = elSaveDevice::getCurrent();
     if (!device) return false;
     bool complete = true;
@@ -75,10 +76,14 @@ bool gaSaveGameManager::loadFile(elSaveDevice& device, int32_t file, bool& compl
             }
         }
         if (device.size() != target.totalSize) {
+            report_.file = file;
             if (opened) {
+                report_.fault = LoadFault::wrongSize;
+                report_.size = device.size();
                 device.close();
                 return false;
             }
+            report_.fault = LoadFault::unopened;
             complete = false;
             continue;
         }
@@ -86,6 +91,8 @@ bool gaSaveGameManager::loadFile(elSaveDevice& device, int32_t file, bool& compl
         std::vector<uint8_t> buffer(static_cast<size_t>(maxBytes), 0);
         int32_t count = 0;
         if (!device.read(entry.offset, buffer.data(), maxBytes, count) || count != maxBytes) {
+            report_.fault = LoadFault::unread;
+            report_.file = file;
             device.close();
             return false;
         }
@@ -98,9 +105,15 @@ bool gaSaveGameManager::loadFile(elSaveDevice& device, int32_t file, bool& compl
             chunk.dirty = false;
         } else {
             chunk.reset();
+            report_.checkFailed[&entry - entries_] = true;
         }
     }
-    return !opened || device.close();
+    if (opened && !device.close()) {
+        report_.fault = LoadFault::unread;
+        report_.file = file;
+        return false;
+    }
+    return true;
 }
 
 bool gaSaveGameManager::save() {

@@ -26,6 +26,17 @@ public:
         int32_t totalSize;
     };
 
+    // What the last load found wrong, so that the save game screen can keep the damaged file
+    // and tell the player before anything read from it is given up.
+    enum class LoadFault : int32_t { none, unopened, wrongSize, unread };
+    struct LoadReport {
+        LoadFault fault = LoadFault::none;
+        int32_t file = -1;  // the file the fault is in
+        int32_t size = 0;   // that file's size, for a wrong one
+        // The chunks (settings, progression, stats) whose check value did not match: reset.
+        bool checkFailed[kChunkCount] = {};
+    };
+
     // The manager, made on first use.
     static gaSaveGameManager* instance();
 
@@ -48,6 +59,9 @@ public:
     bool deleteFiles();
     // True while any chunk is dirty.
     bool needsSavingIndicator() const;
+    const LoadReport& getLoadReport() const { return report_; }
+    // The index in the file table of the file a chunk lives in.
+    int32_t getChunkFile(int32_t chunk) const { return entries_[chunk].file; }
 
     gaSaveGameChunkSettings& getSettings() { return settings_; }
     gaSaveGameChunkProgression& getProgression() { return progression_; }
@@ -82,4 +96,5 @@ private:
         {&settings_, 0, 0, -1}, {&progression_, 0, 0, -1}, {&stats_, 0, 0, -1}};
     File files_[kMaxFiles] = {};
     int32_t fileCount_ = 0;
+    LoadReport report_;
 };

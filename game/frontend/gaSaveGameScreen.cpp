@@ -1,7 +1,10 @@
 #include "game/frontend/gaSaveGameScreen.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
 
+#include "engine/core/elLoadFailure.h"
 #include "engine/core/elToken.h"
 #include "engine/core/elVec4.h"
 #include "engine/files/elSaveDevice.h"
@@ -15,6 +18,7 @@
 #include "game/core/gaLevelSounds.h"
 #include "game/core/gaLoadingScreen.h"
 #include "game/frontend/gaSaveGameManager.h"
+#include "game/frontend/gaSaveKeeper.h"
 
 namespace {
 
@@ -27,6 +31,22 @@ bool fading() {
 
 void fadeTo(float target) {
     if (elLayerFader* f = fader()) f->startFade(1, target, 0.3f);
+}
+
+// The chunks as the player knows them, in the save manager's order.
+const char* const kChunkWords[gaSaveGameManager::kChunkCount] = {
+    "the settings", "the campaign progress", "the statistics"};
+
+// Why a load gave a file up, for the player.
+std::string faultText(const gaSaveGameManager::LoadReport& report, int32_t expectedSize) {
+    using Fault = gaSaveGameManager::LoadFault;
+    switch (report.fault) {
+        case Fault::wrongSize:
+            return "it holds " + std::to_string(report.size) + " bytes instead of " +
+                   std::to_string(expectedSize);
+        case Fault::unread: return "reading it failed";
+        default: return "it cannot be opened";
+    }
 }
 
 }  // namespace
@@ -101,7 +121,7 @@ void gaSaveGameScreen::update() {
             break;
         case kSaving:
             if (fading()) break;
-            gaSaveGameManager::instance()->save();
+            noteSave(gaSaveGameManager::instance()->save());
             step = kDone;
             if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) {
                 device->stopAsyncRendering();
@@ -133,11 +153,78 @@ void gaSaveGameScreen::startLoad() {
         return;
     }
     if (saves->load()) {
+        keepDamagedChunks(*device);
         step = kDone;
-    } else {
-        saves->deleteFiles();
-        step = kCreate;
+        return;
     }
+    // Nothing the files hold is used: they are kept aside before new ones take their place,
+    // and stay as they are when they cannot be.
+    if (!keepUnusableFiles(*device)) {
+        step = kDone;
+        return;
+    }
+    saves->deleteFiles();
+    step = kCreate;
+}
+
+bool gaSaveGameScreen::keepUnusableFiles(elSaveDevice& device) {
+    const gaSaveGameManager* saves = gaSaveGameManager::instance();
+    const gaSaveGameManager::LoadReport& report = saves->getLoadReport();
+    bool kept = true;
+    for (int32_t i = 0; i < saves->getFileCount(); ++i) {
+        const gaSaveGameManager::File& file = saves->getFile(i);
+        const std::string path = gaSaveKeeper::pathOf(device, file.name);
+        std::string why = i == report.file || report.file < 0
+                              ? faultText(report, file.totalSize)
+                              : "it cannot be used without the rest of the save";
+        if (gaSaveKeeper::moveAside(device, file.name)) {
+            why += "; it is kept as " + path + gaSaveKeeper::kSuffix +
+                   " and a new save starts from the defaults";
+        } else {
+            why +=
+                "; it cannot be kept aside, so it is left as it is and progress will not be "
+                "kept";
+            unsavedReported = true;
+            kept = false;
+        }
+        elReportLoadFailure(path.c_str(), why.c_str());
+    }
+    return kept;
+}
+
+void gaSaveGameScreen::keepDamagedChunks(elSaveDevice& device) {
+    const gaSaveGameManager* saves = gaSaveGameManager::instance();
+    const gaSaveGameManager::LoadReport& report = saves->getLoadReport();
+    for (int32_t i = 0; i < saves->getFileCount(); ++i) {
+        std::string why;
+        int32_t count = 0;
+        for (int32_t chunk = 0; chunk < gaSaveGameManager::kChunkCount; ++chunk) {
+            if (!report.checkFailed[chunk] || saves->getChunkFile(chunk) != i) continue;
+            if (count++ > 0) why += " and ";
+            why += kChunkWords[chunk];
+        }
+        if (count == 0) continue;
+        const char* name = saves->getFile(i).name;
+        const std::string path = gaSaveKeeper::pathOf(device, name);
+        why += count == 1 ? " is damaged and starts" : " are damaged and start";
+        why += " again from the defaults; ";
+        why += gaSaveKeeper::copyAside(device, name)
+                   ? "the file as it was is kept as " + path + gaSaveKeeper::kSuffix
+                   : std::string("a copy of the file as it was could not be kept");
+        elReportLoadFailure(path.c_str(), why.c_str());
+    }
+}
+
+void gaSaveGameScreen::noteSave(bool saved) {
+    if (saved || unsavedReported) return;
+    unsavedReported = true;
+    gaSaveGameManager* saves = gaSaveGameManager::instance();
+    elSaveDevice* device = elSaveDevice::getCurrent();
+    const char* name = saves->getFileCount() > 0 ? saves->getFile(0).name : "";
+    const std::string path = device != nullptr ? gaSaveKeeper::pathOf(*device, name) : name;
+    std::fprintf(stderr,
+                 "Kestavo: could not write %s: the game goes on, but progress will not be kept\n",
+                 path.c_str());
 }
 
 void gaSaveGameScreen::startSave() {
@@ -147,7 +234,7 @@ void gaSaveGameScreen::startSave() {
         step = kSaving;
         return;
     }
-    saves->save();
+    noteSave(saves->save());
     step = kDone;
 }
 
@@ -166,15 +253,27 @@ bool gaSaveGameScreen::createSaveFiles() {
     }
     for (int32_t i = 0; i < saves->getFileCount(); ++i) {
         const gaSaveGameManager::File& file = saves->getFile(i);
+        // A file still there now is one the device could not open: it is kept aside, not
+        // replaced.
+        if (gaSaveKeeper::moveAside(*device, file.name)) {
+            const std::string path = gaSaveKeeper::pathOf(*device, file.name);
+            const std::string why = "it cannot be opened; it is kept as " + path +
+                                    gaSaveKeeper::kSuffix +
+                                    " and a new save starts from the defaults";
+            elReportLoadFailure(path.c_str(), why.c_str());
+        }
         if (device->exists(file.name)) device->remove(file.name);
         if (!device->create(file.name, file.totalSize)) {
             for (int32_t made = 0; made < i; ++made) device->remove(saves->getFile(made).name);
             step = kDone;
+            noteSave(false);
             return false;
         }
     }
     saves->resetAll();
-    if (!saves->save()) {
+    const bool saved = saves->save();
+    noteSave(saved);
+    if (!saved) {
         step = kDone;
         return false;
     }

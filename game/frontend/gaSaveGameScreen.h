@@ -7,6 +7,8 @@
 #include "engine/ui/elUIScreen.h"
 #include "game/core/gaState.h"
 
+class elSaveDevice;
+
 // The state every load, creation, save and deletion of the save file passes through: one
 // operation of the save manager between two states, behind a fade, always ending in a switch to
 // the configured next state. Belongs to neither state manager.
@@ -24,7 +26,8 @@ public:
     void update() override;
 
     // Replaces the save files by new ones holding the defaults; false (step done, the files
-    // made so far removed) when one cannot be made or the first save fails.
+    // made so far removed) when one cannot be made or the first save fails. A file there that
+    // could not be opened is kept aside first.
     bool createSaveFiles();
 
     gaState* nextState = nullptr;
@@ -33,8 +36,18 @@ public:
     int32_t step = kStart;
     elSSP<elUIScreen> screen;
     elSSP<elUIItem> focusedItem;
+    // The player has been told that progress will not be kept: it is said once a session.
+    bool unsavedReported = false;
 
 private:
+    // Before anything read from the save is given up, the file is kept beside itself and the
+    // player told on the error stream. A file the load could not use at all is moved aside
+    // (false, the file left alone, when it cannot be); a file some chunks of which failed
+    // their check is copied aside, since the rest of it stays in use.
+    bool keepUnusableFiles(elSaveDevice& device);
+    void keepDamagedChunks(elSaveDevice& device);
+    // Says on the first failed write of the session that progress will not be kept.
+    void noteSave(bool saved);
     void startLoad();
     void startSave();
     void startDelete();

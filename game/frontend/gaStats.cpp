@@ -181,7 +181,9 @@ void gaStats::buildFrame() {
                                         128.0f * s, kBackId);
     addItem(backButton_.get());
     backItem = backButton_;
-    scrollBar_ = new gaUIScrollBar(false, 0.0f, 304.0f * s);
+    // The thumb travels 608 units either way from the middle, the length of its track: at the
+    // top while the list is at its start, at the bottom at its end.
+    scrollBar_ = new gaUIScrollBar(false, 0.0f, 608.0f * s);
     scrollBar_->setPosition(viewWidth - std::max(128.0f * s, 38.4f * s * s), viewHeight / 2.0f);
     scrollBar_->id = kScrollBarId;
     scrollBar_->breathing = true;

@@ -32,6 +32,14 @@ public:
     }
     int32_t size() override { return open_ ? static_cast<int32_t>(open_->size()) : 0; }
     bool remove(const char* name) override { return files.erase(name) != 0; }
+    bool rename(const char* from, const char* to) override {
+        auto found = files.find(from);
+        if (found == files.end()) return false;
+        std::string bytes = std::move(found->second);
+        files.erase(found);
+        files[to] = std::move(bytes);
+        return true;
+    }
     bool read(int32_t offset, void* buffer, int32_t length, int32_t& count) override {
         count = 0;
         if (!open_ || offset < 0 || length < 0 || static_cast<size_t>(offset) > open_->size()) {

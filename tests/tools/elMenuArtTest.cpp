@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -13,6 +14,11 @@ namespace {
 struct Drawn {
     uint32_t width, height, kind;
     uint32_t ddsWidth, ddsHeight;
+    std::string dds;
+    // A texel of the uncompressed picture after the 128-byte header: blue, green, red, alpha.
+    const uint8_t* texel(uint32_t x, uint32_t y) const {
+        return reinterpret_cast<const uint8_t*>(dds.data()) + 128 + (y * ddsWidth + x) * 4;
+    }
 };
 
 std::map<std::string, Drawn> readPack(const std::string& bytes) {
@@ -23,7 +29,7 @@ std::map<std::string, Drawn> readPack(const std::string& bytes) {
     for (uint32_t i = 0; i < pack.entryCount(); ++i) {
         const wsTexturePackEntry entry = pack.entry(i);
         const std::string dds(bytes, pack.dataOffset() + entry.dataOffset, entry.dataLength);
-        Drawn drawn{entry.width, entry.height, entry.kind, 0, 0};
+        Drawn drawn{entry.width, entry.height, entry.kind, 0, 0, dds};
         elReadDdsSize(dds, drawn.ddsWidth, drawn.ddsHeight);
         out[pack.name(entry)] = drawn;
     }
@@ -126,6 +132,47 @@ TEST(elMenuArt, TexelsPaintFinerThanTheSizeAndTheSpinnerLeadsWithItsHead) {
     EXPECT_GT(ahead, 0) << "the faint ring";
     EXPECT_EQ(sign.alpha(0.5f, 0.5f), 0) << "clear in the middle";
     EXPECT_EQ(sign.alpha(0.02f, 0.02f), 0) << "clear corners";
+}
+
+// The pad's shoulder buttons as two labelled keys, and a star that leaves a margin in its frame:
+// rows of stars stand one frame apart, and a count beside a star begins 30 units from its
+// middle.
+TEST(elMenuArt, KeysAreLabelledAndStarsLeaveRoomAroundThem) {
+    std::map<std::string, std::string> packs;
+    std::string error;
+    ASSERT_TRUE(
+        elBuildMenuArt("Keys Keys 128 64 keys 60 60 80 LB RB\n"
+                       "Stars Stars 64 64 targetstars 255 215 80\n",
+                       packs, error))
+        << error;
+    const Drawn keys = readPack(packs.at("graphics/keys/batchtextures.brres")).at("Keys");
+    ASSERT_EQ(keys.ddsWidth, 128u);
+    const auto isLetter = [&](uint32_t x, uint32_t y) {
+        const uint8_t* t = keys.texel(x, y);
+        return t[0] > 200 && t[1] > 200 && t[2] > 200 && t[3] > 200;
+    };
+    std::string rows[2];
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            for (int half = 0; half < 2; ++half)
+                rows[half] += isLetter(x + 64u * half, y) ? '#' : '.';
+        }
+        EXPECT_FALSE(isLetter(63, y) || isLetter(64, y)) << "the words stay in their keys";
+    }
+    EXPECT_NE(rows[0].find('#'), std::string::npos) << "the left key has its word";
+    EXPECT_NE(rows[1].find('#'), std::string::npos) << "the right key has its word";
+    EXPECT_NE(rows[0], rows[1]);
+
+    const Drawn stars = readPack(packs.at("graphics/stars/batchtextures.brres")).at("Stars");
+    ASSERT_EQ(stars.ddsWidth, 256u);
+    float reach = 0.0f;  // the filled star's farthest texel from the middle of its frame
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            if (stars.texel(x, y)[3] > 64) reach = std::max(reach, std::fabs(x + 0.5f - 32.0f));
+        }
+    }
+    EXPECT_GT(reach, 16.0f);
+    EXPECT_LT(reach, 26.0f);
 }
 
 TEST(elMenuArt, MistakesAreReportedWithTheirLine) {

@@ -104,3 +104,29 @@ TEST_F(SaveDevice, APipeNamedLikeTheSaveIsNoSave) {
     EXPECT_TRUE(device.exists("save.bin"));
     EXPECT_EQ(saved("save.bin"), std::string(4, '\0'));
 }
+
+TEST_F(SaveDevice, RenameMovesAFileInPlaceOfAnother) {
+    ASSERT_TRUE(device.create("save.bin", 4));
+    ASSERT_TRUE(device.create("save.bin.damaged", 9));
+    EXPECT_TRUE(device.rename("save.bin", "save.bin.damaged"));
+    EXPECT_FALSE(device.exists("save.bin"));
+    EXPECT_EQ(saved("save.bin.damaged"), std::string(4, '\0'));
+    // Nothing to move, or a folder in the way or in its place: nothing moves.
+    EXPECT_FALSE(device.rename("save.bin", "other"));
+    std::filesystem::create_directories(temp.file("home/.local/share/Varnel/Kestavo/folder"));
+    EXPECT_FALSE(device.rename("save.bin.damaged", "folder"));
+    EXPECT_FALSE(device.rename("folder", "moved"));
+    EXPECT_TRUE(device.exists("save.bin.damaged"));
+    EXPECT_EQ(device.getPCExtension()->getSaveFolder(),
+              temp.file("home/.local/share") + "/Varnel/Kestavo/");
+}
+
+TEST_F(SaveDevice, AReadClearsTheCopyAKilledWriteLeft) {
+    ASSERT_TRUE(device.create("save.bin", 4));
+    const std::string pending = temp.file("home/.local/share/Varnel/Kestavo/save.bin.new");
+    writeFile(pending, "torn");
+    ASSERT_TRUE(device.open("save.bin", 1));
+    EXPECT_TRUE(device.close());
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_EQ(saved("save.bin"), std::string(4, '\0'));
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/frontend/gaCreditsEntry.h"
 #include "tests/game/frontend/campaignFixture.h"
 #include "tests/support/tempFolder.h"
 
@@ -83,6 +84,14 @@ TEST_F(DemoCampaign, EveryAchievementThatCanBeAwardedHasItsTexts) {
     achievements.getTitleText(10, title);
     EXPECT_EQ(std::u16string(title),
               std::u16string(campaign.getPlaylistNameText(1)) + u" Perfected");
+}
+
+TEST_F(DemoCampaign, EveryKeyOfTheCreditsHasItsText) {
+    for (const gaCreditsEntry& entry : gaCreditsEntry::kEntries) {
+        if (entry.isKey && entry.style != gaCreditsEntry::kLogo) {
+            EXPECT_TRUE(hasText(entry.key)) << entry.key;
+        }
+    }
 }
 
 TEST_F(DemoCampaign, PlayingThroughWithThreeStarsOpensEverythingInOrder) {

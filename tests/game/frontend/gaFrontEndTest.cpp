@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/elLoadFailure.h"
 #include "engine/core/elStringTable.h"
 #include "engine/files/wsSaveDevice.h"
 #include "game/core/gaBEManager.h"
@@ -23,6 +25,7 @@
 #include "game/frontend/gaSplashScreen.h"
 #include "tests/game/frontend/campaignFixture.h"
 #include "tests/game/frontend/menuFixture.h"
+#include "tests/game/frontend/saveFixture.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
@@ -33,7 +36,10 @@ struct GameSaveFolder {
         setenv("XDG_DATA_HOME", temp.file("share").c_str(), 1);
         device.buildSavePath();
     }
-    std::string bytes() const { return readFile(temp.file("share/Varnel/Kestavo/save.bin")); }
+    std::string path(const char* name = "save.bin") const {
+        return temp.file(std::string("share/Varnel/Kestavo/") + name);
+    }
+    std::string bytes(const char* name = "save.bin") const { return readFile(path(name)); }
     TempFolder temp;
     wsSaveDevice device;
 };
@@ -93,6 +99,27 @@ struct FrontEndTest : MenuFixture {
         manager.setState(manager.findState(name));
         step();
     }
+    // A save holding progress in each of its chunks, as the game writes it.
+    std::string savedProgress() {
+        save.resetAll();
+        save.getSettings().invertThrust = true;
+        save.getProgression().bestResult[0] = 12.5f;
+        save.getProgression().bestScore[0] = 1234;
+        save.getStats().launches = 7;
+        EXPECT_TRUE(folder.device.create(gaSaveGameManager::kSaveFileName, 2848));
+        EXPECT_TRUE(save.save());
+        return folder.bytes();
+    }
+    // From the main menu through the save game screen in the mode and back; what the game said
+    // on its error stream on the way.
+    std::string throughTheSaveScreen(int32_t mode) {
+        elForgetLoadFailures();
+        testing::internal::CaptureStderr();
+        startSaveScreen(manager.findState("gaMainMenu"), mode, false);
+        step();
+        runUntil("gaMainMenu");
+        return testing::internal::GetCapturedStderr();
+    }
 
     // Gives the frame packets back, as the window thread does: unloading a texture set drains
     // the renderer first.
@@ -141,6 +168,106 @@ TEST_F(FrontEndTest, AFirstStartMakesTheSaveFileAndATapSkipsTheLogo) {
     runUntil("gaMainMenu", 60);
     EXPECT_EQ(std::string(gaStateManager::currentState()->getName()), "gaMainMenu");
     EXPECT_EQ(folder.bytes().size(), 2848u);
+}
+
+// Whatever the load cannot use is kept beside the new save it makes, and the player is told.
+TEST_F(FrontEndTest, ASaveTheLoadCannotUseIsKeptBesideTheNewOne) {
+    struct Case {
+        const char* name;
+        bool strayByte, unreadable, unopenable;
+        const char* said;
+    } const cases[] = {
+        {"one stray byte", true, false, false, "it holds 2849 bytes instead of 2848"},
+        {"unreadable", false, true, false, "reading it failed"},
+        {"unopenable", false, false, true, "it cannot be opened"},
+    };
+    ScriptedSaveDevice device(folder.device);
+    elSaveDevice::setCurrent(&device);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string kept = savedProgress() + (c.strayByte ? "x" : "");
+        writeFile(folder.path(), kept);
+        writeFile(folder.path("save.bin.damaged"), "an older copy");
+        device.failRead = c.unreadable;
+        device.unopenable = c.unopenable;
+        const std::string said = throughTheSaveScreen(gaSaveGameScreen::kLoad);
+        device.failRead = false;
+        EXPECT_EQ(folder.bytes("save.bin.damaged"), kept);
+        EXPECT_NE(said.find("could not load " + folder.path() + ": " + c.said), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("kept as " + folder.path() + ".damaged"), std::string::npos) << said;
+        // A new file with the defaults took its place.
+        EXPECT_EQ(folder.bytes().size(), 2848u);
+        EXPECT_EQ(save.getProgression().bestScore[0], 0u);
+        EXPECT_FALSE(save.needsSavingIndicator());
+    }
+    elSaveDevice::setCurrent(&folder.device);
+}
+
+TEST_F(FrontEndTest, AChunkThatFailsItsCheckStartsAgainAndTheFileIsKeptAsItWas) {
+    std::string damaged = savedProgress();
+    damaged[352 + 3] ^= 0x10;  // in the progression's first best result
+    writeFile(folder.path(), damaged);
+    const std::string said = throughTheSaveScreen(gaSaveGameScreen::kLoad);
+    EXPECT_NE(said.find(folder.path() + ": the campaign progress is damaged"), std::string::npos)
+        << said;
+    EXPECT_EQ(folder.bytes("save.bin.damaged"), damaged);
+    // The other chunks are in use; the damaged one is back at its defaults, to be written.
+    EXPECT_TRUE(save.getSettings().invertThrust);
+    EXPECT_EQ(save.getStats().launches, 7u);
+    EXPECT_EQ(save.getProgression().bestScore[0], 0u);
+    EXPECT_TRUE(save.getProgression().dirty);
+    EXPECT_EQ(folder.bytes(), damaged) << "nothing is written by a load";
+    EXPECT_EQ(throughTheSaveScreen(gaSaveGameScreen::kSave), "");
+    EXPECT_NE(folder.bytes(), damaged);
+    EXPECT_EQ(folder.bytes("save.bin.damaged"), damaged);
+}
+
+TEST_F(FrontEndTest, TheNextStartClearsWhatAKilledSaveLeftBesideTheFile) {
+    const std::string saved = savedProgress();
+    writeFile(folder.path("save.bin.new"), saved.substr(0, 1000));
+    save.resetAll();
+    EXPECT_EQ(throughTheSaveScreen(gaSaveGameScreen::kLoad), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.path("save.bin.new")));
+    EXPECT_EQ(save.getStats().launches, 7u);
+    EXPECT_EQ(folder.bytes(), saved);
+}
+
+// Without a save that can be written the game plays on, and says once that progress is lost.
+TEST_F(FrontEndTest, ASaveThatCannotBeWrittenIsReportedOnce) {
+    ScriptedSaveDevice readOnly(folder.device);
+    readOnly.readOnly = true;
+    struct Case {
+        const char* name;
+        elSaveDevice* device;
+        bool folderInPlace;
+    } const cases[] = {
+        {"a folder named save.bin", &folder.device, true},
+        {"a folder nothing can be written in", &readOnly, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->unsavedReported = false;
+        std::filesystem::remove_all(folder.path());
+        if (c.folderInPlace) {
+            std::filesystem::create_directories(folder.path());
+        } else {
+            savedProgress();
+        }
+        elSaveDevice::setCurrent(c.device);
+        std::string said = throughTheSaveScreen(gaSaveGameScreen::kLoad);
+        for (int i = 0; i < 2; ++i) {
+            save.getStats().launches += 1;
+            save.getStats().dirty = true;
+            said += throughTheSaveScreen(gaSaveGameScreen::kSave);
+        }
+        EXPECT_EQ(std::string(gaStateManager::currentState()->getName()), "gaMainMenu");
+        const std::string once = "progress will not be kept";
+        const size_t at = said.find(once);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(once, at + 1), std::string::npos) << said;
+        elSaveDevice::setCurrent(&folder.device);
+    }
 }
 
 // The title screen asked for at launch, for the scope of a test.

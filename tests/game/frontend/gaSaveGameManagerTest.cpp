@@ -270,6 +270,7 @@ TEST_F(SaveGameInMemory, DamageToOneAreaResetsThatChunkAlone) {
             for (int chunk = 0; chunk < 3; ++chunk) {
                 ASSERT_EQ(dirty[chunk], chunk == damaged)
                     << "area " << damaged << " bit " << bit << ": chunk " << chunk;
+                ASSERT_EQ(reader.getLoadReport().checkFailed[chunk], chunk == damaged);
             }
             // The damaged chunk holds its defaults, the others what was saved.
             ASSERT_EQ(reader.getSettings().invertThrust, damaged != 0);
@@ -300,6 +301,8 @@ TEST_F(SaveGame, AFileOfAnotherSizeFailsTheLoadAndIsNotWrittenInto) {
         wrong.resize(size, '\0');
         folder.setBytes(wrong);
         EXPECT_FALSE(manager.load()) << size;
+        EXPECT_EQ(manager.getLoadReport().fault, gaSaveGameManager::LoadFault::wrongSize);
+        EXPECT_EQ(manager.getLoadReport().size, static_cast<int32_t>(size));
         // The chunks are as they were: values and flags.
         expectUntouched(manager);
         EXPECT_FALSE(manager.getSettings().dirty);
@@ -312,6 +315,7 @@ TEST_F(SaveGame, AFileOfAnotherSizeFailsTheLoadAndIsNotWrittenInto) {
     }
     folder.device.remove(gaSaveGameManager::kSaveFileName);
     EXPECT_FALSE(manager.load()) << "missing";
+    EXPECT_EQ(manager.getLoadReport().fault, gaSaveGameManager::LoadFault::unopened);
     EXPECT_FALSE(manager.save()) << "a save never makes the file";
     expectUntouched(manager);
 

@@ -9,6 +9,7 @@
 #include "game/frontend/gaOptions.h"
 #include "game/frontend/gaStats.h"
 #include "game/presentation/gaUILayeredItem.h"
+#include "game/presentation/gaUIScale.h"
 #include "game/presentation/gaUIScrollBar.h"
 #include "tests/game/frontend/levelEndFixture.h"
 
@@ -81,10 +82,18 @@ TEST_F(SideScreens, StatisticsRowsScrollWithTheBarAndFade) {
     // The last rows start below the window and are invisible; the first is fully shown.
     EXPECT_EQ(stats.fadeRows.front().sprites[0]->colour.w, 1.0f);
     EXPECT_EQ(stats.fadeRows.back().sprites[0]->colour.w, 0.0f);
+    // With the list at its top the thumb stands at the top of its track, 608 units above the
+    // bar's middle; at the list's end as far below.
+    auto* bar = dynamic_cast<gaUIScrollBar*>(stats.items[1].get());
+    ASSERT_NE(bar, nullptr);
+    const float s = gaUIScale::get();
+    const float middle = stats.viewHeight / 2.0f;
+    EXPECT_NEAR(bar->thumb->getMainVisual()->position.y, middle - 608.0f * s, 1e-3f);
     const float before = stats.fadeRows.back().reference->position.y;
     stats.items[1]->setValue(1.0f);  // the scroll bar dragged to its end
     step(2);
     EXPECT_EQ(stats.scrollValue, 1.0f);
+    EXPECT_NEAR(bar->thumb->getMainVisual()->position.y, middle + 608.0f * s, 1e-3f);
     EXPECT_LT(stats.fadeRows.back().reference->position.y, before);
     EXPECT_GT(stats.fadeRows.back().sprites[0]->colour.w, 0.0f);
     stats.onButton(gaStats::kBackId);

@@ -11,7 +11,8 @@
 #include "tests/support/titledGame.h"
 
 // A save device that passes everything to another one and can fail a write or a close, end the
-// process in the middle of a write as a kill or a power loss would, and counts what it is asked.
+// process in the middle of a write as a kill or a power loss would, stand for files that cannot
+// be opened or read and for a folder nothing can be written in, and counts what it is asked.
 class ScriptedSaveDevice : public elSaveDevice {
 public:
     explicit ScriptedSaveDevice(elSaveDevice& inner) : inner_(inner) {}
@@ -19,20 +20,39 @@ public:
     int failWrite = -1;  // the write (counted from 0) that fails
     int killWrite = -1;  // the write after half of whose bytes the process is killed
     bool failClose = false;
+    bool failRead = false;  // every read fails, as on an input/output error
+    // The file there does not open (so it does not exist either) until it is moved, removed
+    // or made anew, as one without read permission.
+    bool unopenable = false;
+    bool readOnly = false;  // nothing is made, moved or opened to write
     int opens = 0;
     int writes = 0;
 
-    bool exists(const char* name) override { return inner_.exists(name); }
-    bool create(const char* name, int32_t size) override { return inner_.create(name, size); }
+    bool exists(const char* name) override { return !unopenable && inner_.exists(name); }
+    bool create(const char* name, int32_t size) override {
+        if (readOnly) return false;
+        unopenable = false;
+        return inner_.create(name, size);
+    }
     bool open(const char* name, int32_t mode) override {
         ++opens;
-        return inner_.open(name, mode);
+        return !unopenable && !(readOnly && mode != kReadOnly) && inner_.open(name, mode);
     }
     bool close() override { return inner_.close() && !failClose; }
     int32_t size() override { return inner_.size(); }
-    bool remove(const char* name) override { return inner_.remove(name); }
+    bool remove(const char* name) override {
+        if (readOnly) return false;
+        unopenable = false;
+        return inner_.remove(name);
+    }
+    bool rename(const char* from, const char* to) override {
+        if (readOnly) return false;
+        unopenable = false;
+        return inner_.rename(from, to);
+    }
     bool read(int32_t offset, void* buffer, int32_t length, int32_t& count) override {
-        return inner_.read(offset, buffer, length, count);
+        count = 0;
+        return !failRead && inner_.read(offset, buffer, length, count);
     }
     bool write(int32_t offset, const void* data, int32_t length) override {
         const int index = writes++;
@@ -42,7 +62,7 @@ public:
         }
         return index != failWrite && inner_.write(offset, data, length);
     }
-    elSaveDevicePC* getPCExtension() override { return nullptr; }
+    elSaveDevicePC* getPCExtension() override { return inner_.getPCExtension(); }
 
 private:
     elSaveDevice& inner_;
