@@ -6,6 +6,7 @@
 
 #include "engine/audio/wsAudioManager.h"
 #include "engine/core/elErrorText.h"
+#include "engine/core/elMath.h"
 
 namespace {
 
@@ -240,7 +241,8 @@ void wsAudioVoice::setLowPassEnabled(bool on) {
     pfFilterParameters parameters{pfFilterType::lowPass, 1.0f, 1.0f};
     if (on) {
         const auto rate = static_cast<float>(format.samplesPerSec);
-        if (640.0f * 6.0f < rate) parameters.frequency = 2.0f * std::sin(3.14159265f * 640.0f / rate);
+        if (640.0f * 6.0f < rate)
+            parameters.frequency = 2.0f * std::sin(elMath::kPi * 640.0f / rate);
         parameters.oneOverQ = 0.5f;
     }
     sourceVoice->setFilterParameters(parameters);

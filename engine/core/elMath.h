@@ -8,6 +8,9 @@ namespace elMath {
 inline constexpr float kZeroEpsilon = 1e-6f;
 
 inline constexpr float kPi = 3.14159265358979f;
+inline constexpr float kTwoPi = 2.0f * kPi;
+inline constexpr float kHalfPi = kPi / 2.0f;
+inline constexpr float kDegreesToRadians = kPi / 180.0f;
 
 // True when |x| <= 1e-6.
 bool isZero(float x);

@@ -23,6 +23,13 @@ struct wsImmediateVertex {
 };
 static_assert(sizeof(wsImmediateVertex) == 24);
 
+// Writes the six indices of a quad's two triangles, corners 0 1 3 and 1 2 3, for a quad whose
+// four corners, in order round it, are the vertices from firstCorner on.
+inline void wsWriteQuadIndices(uint32_t* indices, uint32_t firstCorner) {
+    constexpr uint32_t kOrder[6] = {0, 1, 3, 1, 2, 3};
+    for (int i = 0; i < 6; ++i) indices[i] = firstCorner + kOrder[i];
+}
+
 // Space reserved in a dynamic geometry ring: where to write the vertices and the 32-bit indices,
 // and the vertex and index numbers they start at in the ring's buffers.
 struct wsDynamicGeometry {

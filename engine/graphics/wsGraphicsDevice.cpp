@@ -6,11 +6,13 @@
 #include "engine/core/elBlockPoolWarmList.h"
 #include "engine/core/elFileManager.h"
 #include "engine/core/elFormat.h"
+#include "engine/core/elMath.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/elViewportList.h"
 #include "engine/graphics/wsColour.h"
 #include "engine/graphics/wsDebugTextQueue.h"
 #include "engine/graphics/wsDrawPrim.h"
+#include "engine/graphics/wsMatrix4.h"
 #include "engine/graphics/wsRenderCommand.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportRenderData.h"
@@ -28,7 +30,7 @@
 namespace {
 
 constexpr uint32_t kPathBytes = 256;
-constexpr float kDegreesToRadians = 0.017453293f;
+using elMath::kDegreesToRadians;
 
 bool fileExists(const char* format, const char* name) {
     elFileManager* files = elFileManager::getInstance();
@@ -217,14 +219,8 @@ bool wsGraphicsDevice::projectToScreen(const elCamera& camera, const elVec3& poi
         pfMatrixOrthoRH(&projection, 2.0f * camera.orthoHalfHeight * camera.aspect,
                         2.0f * camera.orthoHalfHeight, camera.nearDistance, camera.farDistance);
     } else {
-        const float yScale = 1.0f / std::tan(camera.fov * kDegreesToRadians / 2.0f);
-        const float depth = camera.nearDistance - camera.farDistance;
-        projection = pfMatrix{};
-        projection.m[0][0] = yScale / camera.aspect;
-        projection.m[1][1] = yScale;
-        projection.m[2][2] = camera.farDistance / depth;
-        projection.m[2][3] = -1.0f;
-        projection.m[3][2] = camera.nearDistance * camera.farDistance / depth;
+        projection =
+            wsPerspectiveRH(camera.fov, camera.aspect, camera.nearDistance, camera.farDistance);
     }
     pfMatrixMultiply(&viewProjection, &view, &projection);
     const pfVector3 p{point.x, point.y, point.z};

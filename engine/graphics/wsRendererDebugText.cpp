@@ -36,8 +36,7 @@ struct QuadWriter {
         vertices[1] = {x1, y0, 0.0f, u1, v0, colour};
         vertices[2] = {x1, y1, 0.0f, u1, v1, colour};
         vertices[3] = {x0, y1, 0.0f, u0, v1, colour};
-        const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
-        for (int i = 0; i < 6; ++i) indices[i] = nextVertex + order[i];
+        wsWriteQuadIndices(indices, nextVertex);
         vertices += 4;
         indices += 6;
         nextVertex += 4;

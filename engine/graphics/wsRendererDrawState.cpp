@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/graphics/wsMatrix4.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsViewportRenderData.h"
 #include "engine/shaders/wsShaderManager.h"
@@ -50,18 +51,6 @@ pfMatrix lookAlong(const elMatrix34& camera) {
     pfMatrix view;
     pfMatrixLookAtRH(&view, &eye, &at, &up);
     return view;
-}
-
-pfMatrix perspective(float fov, float aspect, float nearPlane, float farPlane) {
-    const float half = fov * 0.017453293f * 0.5f;
-    const float y = 1.0f / std::tan(half);
-    pfMatrix m{};
-    m.m[0][0] = y / aspect;
-    m.m[1][1] = y;
-    m.m[2][2] = farPlane / (nearPlane - farPlane);
-    m.m[2][3] = -1.0f;
-    m.m[3][2] = nearPlane * farPlane / (nearPlane - farPlane);
-    return m;
 }
 
 }  // namespace
@@ -171,9 +160,9 @@ void wsRenderer::computeViewportMatrices(wsViewportRenderData& view) {
                         2.0f * view.orthoHalfHeight, view.nearPlane, view.farPlane);
         view.previousProjection = view.projection;
     } else {
-        view.projection = perspective(view.fov, view.aspect, view.nearPlane, view.farPlane);
+        view.projection = wsPerspectiveRH(view.fov, view.aspect, view.nearPlane, view.farPlane);
         view.previousProjection =
-            perspective(view.previousFov, view.aspect, view.nearPlane, view.farPlane);
+            wsPerspectiveRH(view.previousFov, view.aspect, view.nearPlane, view.farPlane);
     }
     pfMatrixMultiply(&view.viewProjection, &view.view, &view.projection);
     pfMatrixMultiply(&view.previousViewProjection, &view.previousView, &view.previousProjection);

@@ -264,8 +264,7 @@ void wsRenderer::copyToBackBuffer() {
     v[1] = {x1, y0, 0.0f, 1.0f, 0.0f, 0xFFFFFFFF};
     v[2] = {x1, y1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF};
     v[3] = {x0, y1, 0.0f, 0.0f, 1.0f, 0xFFFFFFFF};
-    const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
-    for (int i = 0; i < 6; ++i) geometry.indices[i] = geometry.firstVertex + order[i];
+    wsWriteQuadIndices(geometry.indices, geometry.firstVertex);
     ring.unlock();
     shader->begin(whole);
     pfMatrix identity;

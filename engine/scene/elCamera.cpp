@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elGraphicsDevice.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453293f;
+using elMath::kDegreesToRadians;
 constexpr float kNarrowAspect = 1.3333334f;
 constexpr float kWideAspect = 1.7777778f;
 
@@ -19,7 +20,7 @@ elCamera::elCamera() {
 
 void elCamera::setFov(float degrees) {
     fov = degrees;
-    const float half = degrees / 360.0f * 6.2831855f * 0.5f;
+    const float half = degrees / 360.0f * elMath::kTwoPi * 0.5f;
     sinHalfFov = std::sin(half);
     cosHalfFov = std::cos(half);
 }

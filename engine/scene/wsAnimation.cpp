@@ -7,6 +7,7 @@
 
 #include "engine/core/elFileManager.h"
 #include "engine/core/elFormat.h"
+#include "engine/core/elMath.h"
 #include "engine/scene/wsAnimationSampling.h"
 
 namespace {
@@ -197,7 +198,7 @@ void wsAnimation::bindChannel(int32_t channel, wsAnimationBinding& binding) cons
         if (!(node.flags & (wsAnimationNode::kRotX << axis))) continue;
         const float degrees = node.rotation[axis];
         elQuat rest;
-        quatFromAxisAngle(rest, kAxes[axis], degrees * 0.017453293f);
+        quatFromAxisAngle(rest, kAxes[axis], degrees * elMath::kDegreesToRadians);
         binding.quaternions[2 * axis] = binding.quaternions[2 * axis + 1] = rest;
         binding.angles[2 * axis] = binding.angles[2 * axis + 1] = degrees;
     }

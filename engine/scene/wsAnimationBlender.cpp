@@ -14,10 +14,6 @@ namespace {
 
 constexpr float kFramesPerSecond = 30.0f;
 
-std::string meshName(const wsModelMesh& mesh) {
-    return std::string(mesh.name, strnlen(mesh.name, sizeof mesh.name));
-}
-
 void scaleMatrix(elMatrix34& m, float s) {
     for (elVec3& row : m.rows) row *= s;
 }
@@ -86,7 +82,7 @@ void wsAnimationBlender::setUpTrack(uint32_t index, elSkeletalBlendLayer& layer)
     track.weights.resize(meshes, 0.0f);
     track.samplingState.resize(meshes);
     for (uint32_t o = 0; o < meshes; ++o) {
-        track.nodes[o] = animation->findChannel(meshName(model_->meshes[o]).c_str());
+        track.nodes[o] = animation->findChannel(model_->meshes[o].nameString().c_str());
         animation->bindChannel(track.nodes[o], track.samplingState[o]);
     }
     layer.frameCount = static_cast<int32_t>(animation->getLength() * kFramesPerSecond);

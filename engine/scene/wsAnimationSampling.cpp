@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/scene/wsAnimation.h"
 
 namespace {
 
 constexpr float kHalfDegree = 0.0087266465f;  // pi / 360
-constexpr float kDegree = 0.017453293f;
+constexpr float kDegree = elMath::kDegreesToRadians;
 
 // One key segment of a component around a local time.
 struct Segment {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/core/elMatrix34.h"
 
@@ -96,6 +97,8 @@ struct wsModelMesh {
         std::memcpy(&m.rows[0], transform, sizeof transform);
         return m;
     }
+    // The name up to its first zero byte, or the whole field when it has none.
+    std::string nameString() const { return std::string(name, strnlen(name, sizeof name)); }
 };
 static_assert(sizeof(wsModelMesh) == 156);
 static_assert(sizeof(elMatrix34) == 48);

@@ -5,6 +5,7 @@
 
 #include "engine/core/elBlockPoolWarmList.h"
 #include "engine/graphics/elViewport.h"
+#include "engine/graphics/wsMatrix4.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/graphics/wsViewportRenderData.h"
@@ -24,13 +25,6 @@ constexpr uint32_t kPlainParticles = 8;
 elVec3 vec(const float* v) { return elVec3(v[0], v[1], v[2]); }
 
 elVec3 unit(const elVec3& v) { return v.normalisedSafe(); }
-
-// (p, 1) by the row-vector matrix: x, y and w of the clip position.
-void project(const pfMatrix& m, const elVec3& p, float& x, float& y, float& w) {
-    x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
-    y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
-    w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-}
 
 // Bits are read only where the arrays have them: a system may hold more records than bits.
 bool bitSet(const vectorfast<uint32_t>& bits, uint32_t index) {
@@ -162,12 +156,11 @@ uint32_t wsParticleContext::buildGeometry(uint32_t fb, const Camera& camera, flo
         float fade = 1.0f;
         if (frame.limitScreenSize) {
             if (particle.colour[3] < kFaintAlpha) return;
-            float x0, y0, w0, x1, y1, w1;
-            project(camera.viewProjection, corner[0], x0, y0, w0);
-            project(camera.viewProjection, corner[1], x1, y1, w1);
-            if (!(w0 > 0.0f) || !(w1 > 0.0f)) return;
-            const float dx = std::fabs(x0 / w0 - x1 / w1) * 0.5f;
-            const float dy = std::fabs(y0 / w0 - y1 / w1) * 0.5f;
+            const pfVector4 c0 = wsTransformPoint(camera.viewProjection, corner[0]);
+            const pfVector4 c1 = wsTransformPoint(camera.viewProjection, corner[1]);
+            if (!(c0.w > 0.0f) || !(c1.w > 0.0f)) return;
+            const float dx = std::fabs(c0.x / c0.w - c1.x / c1.w) * 0.5f;
+            const float dy = std::fabs(c0.y / c0.w - c1.y / c1.w) * 0.5f;
             if (dx > frame.sizeLimit || dy > frame.sizeLimit) return;
             const float extent = dx > dy ? dx : dy;
             if (extent > frame.sizeFadeStart)
@@ -207,8 +200,7 @@ uint32_t wsParticleContext::buildGeometry(uint32_t fb, const Camera& camera, flo
         if (frame.triangles) {
             for (uint32_t k = 0; k < 3; ++k) indices[written * 3 + k] = base + k;
         } else {
-            const uint32_t quad[6] = {base, base + 1, base + 3, base + 1, base + 2, base + 3};
-            for (uint32_t k = 0; k < 6; ++k) indices[written * 6 + k] = quad[k];
+            wsWriteQuadIndices(indices + written * 6, base);
         }
         ++written;
     });

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/graphics/wsColour.h"
+#include "engine/graphics/wsMatrix4.h"
 #include "engine/graphics/wsRenderLayerSettings.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
@@ -80,18 +81,11 @@ void drawSprite(const elVec3 corners[4], uint32_t colour, pfBaseTexture* texture
     const float uv[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
     for (int i = 0; i < 4; ++i)
         v[i] = {corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1], colour};
-    const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
-    for (int i = 0; i < 6; ++i) geometry.indices[i] = geometry.firstVertex + order[i];
+    wsWriteQuadIndices(geometry.indices, geometry.firstVertex);
     renderer->ring.unlock();
     renderer->ring.draw(*renderer, texture, pfPrimitiveType::triangleList, geometry,
                         geometry.firstIndex, 2);
     renderer->countDraw(wsRenderer::kDrawPostFx, 2);
-}
-
-// (x, y, z, w) of a point under a row-vector matrix.
-void project(const elVec3& p, const pfMatrix& m, float out[4]) {
-    for (int c = 0; c < 4; ++c)
-        out[c] = p.x * m.m[0][c] + p.y * m.m[1][c] + p.z * m.m[2][c] + m.m[3][c];
 }
 
 // The view index of a view: its render layer, one flare query record and fade each.
@@ -168,9 +162,7 @@ void wsPostFxManager::drawLensFlares(wsViewportRenderData& view, uint32_t fb,
         elVec3 corners[4];
         uint32_t colour = 0;
         if (visibility) {
-            float clip[4];
-            project(b.position, view.viewProjection, clip);
-            const float q = clip[3] * kVisibilityScale;
+            const float q = wsTransformPoint(view.viewProjection, b.position).w * kVisibilityScale;
             const elVec3 rx = right * (q * 0.5f), uy = up * (q * 0.5f);
             corners[0] = b.position - rx + uy;
             corners[1] = b.position + rx + uy;
@@ -178,11 +170,10 @@ void wsPostFxManager::drawLensFlares(wsViewportRenderData& view, uint32_t fb,
             corners[3] = b.position - rx - uy;
             colour = 0xFFFFFF00;
         } else {
-            float clip[4];
-            project(b.position, view.viewProjection, clip);
-            if (clip[3] == 0.0f) continue;
-            const float u = (clip[0] / clip[3] + 1.0f) * 0.5f;
-            const float v = (1.0f - clip[1] / clip[3]) * 0.5f;
+            const pfVector4 clip = wsTransformPoint(view.viewProjection, b.position);
+            if (clip.w == 0.0f) continue;
+            const float u = (clip.x / clip.w + 1.0f) * 0.5f;
+            const float v = (1.0f - clip.y / clip.w) * 0.5f;
             float hx = c->spriteWidth * 0.5f * b.spriteSize[0] * strength.sizeFactor;
             float hy = c->spriteHeight * 0.5f * b.spriteSize[1] * strength.sizeFactor;
             const float gx = b.spriteOffset[0] * (1.0f - 2.0f * u);

@@ -119,8 +119,7 @@ void wsPostFxManager::drawQuad(const Quad& q, pfBaseTexture* texture) {
     v[1] = {q.x1, q.y0, 0.0f, q.u1, q.v0, 0xFFFFFFFF};
     v[2] = {q.x1, q.y1, 0.0f, q.u1, q.v1, 0xFFFFFFFF};
     v[3] = {q.x0, q.y1, 0.0f, q.u0, q.v1, 0xFFFFFFFF};
-    const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
-    for (int i = 0; i < 6; ++i) geometry.indices[i] = geometry.firstVertex + order[i];
+    wsWriteQuadIndices(geometry.indices, geometry.firstVertex);
     renderer->ring.unlock();
     // A null texture is drawn as none, not as the ring's blank stand-in.
     renderer->ring.draw(*renderer, texture, pfPrimitiveType::triangleList, geometry,

@@ -283,8 +283,7 @@ void wsPostFxManager::drawViewportFade(const wsViewportRenderData& view, float a
     v[1] = {x1, y0, 0.0f, 1.0f, 0.0f, colour};
     v[2] = {x1, y1, 0.0f, 1.0f, 1.0f, colour};
     v[3] = {x0, y1, 0.0f, 0.0f, 1.0f, colour};
-    const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
-    for (int i = 0; i < 6; ++i) geometry.indices[i] = geometry.firstVertex + order[i];
+    wsWriteQuadIndices(geometry.indices, geometry.firstVertex);
     renderer->ring.unlock();
     renderer->ring.draw(*renderer, renderer->blankTexture, pfPrimitiveType::triangleList, geometry,
                         geometry.firstIndex, 2);

@@ -201,9 +201,7 @@ void wsTyreTrackManager::buildGeometry(const wsRenderFrame& packet) {
             v.v = s.uv[k].y;
             v.colour = k < 2 ? s.startColour : s.endColour;
         }
-        const uint32_t base = frame_.firstVertex + 4 * i;
-        const uint32_t quad[6] = {base, base + 1, base + 3, base + 1, base + 2, base + 3};
-        for (uint32_t k = 0; k < 6; ++k) frame_.indices[i * 6 + k] = quad[k];
+        wsWriteQuadIndices(frame_.indices + i * 6, frame_.firstVertex + 4 * i);
     }
     ring_.unlock();
 }

@@ -19,8 +19,6 @@ namespace {
 
 const elBlockPoolWarmEntry kWarm{19, &wsVisual2dContext::warm};
 
-constexpr float kDegreesToRadians = 0.017453293f;
-
 elVec4 multiply(const elVec4& a, const elVec4& b) {
     return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
 }
@@ -37,14 +35,8 @@ elVec2 rotate(const elVec2& c, float sine, float cosine) {
 
 // The perspective of a placement's camera and its right-handed view.
 pfMatrix cameraViewProjection(const elCamera& camera) {
-    const float yScale = 1.0f / std::tan(camera.fov * kDegreesToRadians / 2.0f);
-    const float depth = camera.nearDistance - camera.farDistance;
-    pfMatrix projection{};
-    projection.m[0][0] = yScale / camera.aspect;
-    projection.m[1][1] = yScale;
-    projection.m[2][2] = camera.farDistance / depth;
-    projection.m[2][3] = -1.0f;
-    projection.m[3][2] = camera.nearDistance * camera.farDistance / depth;
+    const pfMatrix projection =
+        wsPerspectiveRH(camera.fov, camera.aspect, camera.nearDistance, camera.farDistance);
     const elVec3& eye = camera.position();
     const elVec3 target = eye + camera.transform.rows[2];
     const elVec3& upRow = camera.transform.rows[1];
@@ -378,11 +370,8 @@ void wsVisual2dContext::draw(uint32_t fb, wsViewportRenderData& view, const wsDr
         writeQuad(quad, child.uv);
         pen = at;
     }
-    static constexpr uint32_t kOrder[6] = {0, 1, 3, 1, 2, 3};
-    for (uint32_t k = 0; k < quads; ++k) {
-        for (int i = 0; i < 6; ++i)
-            geometry.indices[k * 6 + i] = geometry.firstVertex + 4 * k + kOrder[i];
-    }
+    for (uint32_t k = 0; k < quads; ++k)
+        wsWriteQuadIndices(geometry.indices + k * 6, geometry.firstVertex + 4 * k);
     renderer->ring.unlock();
 
     if (f.additive) {

@@ -41,10 +41,6 @@ bool shaderWantsPrepass(uint32_t id) {
     return shader && shader->wantsDepthPrepass();
 }
 
-std::string meshName(const wsModelMesh& mesh) {
-    return std::string(mesh.name, strnlen(mesh.name, sizeof mesh.name));
-}
-
 float largestAxis(const elMatrix34& m) {
     return std::max(m.rows[0].length(), std::max(m.rows[1].length(), m.rows[2].length()));
 }
@@ -110,7 +106,7 @@ void wsVisual3dContext::setupInstance(uint32_t index) {
         vectorfast<int32_t> indices(meshes);
         vectorfast<elMatrix34> locals(meshes);
         for (uint32_t i = 0; i < meshes; ++i) {
-            names[i] = meshName(m.meshes[i]);
+            names[i] = m.meshes[i].nameString();
             namePointers[i] = names[i].c_str();
             indices[i] = static_cast<int32_t>(i);
             locals[i] = m.meshes[i].localTransform();
@@ -152,7 +148,7 @@ void wsVisual3dContext::setupInstance(uint32_t index) {
                 vectorfast<elMatrix34> locals(meshes);
                 vectorfast<int32_t> parents(meshes);
                 for (uint32_t i = 0; i < meshes; ++i) {
-                    names[i] = meshName(m.meshes[i]);
+                    names[i] = m.meshes[i].nameString();
                     namePointers[i] = names[i].c_str();
                     locals[i] = m.meshes[i].localTransform();
                     parents[i] = m.meshes[i].parent;

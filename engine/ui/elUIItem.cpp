@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453293f;
+using elMath::kDegreesToRadians;
 constexpr float kRadiansToDegrees = 57.2957795f;
 
 // One step of a tween towards its target: true when it reached or passed the target this step,

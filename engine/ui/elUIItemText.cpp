@@ -3,13 +3,14 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/core/elMath.h"
 #include "engine/core/elStringTable.h"
 #include "engine/core/elWideText.h"
 #include "engine/ui/elUIManager.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453293f;
+using elMath::kDegreesToRadians;
 constexpr float kRadiansToDegrees = 57.29578f;
 // The text as the live-edit link shows it: UTF-8, with room for the longest word the tool sends.
 constexpr size_t kLinkTextBytes = 256;

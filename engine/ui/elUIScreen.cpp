@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/input/elInputDevice.h"
 #include "engine/input/elInputManager.h"
 
@@ -15,7 +16,7 @@ constexpr uint32_t kDirectionBits[4] = {0x40, 0x80, 0x100, 0x200};  // up, down,
 constexpr int32_t kFirstRepeat = 20;
 constexpr int32_t kRepeat = 10;
 constexpr int32_t kFastRepeat = 4;
-constexpr float kTwoPi = 6.2831855f;
+using elMath::kTwoPi;
 
 elInputDevice* deviceOf(int32_t player) {
     elInputManager* input = elInputManager::getInstance();

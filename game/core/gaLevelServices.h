@@ -153,6 +153,13 @@ public:
 // The pooled 3D effects of a level (thrusters, explosions, flames, ...).
 class gaVisualEffectManager : public gaService<gaVisualEffectManager> {
 public:
+    // Effect kinds the game's objects start by name.
+    enum Kind : int32_t {
+        kExplosion = 17,
+        kColdFlareWave = 19,
+        kBeamHit = 20,
+    };
+
     virtual ~gaVisualEffectManager() = default;
     virtual void update() = 0;
     virtual void stopAll() = 0;

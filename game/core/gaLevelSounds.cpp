@@ -27,9 +27,14 @@ struct ChannelSound {
     uint32_t category;
 };
 const ChannelSound kChannelSounds[gaLevelSounds::kChannels] = {
-    {9, gaCategory::kShip},  {27, gaCategory::kStation},   {14, gaCategory::kShip},
-    {29, gaCategory::kShip}, {36, gaCategory::kShip},      {35, gaCategory::kShip},
-    {38, gaCategory::kMine}, {30, gaCategory::kBlackHole},
+    {gaSoundTable::kThrustLoop, gaCategory::kShip},
+    {gaSoundTable::kStationRotateLoop, gaCategory::kStation},
+    {gaSoundTable::kBurnLoop, gaCategory::kShip},
+    {gaSoundTable::kStationRecharge, gaCategory::kShip},
+    {gaSoundTable::kDwarfLoop, gaCategory::kShip},
+    {gaSoundTable::kMeteorLoop, gaCategory::kShip},
+    {gaSoundTable::kMineBeep, gaCategory::kMine},
+    {gaSoundTable::kBlackHoleLoop, gaCategory::kBlackHole},
 };
 
 float categoryVolume(const gaCategory::Volume& v, float music, float effects) {

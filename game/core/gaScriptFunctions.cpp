@@ -18,6 +18,7 @@
 #include "game/core/gaLevelScriptHost.h"
 #include "game/core/gaLevelServices.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaStateLevel.h"
@@ -130,8 +131,7 @@ int print(Context context) {
     if (value.getType() == elScriptValue::typeTable) {
         const elVec3 pos = value.getField("pos").toVec3();
         const char* text = value.getString("string");
-        elSSP<elViewport> view = gaGame::instance()->getView(0);
-        device->drawText3d(view.get(), pos, -1, "%s", text != nullptr ? text : "");
+        device->drawText3d(gaMainView(), pos, -1, "%s", text != nullptr ? text : "");
     } else {
         const char* text = value.toString();
         device->printLine("%s", text != nullptr ? text : "");

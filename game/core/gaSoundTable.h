@@ -9,7 +9,8 @@
 class gaSoundTable {
 public:
     static constexpr int32_t kCount = 46;
-    // Entries other code plays by index.
+    // Every entry by name, in the order of kNames (the level music of galaxies 2 to 4 follows the
+    // first track's entry).
     enum Entry : int32_t {
         kAccept = 0,
         kBack = 1,
@@ -18,9 +19,42 @@ public:
         kPopup = 4,
         kAchievement = 5,
         kFocus = 6,
+        kExplode = 7,
+        kOrbit = 8,
+        kThrustLoop = 9,
+        kShieldWarning = 10,
+        kFuelWarning = 11,
+        kDecouple = 12,
+        kSolarSurf = 13,
+        kBurnLoop = 14,
+        kFlare = 15,
+        kColdFlare = 16,
+        kOverheatingWarning = 17,
+        kDyingWarning = 18,
+        kNova = 19,
+        kSuperNova = 20,
+        kLaunchPlasma = 21,
         kPlasmaCollect = 22,
         kLevelStart = 23,
+        kLevelEnd = 24,
+        kGameOver = 25,
+        kPause = 26,
+        kStationRotateLoop = 27,
+        kStationRotateStop = 28,
+        kStationRecharge = 29,
+        kBlackHoleLoop = 30,
+        kBlackHoleSwallow = 31,
+        kForceFieldCollide = 32,
+        kForceFieldActivate = 33,
+        kForceFieldCharge = 34,
+        kMeteorLoop = 35,
+        kDwarfLoop = 36,
+        kMineArm = 37,
+        kMineBeep = 38,
+        kMineDisarm = 39,
+        kEntityBreak = 40,
         kFirstLevelMusic = 41,
+        kTargetReduced = 45,
     };
     static const char* const kNames[kCount];
 

@@ -1,11 +1,17 @@
 #include "game/core/gaState.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "engine/graphics/elLayerFader.h"
 #include "game/core/gaBEManager.h"
 #include "game/core/gaLoadingScreen.h"
+
+bool gaIsState(const gaState* state, const char* name) {
+    return state != nullptr && name != nullptr && std::strcmp(state->getName(), name) == 0;
+}
 
 void gaState::setName(const char* text) {
     std::strncpy(name, text != nullptr ? text : "", kNameSize - 1);
@@ -70,7 +76,13 @@ void gaStateManager::registerState(gaState* state, const char* stateName) {
 
 gaState* gaStateManager::findState(const char* stateName) const {
     for (gaState* state : states) {
-        if (std::strcmp(state->getName(), stateName) == 0) return state;
+        if (gaIsState(state, stateName)) return state;
+    }
+    const std::string missing = stateName != nullptr ? stateName : "";
+    if (std::find(reportedMissing.begin(), reportedMissing.end(), missing) ==
+        reportedMissing.end()) {
+        reportedMissing.push_back(missing);
+        std::fprintf(stderr, "No game state named \"%s\" in the %s\n", missing.c_str(), name);
     }
     return nullptr;
 }

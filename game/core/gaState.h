@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A game state: the boot state, the loading screen, a menu, the in-level state. Exactly one is
@@ -30,6 +31,9 @@ public:
     uint8_t resourcesLoaded = 0;
 };
 
+// Whether the state is there and has that name.
+bool gaIsState(const gaState* state, const char* name);
+
 // Groups the states of one side (front end or back end), loads and releases their resources
 // together and switches between states at its update. The switching state is shared by both
 // managers: one active manager, and one current, previous and pending state.
@@ -57,7 +61,8 @@ public:
     void releaseStates();
     // Registers a state of this side: names it and gives it this manager's kind.
     void registerState(gaState* state, const char* name);
-    // The registered state of that name; null for none.
+    // The registered state of that name. Null for none, and the first miss of each name says so
+    // on stderr: a mistyped name is a fault to see, not a quiet null.
     gaState* findState(const char* name) const;
 
     int32_t kind;
@@ -82,6 +87,9 @@ public:
     static void resetSwitching();
 
 private:
+    // The names findState has already reported missing.
+    mutable std::vector<std::string> reportedMissing;
+
     static inline gaStateManager* s_active = nullptr;
     static inline gaStateManager* s_frontEnd = nullptr;
     static inline gaState* s_current = nullptr;

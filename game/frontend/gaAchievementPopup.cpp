@@ -9,6 +9,7 @@
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
@@ -30,12 +31,12 @@ gaAchievementPopup::gaAchievementPopup() = default;
 gaAchievementPopup::~gaAchievementPopup() = default;
 
 void gaAchievementPopup::loadResources() {
-    gaMenuBuild::loadTextureSets({"FE/Achievements"}, true);
+    gaMenuBuild::loadTextureSets({"FE/Achievements"});
     gaMenu::loadResources();
 }
 
 void gaAchievementPopup::releaseResources() {
-    gaMenuBuild::loadTextureSets({"FE/Achievements"}, false);
+    gaMenuBuild::unloadTextureSets({"FE/Achievements"});
     gaMenu::releaseResources();
 }
 
@@ -43,7 +44,7 @@ void gaAchievementPopup::enter() {
     iconTimer_ = 0.5f;
     gaMenu::enter();
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(0, -0.75f, 0.3f);
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float W = viewWidth;
     const float H = viewHeight;
     scale_ = H / 1536.0f;
@@ -96,7 +97,7 @@ void gaAchievementPopup::showNext() {
     }
     currentId_ = id;
     playMenuSound(gaSoundTable::instance()->get(gaSoundTable::kAchievement), 1.0f);
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     gaMenuBuild::drop(view.get(), name_);
     gaMenuBuild::drop(view.get(), info_);
     title_->setVisible(true);
@@ -117,7 +118,7 @@ void gaAchievementPopup::showNext() {
 }
 
 void gaAchievementPopup::onInputDeviceChanged(bool pad) {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const bool visible = prompt_ ? prompt_->visible != 0 : true;
     gaMenuBuild::drop(view.get(), prompt_);
     gaMenuBuild::drop(view.get(), promptGlyphs_);
@@ -143,7 +144,7 @@ void gaAchievementPopup::update() {
 
 void gaAchievementPopup::exit() {
     gaMenu::exit();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     for (elSSP<elVisual2d>* visual : {&title_, &icon_, &name_, &info_, &prompt_, &promptGlyphs_}) {
         gaMenuBuild::drop(view.get(), *visual);
     }

@@ -4,6 +4,7 @@
 #include "engine/graphics/elViewport.h"
 #include "engine/scene/elVisual2d.h"
 #include "engine/ui/elUIFont.h"
+#include "game/core/gaMainView.h"
 #include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaMenuBuild.h"
 #include "game/frontend/gaMenuReel.h"
@@ -15,11 +16,11 @@ void gaAchievementsMenu::loadResources() { loadTextures(-1); }
 void gaAchievementsMenu::releaseResources() { releaseTextures(-1); }
 
 void gaAchievementsMenu::loadTextures(int32_t /*part*/) {
-    gaMenuBuild::loadTextureSets({"FE/Achievements"}, true);
+    gaMenuBuild::loadTextureSets({"FE/Achievements"});
 }
 
 void gaAchievementsMenu::releaseTextures(int32_t /*part*/) {
-    gaMenuBuild::loadTextureSets({"FE/Achievements"}, false);
+    gaMenuBuild::unloadTextureSets({"FE/Achievements"});
 }
 
 void gaAchievementsMenu::enter() {
@@ -41,7 +42,7 @@ void gaAchievementsMenu::enter() {
     reel->firstPage = elVec2(centreX / 2.0f, 230.0f * s);
     reel->lastPage = elVec2(centreX / 2.0f, y);
     reel->viewMargin = elVec2(centreX, (viewHeight - 460.0f * s) / 2.0f);
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     reel->addToViewport(view.get());
     setTitle(view.get(), "AchievementsTitle", 0.0f, 2);
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(1, 0.0f, 0.3f);

@@ -14,6 +14,7 @@
 #include "engine/ui/elUIManager.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
+#include "game/core/gaMainView.h"
 #include "game/frontend/gaMainMenu.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "game/frontend/gaSaveGameScreen.h"
@@ -24,11 +25,6 @@ namespace {
 const gaLogoEntry kLogoSequence[] = {
     {"FE/Logos", "FE/Logos", "DuskerryLogo", 0.5f, 3.5f, 3, true},
 };
-
-elSSP<elViewport> view0() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
 
 void setBlackClearColour() {
     if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) {
@@ -69,7 +65,7 @@ void gaLogos::enter() {
     logos.assign(std::begin(kLogoSequence), std::end(kLogoSequence));
     if (!logos.empty()) showLogo(logos[0]);
     if (elLayerFader* f = fader()) f->startFade(1, 0.0f, 0.3f);
-    if (elSSP<elViewport> view = view0()) {
+    if (elViewport* view = gaMainView()) {
         const float width = static_cast<float>(view->x1 - view->x0);
         const float height = static_cast<float>(view->y1 - view->y0);
         auto* sprite = new elVisual2d(elTextureResource("FE/Logos"), elTextureResource("LogosBG"));
@@ -84,13 +80,13 @@ void gaLogos::enter() {
 }
 
 void gaLogos::removeLogo() {
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     if (logoSprite) {
         if (view) view->removeVisual(logoSprite.get());
         logoSprite.release();
     }
     if (logoItem) {
-        if (view) logoItem->removeFromViewport(view.get());
+        if (view) logoItem->removeFromViewport(view);
         logoItem.release();
     }
 }
@@ -99,7 +95,7 @@ void gaLogos::showLogo(const gaLogoEntry& entry) {
     removeLogo();
     elUIManager* ui = elUIManager::get();
     const elVec2 centre = ui != nullptr ? ui->getScreenSize() * 0.5f : elVec2();
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     if (entry.kind == 0) {
         elGraphicsDevice* device = elGraphicsDevice::getInstance();
         const bool narrow = device != nullptr && device->isNarrowScreen(0);
@@ -120,7 +116,7 @@ void gaLogos::showLogo(const gaLogoEntry& entry) {
         item->setJitterLayer();
         item->setPosition(centre.x, centre.y);
         logoItem = item;
-        if (view) item->addToViewport(view.get());
+        if (view) item->addToViewport(view);
         item->startGlitch(0.5f);
     }
     duration = entry.duration;
@@ -174,7 +170,7 @@ void gaLogos::finish() {
 }
 
 void gaLogos::exit() {
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     if (background) {
         if (view) view->removeVisual(background.get());
         background.release();

@@ -13,6 +13,7 @@
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaJukebox.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaMenuBuild.h"
 #include "game/presentation/gaUILayeredItem.h"
@@ -44,7 +45,7 @@ void gaCredits::enter() {
     const gaState* previous = gaStateManager::previousState();
     gaMenu::enter();
     createStarField();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float W = viewWidth;
     const float H = viewHeight;
     const float s = gaUIScale::get();
@@ -84,7 +85,7 @@ void gaCredits::createLogo() {
     logo_->addLayer("FE/MainMenu/Logo", "TextCrest", 10, 0.0f, 0.0f);
     logo_->addLayer("FE/MainMenu/Logo", "Front_Glow", 11, 0.0f, 0.0f);
     logo_->setFlickerLayer();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     logo_->addToViewport(view.get());
     logo_->setPosition(std::floor(centreX), std::floor(centreY / 3.0f));
 }
@@ -159,7 +160,7 @@ void gaCredits::onPulse(float intensity) {
 
 void gaCredits::exit() {
     gaMenu::exit();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     gaMenuBuild::drop(view.get(), background_);
     gaMenuBuild::drop(view.get(), logo_);
     for (elSSP<elVisual2d>& entry : entries) gaMenuBuild::drop(view.get(), entry);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string_view>
 
+#include "engine/core/elMath.h"
 #include "engine/core/elToken.h"
 #include "engine/core/elWideFormat.h"
 #include "engine/graphics/elGraphicsDevice.h"
@@ -17,8 +17,10 @@
 #include "engine/ui/elUIManager.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaLevelSelection.h"
+#include "game/frontend/gaMenuBuild.h"
 #include "game/frontend/gaMenuReel.h"
 #include "game/frontend/gaMenuSelector.h"
 #include "game/frontend/gaMenuWidgets.h"
@@ -36,11 +38,6 @@ const char* const kSharedSets[] = {"Common/lockIcon",   "BE/HUD/targetStars",
                                    "FE/GalaxySelect",   "FE/GalaxySelect/DetailOverlay",
                                    "Common/BackButton", "Common/MenuPip"};
 const float kGlowSigns[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-
-elSSP<elViewport> view0() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
 
 void play(int32_t entry) { playMenuSound(gaSoundTable::instance()->get(entry), 1.0f); }
 
@@ -148,8 +145,8 @@ void gaGalaxySelectSwipe::enter() {
     glowLevel = glowTarget = glowTimer = 0.0f;
     settled = breathingPhase = false;
     createStarField();
-    elSSP<elViewport> view = view0();
-    setTitle(view.get(), "GalaxySelectTitle", 30.0f, 4);
+    elViewport* view = gaMainView();
+    setTitle(view, "GalaxySelectTitle", 30.0f, 4);
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(1, 0.0f, 0.3f);
 
     const gaProgression* progression = gaProgression::instance();
@@ -161,7 +158,7 @@ void gaGalaxySelectSwipe::enter() {
         const elVec2 offset;
         reel->addPage(set, g < kSlots && kArt[g].name != nullptr ? kArt[g].name : "", &offset);
     }
-    reel->addToViewport(view.get());
+    reel->addToViewport(view);
 
     gaLevelSelection& selection = gaLevelSelection::instance();
     const gaState* previous = gaStateManager::previousState();
@@ -181,8 +178,8 @@ void gaGalaxySelectSwipe::enter() {
     const float s = gaUIScale::get();
     const float l = gaUIScale::getLarger();
     for (int32_t i = 0; i < 4; ++i) {
-        elVisual2d* glow =
-            w::sprite("FE/GalaxySelect", "GalaxyGlow", 8, 5, centreX, centreY - 60.0f * s, s, s);
+        elVisual2d* glow = gaMenuBuild::sprite("FE/GalaxySelect", "GalaxyGlow", 8, 5, centreX,
+                                               centreY - 60.0f * s, s, s);
         glow->additive = 1;
         const elVec4 c = colourOf(shown);
         glow->setColour(c.x, c.y, c.z, 0.0f);
@@ -191,16 +188,16 @@ void gaGalaxySelectSwipe::enter() {
     }
     for (int32_t i = 0; i < kSlots; ++i) {
         elVisual2d* overlay =
-            w::sprite("FE/GalaxySelect/DetailOverlay", "DetailOverlay", 4, 6, centreX, centreY,
-                      l * kArt[i].overlayX, l * kArt[i].overlayY);
+            gaMenuBuild::sprite("FE/GalaxySelect/DetailOverlay", "DetailOverlay", 4, 6, centreX,
+                                centreY, l * kArt[i].overlayX, l * kArt[i].overlayY);
         overlay->additive = 1;
         overlay->colour.w = i == shown ? 1.0f : 0.0f;
         overlays[i] = overlay;
         if (view) view->addVisual(overlay);
     }
-    w::buildPips(pips, galaxies, shown, centreX, viewHeight, 10, view.get());
-    padGlyph = w::sprite("fonts/buttons_x360", "buttons", 4, 10, viewWidth - 256.0f * s, 128.0f * s,
-                         0.0625f * s, s);
+    w::buildPips(pips, galaxies, shown, centreX, viewHeight, 10, view);
+    padGlyph = gaMenuBuild::sprite("fonts/buttons_x360", "buttons", 4, 10, viewWidth - 256.0f * s,
+                                   128.0f * s, 0.0625f * s, s);
     padGlyph->setUVMin(0.125f, 0.0f);
     padGlyph->setUVMax(0.1875f, 1.0f);
     padGlyph->setVisible(gaInputManager::instance()->padMode != 0);
@@ -209,7 +206,7 @@ void gaGalaxySelectSwipe::enter() {
 
 void gaGalaxySelectSwipe::buildDetails(int32_t shown) {
     const gaProgression* progression = gaProgression::instance();
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     const float s = gaUIScale::get();
     elUIManager* ui = elUIManager::get();
     const elVec2 screen = ui != nullptr ? ui->getScreenSize() : elVec2(viewWidth, viewHeight);
@@ -249,7 +246,7 @@ void gaGalaxySelectSwipe::buildDetails(int32_t shown) {
         auto* star = new gaUILayeredItem("BE/HUD/TargetStars", "TargetStars", true, 10);
         star->setPosition(centreX - 64.0f * s + 64.0f * s * static_cast<float>(k),
                           centreY + 545.0f * s);
-        if (view) star->addToViewport(view.get());
+        if (view) star->addToViewport(view);
         if (!isPlayable(shown)) star->setAlpha(0.0f);
         stars[k] = star;
     }
@@ -257,15 +254,15 @@ void gaGalaxySelectSwipe::buildDetails(int32_t shown) {
 
 void gaGalaxySelectSwipe::buildControls() {
     createRingSelector();
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     const float s = gaUIScale::get();
     lockIcon = w::lockIcon(9, centreX, centreY - 64.0f * s);
-    if (view) lockIcon->addToViewport(view.get());
+    if (view) lockIcon->addToViewport(view);
     addItem(lockIcon.get());
 
     auto* back = new gaUILayeredItem("Common/BackButton", "BackButton", true, 10);
     back->setPosition(128.0f * s, 128.0f * s);
-    if (view) back->addToViewport(view.get());
+    if (view) back->addToViewport(view);
     addItem(back);
     back->id = kBack;
     back->breathing = true;
@@ -278,7 +275,7 @@ void gaGalaxySelectSwipe::buildControls() {
         arrow->setPosition(centreX + (side == 0 ? -676.0f : 676.0f) * s, centreY);
         arrow->id = side == 0 ? kLeft : kRight;
         arrow->breathing = true;
-        if (view) arrow->addToViewport(view.get());
+        if (view) arrow->addToViewport(view);
         addItem(arrow);
         (side == 0 ? leftArrow : rightArrow) = arrow;
     }
@@ -389,7 +386,7 @@ void gaGalaxySelectSwipe::updateGlow(bool playable) {
     }
     glowTarget = nowSettled && playable ? 1.0f : 0.0f;
     glowLevel = w::approach(glowLevel, glowTarget, glowLevel < glowTarget ? 1.0f : 4.0f);
-    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+    using elMath::kTwoPi;
     float angle = 0.0f;
     float amplitude = 0.0f;
     if (!breathingPhase) {
@@ -469,32 +466,32 @@ void gaGalaxySelectSwipe::onReelPageRequested(int32_t page) {
 }
 
 void gaGalaxySelectSwipe::releaseDetails() {
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     for (int32_t i = 0; i < kSlots; ++i) {
-        w::release(view.get(), names[i]);
-        w::release(view.get(), completions[i]);
-        w::release(view.get(), starTexts[i]);
-        w::release(view.get(), lockReasons[i]);
+        gaMenuBuild::drop(view, names[i]);
+        gaMenuBuild::drop(view, completions[i]);
+        gaMenuBuild::drop(view, starTexts[i]);
+        gaMenuBuild::drop(view, lockReasons[i]);
     }
-    for (auto& star : stars) w::release(view.get(), star);
+    for (auto& star : stars) gaMenuBuild::drop(view, star);
 }
 
 void gaGalaxySelectSwipe::exit() {
     gaMenu::exit();
-    elSSP<elViewport> view = view0();
-    clearTitle(view.get());
-    for (auto& overlay : overlays) w::release(view.get(), overlay);
+    elViewport* view = gaMainView();
+    clearTitle(view);
+    for (auto& overlay : overlays) gaMenuBuild::drop(view, overlay);
     if (reel) {
-        reel->removeFromViewport(view.get());
+        reel->removeFromViewport(view);
         reel->clearLinks();
         reel.release();
     }
-    w::release(view.get(), backButton);
-    w::release(view.get(), lockIcon);
-    for (auto& glow : glows) w::release(view.get(), glow);
-    w::release(view.get(), padGlyph);
-    for (auto& pip : pips) w::release(view.get(), pip);
+    gaMenuBuild::drop(view, backButton);
+    gaMenuBuild::drop(view, lockIcon);
+    for (auto& glow : glows) gaMenuBuild::drop(view, glow);
+    gaMenuBuild::drop(view, padGlyph);
+    for (auto& pip : pips) gaMenuBuild::drop(view, pip);
     releaseDetails();
-    w::release(view.get(), leftArrow);
-    w::release(view.get(), rightArrow);
+    gaMenuBuild::drop(view, leftArrow);
+    gaMenuBuild::drop(view, rightArrow);
 }

@@ -15,6 +15,7 @@
 #include "engine/tools/elNetwork.h"
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaInputManager.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaLeaderboardScores.h"
@@ -24,10 +25,6 @@
 #include "game/presentation/gaUIScale.h"
 
 namespace {
-
-bool isNamed(const gaState* state, const char* name) {
-    return state != nullptr && std::strcmp(state->getName(), name) == 0;
-}
 
 elGameService* service() {
     elNetwork* network = elNetwork::getInstance();
@@ -45,13 +42,12 @@ gaLeaderboard::gaLeaderboard() = default;
 gaLeaderboard::~gaLeaderboard() = default;
 
 void gaLeaderboard::loadResources() {
-    gaMenuBuild::loadTextureSets({"FE/MainMenu/MainMenuBG", "Common/BackButton", "Common/Scroll"},
-                                 true);
+    gaMenuBuild::loadTextureSets({"FE/MainMenu/MainMenuBG", "Common/BackButton", "Common/Scroll"});
 }
 
 void gaLeaderboard::releaseResources() {
-    gaMenuBuild::loadTextureSets({"FE/MainMenu/MainMenuBG", "Common/BackButton", "Common/Scroll"},
-                                 false);
+    gaMenuBuild::unloadTextureSets(
+        {"FE/MainMenu/MainMenuBG", "Common/BackButton", "Common/Scroll"});
 }
 
 void gaLeaderboard::getBoardTitle(int32_t board, char16_t (&buffer)[256]) {
@@ -93,13 +89,13 @@ void gaLeaderboard::enter() {
     rowCount = 0;
     elLayerFader* fader = elLayerFader::getInstance();
     if (fader != nullptr) fader->startFade(1, 0.0f, 0.3f);
-    if (isNamed(previous, "gaPauseMenu") || isNamed(previous, "gaResultsScreen")) {
+    if (gaIsState(previous, "gaPauseMenu") || gaIsState(previous, "gaResultsScreen")) {
         inLevel = true;
-    } else if (isNamed(previous, "gaMainMenu") || isNamed(previous, "gaGalaxySelectSwipe") ||
-               isNamed(previous, "gaPlaylistLevelSelect")) {
+    } else if (gaIsState(previous, "gaMainMenu") || gaIsState(previous, "gaGalaxySelectSwipe") ||
+               gaIsState(previous, "gaPlaylistLevelSelect")) {
         inLevel = false;
     }
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float s = gaUIScale::get();
     if (inLevel) {
         background_ = gaMenuBuild::makeImage(view.get(), "BE/HUD/GridOverlay", "GridOverlay",
@@ -201,7 +197,7 @@ void gaLeaderboard::runFetch(elGameService& online) {
 }
 
 void gaLeaderboard::buildRows() {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float s = gaUIScale::get();
     float y = 240.0f * s + 50.0f * s;
     const int32_t count = std::clamp(scores.count, 0, kEntries);
@@ -273,7 +269,7 @@ void gaLeaderboard::onButton(int32_t id) {
 
 void gaLeaderboard::exit() {
     gaMenu::exit();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     for (elSSP<gaUILayeredItem>& arrow : arrows_) gaMenuBuild::drop(view.get(), arrow);
     gaMenuBuild::drop(view.get(), modeText_);
     gaMenuBuild::drop(view.get(), background_);

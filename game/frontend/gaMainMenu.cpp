@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
+#include "engine/core/elMath.h"
 #include "engine/core/elSystem.h"
 #include "engine/core/elToken.h"
 #include "engine/graphics/elGraphicsDevice.h"
@@ -15,8 +15,10 @@
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaJukebox.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaAchievements.h"
+#include "game/frontend/gaMenuBuild.h"
 #include "game/frontend/gaMenuSelector.h"
 #include "game/frontend/gaOptions.h"
 #include "game/frontend/gaProgression.h"
@@ -30,40 +32,12 @@ const char* const kMenuSets[] = {"FE/MainMenu/Logo", "FE/MainMenu/Rings", "FE/Ma
                                  "FE/MainMenu/Buttons"};
 constexpr const char* kBackgroundSet = "FE/MainMenu/MainMenuBG";
 
-elSSP<elViewport> view0() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
-
 elGameService* gameService() {
     elNetwork* network = elNetwork::getInstance();
     return network != nullptr ? network->getGameService() : nullptr;
 }
 
 void play(int32_t entry) { playMenuSound(gaSoundTable::instance()->get(entry), 1.0f); }
-
-elVisual2d* centredSprite(const char* set, const char* texture, int32_t drawOrder, float x, float y,
-                          float scale) {
-    auto* sprite = new elVisual2d(elTextureResource(set), elTextureResource(texture));
-    sprite->anchor = 4;
-    sprite->drawOrder = drawOrder;
-    sprite->setPosition(x, y);
-    sprite->setScale(scale, scale);
-    return sprite;
-}
-
-template <typename T>
-void removeAndRelease(elViewport* view, elSSP<T>& held) {
-    if (!held) return;
-    if (view != nullptr) view->removeVisual(held.get());
-    held.release();
-}
-
-void removeAndReleaseItem(elViewport* view, elSSP<gaUILayeredItem>& item) {
-    if (!item) return;
-    if (view != nullptr) item->removeFromViewport(view);
-    item.release();
-}
 
 }  // namespace
 
@@ -146,9 +120,9 @@ void gaMainMenu::enter() {
 }
 
 void gaMainMenu::createBackground() {
-    background =
-        centredSprite(kBackgroundSet, "MainMenuBG", 0, centreX, centreY, gaUIScale::getLarger());
-    if (elSSP<elViewport> view = view0()) view->addVisual(background.get());
+    background = gaMenuBuild::makeImage(nullptr, kBackgroundSet, "MainMenuBG", centreX, centreY,
+                                        gaUIScale::getLarger(), 0);
+    if (elViewport* view = gaMainView()) view->addVisual(background.get());
     createStarField();
 }
 
@@ -160,7 +134,7 @@ void gaMainMenu::createLogo() {
     item->addLayer("FE/MainMenu/Logo", "Front_Glow", 11, 0.0f, 0.0f);
     item->setFlickerLayer();
     logo = item;
-    if (elSSP<elViewport> view = view0()) item->addToViewport(view.get());
+    if (elViewport* view = gaMainView()) item->addToViewport(view);
     item->setPosition(centreX, centreY / 3.0f);
 }
 
@@ -178,8 +152,8 @@ void gaMainMenu::createRings() {
     inner->addLayer("FE/MainMenu/Rings", "FrontGlow", 15, -30.0f, -30.0f);
     inner->setFlickerLayer();
     outer->addLayer("FE/MainMenu/Rings", "InnerRing", 10, 0.0f, 0.0f);
-    elSSP<elViewport> view = view0();
-    if (view) selector->addToViewport(view.get());
+    elViewport* view = gaMainView();
+    if (view) selector->addToViewport(view);
     const float s = gaUIScale::get();
     auto* glow =
         new elVisual2d(elTextureResource("FE/MainMenu/Rings"), elTextureResource("ScanLineGlow"));
@@ -194,14 +168,14 @@ void gaMainMenu::createSun() {
     const float s = gaUIScale::get();
     const float l = gaUIScale::getLarger();
     const char* set = "FE/MainMenu/Sun";
-    sun = centredSprite(set, "Sun", 16, centreX, centreY, s);
-    sunOverlay = centredSprite(set, "SunOverlay", 17, centreX, centreY, 2.0f * s);
+    sun = gaMenuBuild::makeImage(nullptr, set, "Sun", centreX, centreY, s, 16);
+    sunOverlay = gaMenuBuild::makeImage(nullptr, set, "SunOverlay", centreX, centreY, 2.0f * s, 17);
     sunOverlay->colour.w = 0.25f;
-    lensFlare = centredSprite(set, "Lens_Flare", 11, centreX, centreY, 4.0f * l);
+    lensFlare = gaMenuBuild::makeImage(nullptr, set, "Lens_Flare", centreX, centreY, 4.0f * l, 11);
     lensFlare->additive = 1;
-    sunGlow = centredSprite(set, "Sun_Glow2", 10, centreX, centreY, 8.0f * s);
+    sunGlow = gaMenuBuild::makeImage(nullptr, set, "Sun_Glow2", centreX, centreY, 8.0f * s, 10);
     sunGlow->additive = 1;
-    if (elSSP<elViewport> view = view0()) {
+    if (elViewport* view = gaMainView()) {
         for (elVisual2d* sprite : {sun.get(), sunOverlay.get(), lensFlare.get(), sunGlow.get()}) {
             view->addVisual(sprite);
         }
@@ -222,12 +196,12 @@ void gaMainMenu::createButtons() {
     const float d = n > 1 ? (viewWidth - 2.0f * c) / static_cast<float>(n - 1) : 0.0f;
     const float rowY = viewHeight - 192.0f * s;
     float x = c;
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
 
     auto* play = new gaUILayeredItem(false);
     play->addLayer(kSlotTable[kPlay].textureSet, kSlotTable[kPlay].texture, 20, 0.0f, 0.0f);
     play->setPosition(centreX + 16.0f * s, centreY);
-    if (view) play->addToViewport(view.get());
+    if (view) play->addToViewport(view);
     play->id = kPlay;
     play->halfSize = elVec2(256.0f * s, 256.0f * s);
     play->breathing = true;
@@ -242,7 +216,7 @@ void gaMainMenu::createButtons() {
         if (!slot.enabled) continue;
         auto* button = new gaUILayeredItem(slot.textureSet, slot.texture, true, 10);
         if (slot.shown) {
-            if (view) button->addToViewport(view.get());
+            if (view) button->addToViewport(view);
         } else {
             button->setShown(false);
         }
@@ -274,7 +248,7 @@ void gaMainMenu::createButtons() {
 
 void gaMainMenu::createQuitButtons() {
     const float s = gaUIScale::get();
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     auto* text = new elVisual2d();
     if (elUIFont* font = gaUIScale::getFont(2)) {
         elVec2 size;
@@ -295,7 +269,7 @@ void gaMainMenu::createQuitButtons() {
     for (gaUILayeredItem* item : {no, yes}) {
         item->breathing = true;
         item->menuFlag = true;
-        if (view) item->addToViewport(view.get());
+        if (view) item->addToViewport(view);
         addItem(item);
     }
     noItem = no;
@@ -310,20 +284,20 @@ void gaMainMenu::createQuitButtons() {
 
 void gaMainMenu::exit() {
     gaMenu::exit();
-    elSSP<elViewport> view = view0();
-    clearTitle(view.get());
-    removeTwinkles(view.get());
-    removeAndRelease(view.get(), background);
-    removeAndReleaseItem(view.get(), logo);
-    for (elSSP<gaUILayeredItem>& button : buttons) removeAndReleaseItem(view.get(), button);
-    removeAndRelease(view.get(), lensFlare);
-    removeAndRelease(view.get(), sunGlow);
-    removeAndRelease(view.get(), sun);
-    removeAndRelease(view.get(), sunOverlay);
-    removeAndRelease(view.get(), scanLineGlow);
-    removeAndReleaseItem(view.get(), noItem);
-    removeAndReleaseItem(view.get(), yesItem);
-    removeAndRelease(view.get(), quitText);
+    elViewport* view = gaMainView();
+    clearTitle(view);
+    removeTwinkles(view);
+    gaMenuBuild::drop(view, background);
+    gaMenuBuild::drop(view, logo);
+    for (elSSP<gaUILayeredItem>& button : buttons) gaMenuBuild::drop(view, button);
+    gaMenuBuild::drop(view, lensFlare);
+    gaMenuBuild::drop(view, sunGlow);
+    gaMenuBuild::drop(view, sun);
+    gaMenuBuild::drop(view, sunOverlay);
+    gaMenuBuild::drop(view, scanLineGlow);
+    gaMenuBuild::drop(view, noItem);
+    gaMenuBuild::drop(view, yesItem);
+    gaMenuBuild::drop(view, quitText);
 }
 
 void gaMainMenu::update() {
@@ -342,7 +316,7 @@ void gaMainMenu::update() {
     ringPhase += dt * 0.7853982f;
     if (sunOverlay) sunOverlay->angle = ringPhase / 6.0f;
     pulseClock += dt;
-    const float p = (1.0f + std::cos(pulseClock / 5.0f * 2.0f * std::numbers::pi_v<float>)) / 2.0f;
+    const float p = (1.0f + std::cos(pulseClock / 5.0f * elMath::kTwoPi)) / 2.0f;
     if (!quitLayoutShown) {
         const float a = 0.3f * p + 0.7f;
         const float m = 1.0f + 0.20000005f * p;
@@ -366,9 +340,10 @@ void gaMainMenu::update() {
 
 void gaMainMenu::goToState(const char* name) {
     gaStateManager* front = gaStateManager::frontEnd();
-    gaState* target = front != nullptr ? front->findState(name) : nullptr;
     // The options belong to neither state manager.
-    if (target == nullptr && std::strcmp(name, "gaOptions") == 0) target = gaOptions::instance();
+    gaState* target = std::strcmp(name, "gaOptions") == 0 ? gaOptions::instance()
+                      : front != nullptr                  ? front->findState(name)
+                                                          : nullptr;
     if (target == nullptr) {
         play(gaSoundTable::kError);
         return;

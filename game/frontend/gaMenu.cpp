@@ -18,6 +18,7 @@
 #include "game/core/gaInputManager.h"
 #include "game/core/gaJukebox.h"
 #include "game/core/gaLoadingScreen.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaUtils.h"
 #include "game/frontend/gaMenuItem.h"
@@ -31,11 +32,6 @@ namespace {
 
 constexpr uint32_t kDirectionMasks[4] = {elInputButton::up, elInputButton::down,
                                          elInputButton::left, elInputButton::right};
-
-elSSP<elViewport> view0() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
 
 float random01() { return randomFloat(gameRandomState(), 0.0f, 1.0f); }
 
@@ -86,7 +82,7 @@ void gaMenu::enter() {
     dragItem.release();
     pulseTimer = 2.0f + 2.0f * random01();
     pendingTarget = nullptr;
-    if (elSSP<elViewport> view = view0()) {
+    if (elViewport* view = gaMainView()) {
         viewWidth = static_cast<float>(view->x1 - view->x0 + 1);
         viewHeight = static_cast<float>(view->y1 - view->y0 + 1);
     } else if (elUIManager* ui = elUIManager::get()) {
@@ -104,10 +100,10 @@ void gaMenu::exit() {
     anchor.release();
     clearNavigation();
     dragItem.release();
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     if (!view) return;
     if (selector) {
-        selector->removeFromViewport(view.get());
+        selector->removeFromViewport(view);
         selector.release();
     }
     for (elSSP<gaMenuItem>& item : menuItems) {
@@ -342,7 +338,7 @@ void gaMenu::addMenuItem(gaMenuItem* item, bool addSprite) {
     if (item == nullptr) return;
     menuItems.emplace_back(item);
     item->id = static_cast<int32_t>(menuItems.size()) - 1;
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     elSSP<elVisual2d> sprite = item->getVisual();
     if (view && sprite && addSprite) view->addVisual(sprite.get());
 }
@@ -365,7 +361,7 @@ void gaMenu::createRingSelector() {
     inner->setScale(1.0f, 1.0f);
     outer->setScale(1.0f, 1.0f);
     selector->createScanlines(0.0f, 0.0f);
-    if (elSSP<elViewport> view = view0()) selector->addToViewport(view.get());
+    if (elViewport* view = gaMainView()) selector->addToViewport(view);
 }
 
 void gaMenu::createStarField() {
@@ -381,7 +377,7 @@ void gaMenu::createStarField() {
     sprite->setUVMin(0.0f, 0.0f);
     sprite->setUVMax(2.0f, 2.0f);
     starField = sprite;
-    if (elSSP<elViewport> view = view0()) view->addVisual(sprite);
+    if (elViewport* view = gaMainView()) view->addVisual(sprite);
 }
 
 void gaMenu::updateStarField() {

@@ -14,11 +14,6 @@
 
 namespace gaMenuBuild {
 
-elSSP<elViewport> view() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
-
 elSSP<elVisual2d> make(elViewport* target, const char16_t* text, int32_t sizeClass, float x,
                        float y, int32_t hAlign, int32_t vAlign, float wrapWidth, elVec2* laidOut) {
     elSSP<elVisual2d> sprite(new elVisual2d());
@@ -36,16 +31,21 @@ elSSP<elVisual2d> make(elViewport* target, const char16_t* text, int32_t sizeCla
     return sprite;
 }
 
+elVisual2d* sprite(const char* textureSet, const char* texture, int32_t anchor, int32_t drawOrder,
+                   float x, float y, float scaleX, float scaleY) {
+    auto* made = new elVisual2d(elTextureResource(textureSet), elTextureResource(texture));
+    made->anchor = anchor;
+    made->drawOrder = drawOrder;
+    made->setPosition(x, y);
+    made->setScale(scaleX, scaleY);
+    return made;
+}
+
 elSSP<elVisual2d> makeImage(elViewport* target, const char* textureSet, const char* texture,
                             float x, float y, float scale, int32_t drawOrder) {
-    elSSP<elVisual2d> sprite(
-        new elVisual2d(elTextureResource(textureSet), elTextureResource(texture)));
-    sprite->anchor = 4;
-    sprite->setPosition(x, y);
-    sprite->setScale(scale, scale);
-    sprite->drawOrder = drawOrder;
-    if (target != nullptr) target->addVisual(sprite.get());
-    return sprite;
+    elSSP<elVisual2d> made(sprite(textureSet, texture, 4, drawOrder, x, y, scale, scale));
+    if (target != nullptr) target->addVisual(made.get());
+    return made;
 }
 
 elSSP<gaUILayeredItem> makeItem(elViewport* target, const char* textureSet, const char* texture,
@@ -69,16 +69,16 @@ void drop(elViewport* target, elSSP<gaUILayeredItem>& item) {
     item.release();
 }
 
-void loadTextureSets(std::initializer_list<const char*> sets, bool load) {
+void loadTextureSets(std::initializer_list<const char*> sets) {
     elGraphicsDevice* device = elGraphicsDevice::getInstance();
     if (device == nullptr) return;
-    for (const char* set : sets) {
-        if (load) {
-            device->loadTextureSet(elTextureResource(set), 0);
-        } else {
-            device->unloadTextureSet(elTextureResource(set));
-        }
-    }
+    for (const char* set : sets) device->loadTextureSet(elTextureResource(set), 0);
+}
+
+void unloadTextureSets(std::initializer_list<const char*> sets) {
+    elGraphicsDevice* device = elGraphicsDevice::getInstance();
+    if (device == nullptr) return;
+    for (const char* set : sets) device->unloadTextureSet(elTextureResource(set));
 }
 
 bool isContinuePressed() {

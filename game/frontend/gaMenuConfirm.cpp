@@ -8,6 +8,7 @@
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaLevelServices.h"
+#include "game/core/gaMainView.h"
 #include "game/frontend/gaMenuBuild.h"
 #include "game/frontend/gaOptions.h"
 #include "game/frontend/gaSaveGameScreen.h"
@@ -69,7 +70,7 @@ void gaMenuConfirm::enter() {
     leaving = false;
     spareWord = 0;
     resetOnExit = true;
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const gaStateManager* active = gaStateManager::active();
     if (active != nullptr && active->kind == kFrontEnd) {
         createStarField();
@@ -100,7 +101,7 @@ void gaMenuConfirm::enter() {
 }
 
 void gaMenuConfirm::buildText() {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     if (text && view) view->removeVisual(text.get());
     char16_t question[1024];
     if (questionKind == kKeepSettings) {
@@ -186,7 +187,7 @@ void gaMenuConfirm::onButton(int32_t id) {
 
 void gaMenuConfirm::exit() {
     gaMenu::exit();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     // Let go of the question too: a sprite kept until the next enter would hold its texture set
     // and drawing context past the release of the side that showed it.
     gaMenuBuild::drop(view.get(), text);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/scene/elVisual2d.h"
 #include "engine/ui/elUIManager.h"
@@ -412,7 +412,7 @@ void gaMenuReel::glide() {
         state = kIdle;
     }
     const float t = std::clamp(animationTimer / duration, 0.0f, 1.0f);
-    const float k = 0.5f - std::cos(std::numbers::pi_v<float> * t) / 2.0f;
+    const float k = 0.5f - std::cos(elMath::kPi * t) / 2.0f;
     const float start = along(animationStart);
     const float position = start + (target - start) * k;
     const elVec2 shift = onAxis(position - along(firstPage));

@@ -4,6 +4,7 @@
 #include "engine/graphics/elViewport.h"
 #include "engine/scene/elVisual2d.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 #include "game/presentation/gaUILayeredItem.h"
 #include "game/presentation/gaUIScale.h"
 
@@ -11,8 +12,7 @@ namespace {
 
 // The middle of game view 0 (its right and bottom halved); the origin without a view.
 elVec2 viewMiddle() {
-    gaGame* game = gaGame::instance();
-    elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    const elViewport* view = gaMainView();
     if (!view) return {};
     return {static_cast<float>(view->x1) / 2.0f, static_cast<float>(view->y1) / 2.0f};
 }

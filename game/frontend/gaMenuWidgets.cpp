@@ -12,6 +12,7 @@
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
+#include "game/frontend/gaMenuBuild.h"
 #include "game/frontend/gaMenuReel.h"
 #include "game/frontend/gaProgression.h"
 #include "game/presentation/gaUILayeredItem.h"
@@ -22,16 +23,6 @@ namespace gaMenuWidgets {
 float approach(float value, float target, float rate) {
     elMath::approach(value, target, rate * gaGame::stepTime);
     return value;
-}
-
-elVisual2d* sprite(const char* textureSet, const char* texture, int32_t anchor, int32_t drawOrder,
-                   float x, float y, float scaleX, float scaleY) {
-    auto* made = new elVisual2d(elTextureResource(textureSet), elTextureResource(texture));
-    made->anchor = anchor;
-    made->drawOrder = drawOrder;
-    made->setPosition(x, y);
-    made->setScale(scaleX, scaleY);
-    return made;
 }
 
 elVisual2d* text(const char16_t* content, int32_t sizeClass, const elVec2& position, int32_t hAlign,
@@ -85,7 +76,7 @@ void buildPips(elSSP<elVisual2d> (&pips)[6], int32_t count, int32_t current, flo
     const float s = gaUIScale::get();
     for (int32_t i = 0; i < count && i < 6; ++i) {
         const float scale = i == current ? s : 0.5f * s;
-        pips[i] = sprite(
+        pips[i] = gaMenuBuild::sprite(
             "Common/MenuPip", "MenuPip", 4, drawOrder,
             centreX - static_cast<float>(count - 1) * 15.0f * s + 30.0f * s * static_cast<float>(i),
             height - 89.6f * s, scale, scale);
@@ -101,18 +92,6 @@ void updatePips(elSSP<elVisual2d> (&pips)[6], int32_t current) {
         pips[i]->setScale(scale, scale);
         pips[i]->colour.w = i == current ? 1.0f : 0.7f;
     }
-}
-
-void release(elViewport* view, elSSP<elVisual2d>& held) {
-    if (!held) return;
-    if (view != nullptr) view->removeVisual(held.get());
-    held.release();
-}
-
-void release(elViewport* view, elSSP<gaUILayeredItem>& held) {
-    if (!held) return;
-    if (view != nullptr) held->removeFromViewport(view);
-    held.release();
 }
 
 int32_t shoulderDirection(float repeatTimer) {

@@ -19,8 +19,6 @@ inline constexpr float kFadeRate = 4.0f;
 
 // The value moved toward the target by rate x the unscaled step, never past it.
 float approach(float value, float target, float rate = kFadeRate);
-elVisual2d* sprite(const char* textureSet, const char* texture, int32_t anchor, int32_t drawOrder,
-                   float x, float y, float scaleX, float scaleY);
 // Text of the size class laid out at the position (no wrap for a wrap width of 0), scaled by
 // the UI's text scale; the laid-out size (times that scale) when asked.
 elVisual2d* text(const char16_t* content, int32_t sizeClass, const elVec2& position, int32_t hAlign,
@@ -33,8 +31,6 @@ void updateLockIcon(gaUILayeredItem& icon, const gaMenuReel& reel);
 void buildPips(elSSP<elVisual2d> (&pips)[6], int32_t count, int32_t current, float centreX,
                float height, int32_t drawOrder, elViewport* view);
 void updatePips(elSSP<elVisual2d> (&pips)[6], int32_t current);
-void release(elViewport* view, elSSP<elVisual2d>& held);
-void release(elViewport* view, elSSP<gaUILayeredItem>& held);
 // -1 for LB, +1 for RB (newly pressed, or held once the repeat timer is 0), else 0.
 int32_t shoulderDirection(float repeatTimer);
 

@@ -16,6 +16,7 @@
 #include "game/core/gaInputManager.h"
 #include "game/core/gaLevelServices.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaUtils.h"
 #include "game/frontend/gaAchievements.h"
@@ -69,10 +70,6 @@ const NavEntry kNavigation[] = {
      {gaOptions::kFullscreenNo, gaOptions::kMusic, gaOptions::kApply, gaOptions::kApply}},
 };
 
-bool isNamed(const gaState* state, const char* name) {
-    return state != nullptr && std::strcmp(state->getName(), name) == 0;
-}
-
 void playAccept() { playMenuSound(gaSoundTable::instance()->get(gaSoundTable::kAccept), 1.0f); }
 
 }  // namespace
@@ -86,12 +83,12 @@ gaOptions::gaOptions() = default;
 gaOptions::~gaOptions() = default;
 
 void gaOptions::loadResources() {
-    gaMenuBuild::loadTextureSets({"FE/Options/Buttons", "Common/BackButton", kYes, kNo}, true);
+    gaMenuBuild::loadTextureSets({"FE/Options/Buttons", "Common/BackButton", kYes, kNo});
     gaMenu::loadResources();
 }
 
 void gaOptions::releaseResources() {
-    gaMenuBuild::loadTextureSets({"FE/Options/Buttons", "Common/BackButton", kYes, kNo}, false);
+    gaMenuBuild::unloadTextureSets({"FE/Options/Buttons", "Common/BackButton", kYes, kNo});
     gaMenu::releaseResources();
 }
 
@@ -104,21 +101,21 @@ gaUILayeredItem* gaOptions::findItem(int32_t id) const {
 
 void gaOptions::addButton(int32_t id, const char* textureSet, const char* texture, float x,
                           float y) {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     buttons_.push_back(gaMenuBuild::makeItem(view.get(), textureSet, texture, x, y, id));
     addItem(buttons_.back().get());
 }
 
 void gaOptions::addLabel(const char* key, float x, float y, int32_t hAlign) {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     labels_.push_back(gaMenuBuild::make(view.get(), gaMenuBuild::text(key), 3, x, y, hAlign,
                                         elUIFont::kMiddle, 0.0f));
 }
 
 void gaOptions::enter() {
     const gaState* previous = gaStateManager::previousState();
-    if (previous != this && !isNamed(previous, "gaMenuConfirm") &&
-        !isNamed(previous, "gaSaveGameScreen")) {
+    if (previous != this && !gaIsState(previous, "gaMenuConfirm") &&
+        !gaIsState(previous, "gaSaveGameScreen")) {
         returnState = const_cast<gaState*>(previous);
     }
     leaving = false;
@@ -128,7 +125,7 @@ void gaOptions::enter() {
     frontEnd = active != nullptr && active->kind == gaState::kFrontEnd;
     if (frontEnd) createStarField();
     build();
-    setTitle(gaMenuBuild::view().get(), "OptionsTitle", 0.0f, 2);
+    setTitle(gaMainView(), "OptionsTitle", 0.0f, 2);
     if (frontEnd) {
         if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(1, 0.0f, 0.3f);
     }
@@ -165,7 +162,7 @@ void gaOptions::enter() {
 }
 
 void gaOptions::build() {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float w = viewWidth;
     const float h = viewHeight;
     const float cx = w / 2.0f;
@@ -472,7 +469,7 @@ void gaOptions::onButton(int32_t id) {
 
 void gaOptions::exit() {
     gaMenu::exit();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     for (elSSP<gaUILayeredItem>& button : buttons_) gaMenuBuild::drop(view.get(), button);
     buttons_.clear();
     for (elSSP<elVisual2d>& label : labels_) gaMenuBuild::drop(view.get(), label);

@@ -16,6 +16,7 @@
 #include "game/core/gaInputManager.h"
 #include "game/core/gaLevelServices.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaStateLevel.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-constexpr int32_t kPauseSound = 26;
+constexpr int32_t kPauseSound = gaSoundTable::kPause;
 
 struct ButtonSlot {
     int32_t id;
@@ -51,10 +52,6 @@ const ButtonSlot kButtonRow[4] = {
 };
 
 const char* const kGoalIcons[3] = {"TimeIcon", "FuelGoal", "HeatDamageIcon"};
-
-bool isNamed(const gaState* state, const char* name) {
-    return state != nullptr && std::strcmp(state->getName(), name) == 0;
-}
 
 bool isPadStartPressed() {
     elInputManager* input = elInputManager::getInstance();
@@ -80,15 +77,13 @@ gaPauseMenu::~gaPauseMenu() = default;
 
 void gaPauseMenu::loadResources() {
     gaMenuBuild::loadTextureSets({"be/hud/gridoverlay", "be/hud/buttons/playbutton",
-                                  "be/hud/buttons/restartbutton", "be/hud/buttons/quitButton"},
-                                 true);
+                                  "be/hud/buttons/restartbutton", "be/hud/buttons/quitButton"});
     gaMenu::loadResources();
 }
 
 void gaPauseMenu::releaseResources() {
-    gaMenuBuild::loadTextureSets({"be/hud/gridoverlay", "be/hud/buttons/playbutton",
-                                  "be/hud/buttons/restartbutton", "be/hud/buttons/quitButton"},
-                                 false);
+    gaMenuBuild::unloadTextureSets({"be/hud/gridoverlay", "be/hud/buttons/playbutton",
+                                    "be/hud/buttons/restartbutton", "be/hud/buttons/quitButton"});
     gaMenu::releaseResources();
 }
 
@@ -103,7 +98,7 @@ void gaPauseMenu::enter() {
     gaTimeScaleBlend::instance().paused = 1;
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(0, -0.5f, 0.3f);
 
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float s = gaUIScale::get();
     const float L = gaUIScale::getLarger();
     grid_ = gaMenuBuild::makeImage(view.get(), "BE/HUD/GridOverlay", "GridOverlay",
@@ -146,7 +141,7 @@ void gaPauseMenu::enter() {
 
     if (gaPlayerLocal* ship = firstPlayer()) ship->stopLoopSounds();
     if (gaLevelSounds* sounds = gaLevelSounds::get()) sounds->stopAll();
-    if (!isNamed(previous, "gaSaveGameScreen") && !isNamed(previous, "gaLeaderboard")) {
+    if (!gaIsState(previous, "gaSaveGameScreen") && !gaIsState(previous, "gaLeaderboard")) {
         playSoundAt(gaSoundTable::instance()->get(kPauseSound), gaCategory::kShip, 0.5f, false,
                     elVec3(0.0f, 0.0f, 0.0f));
     }
@@ -161,7 +156,7 @@ void gaPauseMenu::enter() {
 }
 
 void gaPauseMenu::buildBestPanel(int32_t level, int32_t kind) {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float s = gaUIScale::get();
     const float W = viewWidth;
     float r = W - 128.0f * s;
@@ -283,7 +278,7 @@ void gaPauseMenu::exit() {
     // Whatever comes next, the blends held while the pause showed run again: the level it
     // restarts into, or the next level, must not find them frozen.
     gaTimeScaleBlend::instance().paused = 0;
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     for (elSSP<gaUILayeredItem>& button : buttons_) gaMenuBuild::drop(view.get(), button);
     gaMenuBuild::drop(view.get(), goalIcon_);
     for (elSSP<gaUILayeredItem>& star : stars_) gaMenuBuild::drop(view.get(), star);

@@ -16,10 +16,12 @@
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaJukebox.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaStateLevel.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaLevelSelection.h"
+#include "game/frontend/gaMenuBuild.h"
 #include "game/frontend/gaMenuReel.h"
 #include "game/frontend/gaMenuWidgets.h"
 #include "game/frontend/gaProgression.h"
@@ -49,11 +51,6 @@ const char* const kSharedSets[] = {"FE/PlaylistSelect/MissionButton", "FE/Playli
                                    "Common/GCButton"};
 // The string table's language whose texts need a taller title line.
 constexpr int32_t kRussian = 9;
-
-elSSP<elViewport> view0() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
 
 void play(int32_t entry) { playMenuSound(gaSoundTable::instance()->get(entry), 1.0f); }
 
@@ -116,14 +113,14 @@ void gaPlaylistLevelSelect::enter() {
         gaJukebox::instance()->playNextTrack(true);
     }
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(1, 0.0f, 0.3f);
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     const float s = gaUIScale::get();
     const float l = gaUIScale::getLarger();
     const int32_t n = galaxyCount();
     for (int32_t g = 0; g < n; ++g) {
         if (kBackgrounds[g].textureSet == nullptr) continue;
-        backgrounds[g] = w::sprite(kBackgrounds[g].textureSet, kBackgrounds[g].texture, 4, 1,
-                                   centreX, centreY, l, l);
+        backgrounds[g] = gaMenuBuild::sprite(kBackgrounds[g].textureSet, kBackgrounds[g].texture, 4,
+                                             1, centreX, centreY, l, l);
         if (view) view->addVisual(backgrounds[g].get());
     }
     int32_t shown = gaLevelSelection::instance().galaxy;
@@ -132,7 +129,7 @@ void gaPlaylistLevelSelect::enter() {
 
     auto* back = new gaUILayeredItem("Common/BackButton", "BackButton", true, 22);
     back->setPosition(128.0f * s, 128.0f * s);
-    if (view) back->addToViewport(view.get());
+    if (view) back->addToViewport(view);
     addItem(back);
     back->id = kBack;
     back->breathing = true;
@@ -141,15 +138,15 @@ void gaPlaylistLevelSelect::enter() {
 
     buildHeaders(shown);
     lockIcon = w::lockIcon(20, centreX, centreY - 64.0f * s);
-    if (view) lockIcon->addToViewport(view.get());
+    if (view) lockIcon->addToViewport(view);
     addItem(lockIcon.get());
-    w::buildPips(pips, n, shown, centreX, viewHeight, 22, view.get());
+    w::buildPips(pips, n, shown, centreX, viewHeight, 22, view);
     scrollToDefaultFocus();
     setFocus(defaultFocus[currentPage()].get());
     linkMissionButtons();
 
-    highlight = w::sprite("FE/PlaylistSelect/MissionButton", "MissionButtonHighlight", 4, 100, 0.0f,
-                          0.0f, s, s);
+    highlight = gaMenuBuild::sprite("FE/PlaylistSelect/MissionButton", "MissionButtonHighlight", 4,
+                                    100, 0.0f, 0.0f, s, s);
     highlight->setVisible(false);
     if (view) view->addVisual(highlight.get());
     buildArrows();
@@ -159,7 +156,7 @@ void gaPlaylistLevelSelect::enter() {
 void gaPlaylistLevelSelect::buildReel(int32_t shown) {
     const float s = gaUIScale::get();
     const float k = scaleX;
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     const int32_t n = galaxyCount();
     reel = new gaMenuReel(this, viewWidth / s, false, false);
     reel->setPageCount(n);
@@ -175,7 +172,7 @@ void gaPlaylistLevelSelect::buildReel(int32_t shown) {
         list->inputEnabled = 2.0f * (centreY - 200.0f * s) < 300.0f * s + 240.0f * s * rows;
         if (list->inputEnabled) {
             auto* bar = new gaUIScrollBar(false, 0.0f, 608.0f * s);
-            if (view) bar->addToViewport(view.get());
+            if (view) bar->addToViewport(view);
             bar->setPosition(viewWidth - std::max(128.0f * s, 38.4f * k * k), viewHeight / 2.0f);
             addItem(bar);
             bar->id = kScrollBarBase + g;
@@ -183,7 +180,7 @@ void gaPlaylistLevelSelect::buildReel(int32_t shown) {
         }
         reel->addChild(list.get(), g);
     }
-    reel->addToViewport(view.get());
+    reel->addToViewport(view);
     reel->jumpToPage(shown, true);
 }
 
@@ -264,8 +261,8 @@ void gaPlaylistLevelSelect::buildMissionButton(elVec2& position, int32_t p, int3
             defaultFocus[galaxy] = button;
         }
     } else {
-        elVisual2d* padlock =
-            w::sprite("FE/PlaylistSelect/Icons", "Padlock", 4, 11, position.x, position.y, s, s);
+        elVisual2d* padlock = gaMenuBuild::sprite("FE/PlaylistSelect/Icons", "Padlock", 4, 11,
+                                                  position.x, position.y, s, s);
         padlock->colour.w = 0.3f;
         list.addSprite(padlock);
         row.dimSprites.emplace_back(padlock);
@@ -278,9 +275,9 @@ void gaPlaylistLevelSelect::buildTargetStars(int32_t count, gaMenuReel& list,
                                              const elVec2& position, gaMenuFadeRow& row) {
     const float s = gaUIScale::get();
     for (int32_t i = 0; i < 3; ++i) {
-        elVisual2d* star = w::sprite("BE/HUD/TargetStars", "TargetStars", 4, 11,
-                                     position.x - 64.0f * s + 64.0f * s * static_cast<float>(i),
-                                     position.y, 0.25f * s, s);
+        elVisual2d* star = gaMenuBuild::sprite(
+            "BE/HUD/TargetStars", "TargetStars", 4, 11,
+            position.x - 64.0f * s + 64.0f * s * static_cast<float>(i), position.y, 0.25f * s, s);
         const float u0 = i < count ? 0.0f : 0.25f;
         star->setUVMin(u0, 0.0f);
         star->setUVMax(u0 + 0.25f, 1.0f);
@@ -309,9 +306,9 @@ void gaPlaylistLevelSelect::buildMissionLabel(const elVec2& position, int32_t ty
     if (icon == nullptr) return;
     label->position.x += 35.0f * s;
     const float e = type == gaProgression::kTypeFuel ? 0.0f : 4.0f;
-    elVisual2d* sprite = w::sprite("FE/PlaylistSelect/Icons", icon, 4, 11,
-                                   label->position.x - size.x / 2.0f - 52.5f * s,
-                                   position.y - (35.0f - e) * s, 0.25f * s, s);
+    elVisual2d* sprite = gaMenuBuild::sprite("FE/PlaylistSelect/Icons", icon, 4, 11,
+                                             label->position.x - size.x / 2.0f - 52.5f * s,
+                                             position.y - (35.0f - e) * s, 0.25f * s, s);
     sprite->setUVMax(0.25f, 1.0f);
     list.addSprite(sprite);
     row.sprites.emplace_back(sprite);
@@ -320,7 +317,7 @@ void gaPlaylistLevelSelect::buildMissionLabel(const elVec2& position, int32_t ty
 void gaPlaylistLevelSelect::buildHeaders(int32_t shown) {
     const float s = gaUIScale::get();
     const gaProgression& progression = campaign();
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     const elStringTable* strings = elStringTable::getInstance();
     const bool russian = strings != nullptr && strings->currentLanguage() == kRussian;
     widestTitle = 0.0f;
@@ -351,7 +348,7 @@ void gaPlaylistLevelSelect::buildHeaders(int32_t shown) {
         place(starCounts[g], count, current);
         auto* icon = new gaUILayeredItem("BE/HUD/TargetStars", "TargetStars", true, 22);
         icon->setPosition(centreX - size.x / 2.0f, starY);
-        if (view) icon->addToViewport(view.get());
+        if (view) icon->addToViewport(view);
         starIcons[g] = icon;
         place(
             lockedNotes[g],
@@ -376,7 +373,7 @@ void gaPlaylistLevelSelect::buildHeaders(int32_t shown) {
 
 void gaPlaylistLevelSelect::buildArrows() {
     const float s = gaUIScale::get();
-    elSSP<elViewport> view = view0();
+    elViewport* view = gaMainView();
     const float widest = widestTitle;
     const elVec2 origin = titles[0] ? titles[0]->position : elVec2(centreX, 100.0f * s);
     for (int32_t side = 0; side < 2; ++side) {
@@ -387,16 +384,18 @@ void gaPlaylistLevelSelect::buildArrows() {
         arrow->setPosition(origin.x + (side == 0 ? -dx : dx), origin.y + 30.0f * s);
         arrow->id = side == 0 ? kLeftArrow : kRightArrow;
         arrow->breathing = true;
-        if (view) arrow->addToViewport(view.get());
+        if (view) arrow->addToViewport(view);
         addItem(arrow);
         (side == 0 ? leftArrow : rightArrow) = arrow;
     }
     const bool pad = gaInputManager::instance()->padMode != 0;
-    lbGlyph = w::sprite("Common/LRButtons/LRButtons_Xbox", "LRButtons_Xbox", 5, 21,
-                        leftArrow->position.x - 50.0f * s, leftArrow->position.y, 0.5f * s, s);
+    lbGlyph =
+        gaMenuBuild::sprite("Common/LRButtons/LRButtons_Xbox", "LRButtons_Xbox", 5, 21,
+                            leftArrow->position.x - 50.0f * s, leftArrow->position.y, 0.5f * s, s);
     lbGlyph->setUVMax(0.5f, 1.0f);
-    rbGlyph = w::sprite("Common/LRButtons/LRButtons_Xbox", "LRButtons_Xbox", 3, 21,
-                        rightArrow->position.x + 50.0f * s, rightArrow->position.y, 0.5f * s, s);
+    rbGlyph = gaMenuBuild::sprite("Common/LRButtons/LRButtons_Xbox", "LRButtons_Xbox", 3, 21,
+                                  rightArrow->position.x + 50.0f * s, rightArrow->position.y,
+                                  0.5f * s, s);
     rbGlyph->setUVMin(0.5f, 0.0f);
     lbGlyph->setVisible(pad);
     rbGlyph->setVisible(pad);
@@ -652,36 +651,36 @@ void gaPlaylistLevelSelect::startMission(int32_t level) {
 }
 
 void gaPlaylistLevelSelect::releaseAll(bool removeFromView) {
-    elSSP<elViewport> view = removeFromView ? view0() : elSSP<elViewport>();
+    elViewport* view = removeFromView ? gaMainView() : nullptr;
     for (gaMenuFadeRow& row : fadeRows) releaseFadeRow(row);
     fadeRows.clear();
     rowGalaxies.clear();
-    for (auto& sprite : backgrounds) w::release(view.get(), sprite);
+    for (auto& sprite : backgrounds) gaMenuBuild::drop(view, sprite);
     if (reel) {
-        if (view) reel->removeFromViewport(view.get());
+        if (view) reel->removeFromViewport(view);
         reel->clearLinks();
         reel.release();
     }
-    w::release(view.get(), backButton);
+    gaMenuBuild::drop(view, backButton);
     for (auto& item : defaultFocus) item.release();
     for (int32_t g = 0; g < kSlots; ++g) {
-        w::release(view.get(), titles[g]);
-        w::release(view.get(), starCounts[g]);
-        w::release(view.get(), lockedNotes[g]);
-        w::release(view.get(), starIcons[g]);
-        w::release(view.get(), lockReasons[g]);
-        w::release(view.get(), pips[g]);
+        gaMenuBuild::drop(view, titles[g]);
+        gaMenuBuild::drop(view, starCounts[g]);
+        gaMenuBuild::drop(view, lockedNotes[g]);
+        gaMenuBuild::drop(view, starIcons[g]);
+        gaMenuBuild::drop(view, lockReasons[g]);
+        gaMenuBuild::drop(view, pips[g]);
         elSSP<gaUILayeredItem> bar = scrollBars[g].get();
         scrollBars[g].release();
-        w::release(view.get(), bar);
+        gaMenuBuild::drop(view, bar);
         scrollFractions[g] = 0.0f;
     }
-    w::release(view.get(), lockIcon);
-    w::release(view.get(), highlight);
-    w::release(view.get(), leftArrow);
-    w::release(view.get(), rightArrow);
-    w::release(view.get(), lbGlyph);
-    w::release(view.get(), rbGlyph);
+    gaMenuBuild::drop(view, lockIcon);
+    gaMenuBuild::drop(view, highlight);
+    gaMenuBuild::drop(view, leftArrow);
+    gaMenuBuild::drop(view, rightArrow);
+    gaMenuBuild::drop(view, lbGlyph);
+    gaMenuBuild::drop(view, rbGlyph);
 }
 
 void gaPlaylistLevelSelect::exit() {

@@ -12,6 +12,7 @@
 #include "game/core/gaJukebox.h"
 #include "game/core/gaLevelServices.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaStateLevel.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int32_t kLevelEndSound = 24;
+constexpr int32_t kLevelEndSound = gaSoundTable::kLevelEnd;
 
 struct ButtonSlot {
     int32_t id;
@@ -51,10 +52,6 @@ const ButtonSlot kButtonRow[gaResultsScreen::kButtonSlots] = {
 
 const char* const kGoalIcons[3] = {"TimeIcon", "FuelGoal", "HeatDamageIcon"};
 
-bool isNamed(const gaState* state, const char* name) {
-    return state != nullptr && std::strcmp(state->getName(), name) == 0;
-}
-
 gaState* frontEndState(const char* name) {
     gaStateManager* front = gaStateManager::ensureFrontEnd();
     return front != nullptr ? front->findState(name) : nullptr;
@@ -71,12 +68,12 @@ gaResultsScreen::gaResultsScreen() = default;
 gaResultsScreen::~gaResultsScreen() = default;
 
 void gaResultsScreen::loadResources() {
-    gaMenuBuild::loadTextureSets({"BE/HUD/TargetStars"}, true);
+    gaMenuBuild::loadTextureSets({"BE/HUD/TargetStars"});
     gaMenu::loadResources();
 }
 
 void gaResultsScreen::releaseResources() {
-    gaMenuBuild::loadTextureSets({"BE/HUD/TargetStars"}, false);
+    gaMenuBuild::unloadTextureSets({"BE/HUD/TargetStars"});
     gaMenu::releaseResources();
 }
 
@@ -111,7 +108,7 @@ void gaResultsScreen::enter() {
 }
 
 void gaResultsScreen::buildTexts(int32_t level, int32_t kind, bool newHighScore) {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const gaProgression* campaign = gaProgression::instance();
     const gaSaveGameChunkProgression& results = gaSaveGameManager::instance()->getProgression();
     const gaLevelResult& result = gaLevelResult::instance();
@@ -164,7 +161,7 @@ void gaResultsScreen::buildTexts(int32_t level, int32_t kind, bool newHighScore)
 
     if (!won) return;
     const gaState* previous = gaStateManager::previousState();
-    if (!isNamed(previous, "gaLeaderboard") && !isNamed(previous, "gaSaveGameScreen")) {
+    if (!gaIsState(previous, "gaLeaderboard") && !gaIsState(previous, "gaSaveGameScreen")) {
         playSoundAt(gaSoundTable::instance()->get(kLevelEndSound), gaCategory::kShip, 1.0f, false,
                     elVec3(0.0f, 0.0f, 0.0f));
     }
@@ -232,7 +229,7 @@ void gaResultsScreen::countFailure() {
 }
 
 void gaResultsScreen::buildButtons() {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const bool won = finishReason == gaFinishReason::kWon;
     int32_t shown = 0;
     for (const ButtonSlot& slot : kButtonRow) {
@@ -266,7 +263,7 @@ void gaResultsScreen::buildButtons() {
 
 void gaResultsScreen::exit() {
     gaMenu::exit();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     gaMenuBuild::drop(view.get(), grid_);
     gaMenuBuild::drop(view.get(), goalIcon_);
     for (elSSP<elVisual2d>& text : texts_) gaMenuBuild::drop(view.get(), text);
@@ -276,7 +273,7 @@ void gaResultsScreen::exit() {
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->reset();
     // A trip to the options (or the boards) comes back to the same result; any other way on
     // ends it, so the next attempt starts with no reason of its own.
-    if (target == gaOptions::instance() || isNamed(target, "gaLeaderboard")) return;
+    if (target == gaOptions::instance() || gaIsState(target, "gaLeaderboard")) return;
     finishReason = 0;
     bonusPlaylistIndex = -1;
     failureCounted_ = false;
@@ -299,8 +296,8 @@ void gaResultsScreen::finishLeaving() {
         if (gaLevelSounds* sounds = gaLevelSounds::get()) sounds->stopAll();
         if (active != nullptr) active->setState(gaStateLevel::get());
         if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) effects->stopAll();
-    } else if (target == gaOptions::instance() || isNamed(target, "gaLeaderboard") ||
-               isNamed(target, "gaMenuConfirm")) {
+    } else if (target == gaOptions::instance() || gaIsState(target, "gaLeaderboard") ||
+               gaIsState(target, "gaMenuConfirm")) {
         if (active != nullptr) active->setState(target);
     } else {
         startSaveScreen(target, gaSaveGameScreen::kSave, true);

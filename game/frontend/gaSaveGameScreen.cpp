@@ -17,6 +17,7 @@
 #include "game/core/gaJukebox.h"
 #include "game/core/gaLevelSounds.h"
 #include "game/core/gaLoadingScreen.h"
+#include "game/core/gaMainView.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "game/frontend/gaSaveKeeper.h"
 
@@ -78,9 +79,7 @@ void gaSaveGameScreen::enter() {
     if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) {
         device->setClearColour(elVec4(0.0f, 0.0f, 0.0f, 1.0f), 0);
     }
-    gaGame* game = gaGame::instance();
-    elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
-    screen = new elUIScreen(view.get(), 0);
+    screen = new elUIScreen(gaMainView(), 0);
     step = kStart;
 }
 

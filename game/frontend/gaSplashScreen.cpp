@@ -9,6 +9,7 @@
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaJukebox.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaMenuItem.h"
 #include "game/frontend/gaText.h"
@@ -47,8 +48,7 @@ gaSplashScreen::~gaSplashScreen() {
 
 void gaSplashScreen::enter() {
     gaMenu::enter();
-    gaGame* game = gaGame::instance();
-    elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    elViewport* view = gaMainView();
     const float w = view ? static_cast<float>(view->x1 - view->x0) : viewWidth;
     const float h = view ? static_cast<float>(view->y1 - view->y0) : viewHeight;
     const float cx = w / 2.0f;
@@ -100,13 +100,12 @@ void gaSplashScreen::enter() {
 
 void gaSplashScreen::exit() {
     gaMenu::exit();
-    gaGame* game = gaGame::instance();
-    elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    elViewport* view = gaMainView();
     for (elSSP<elVisual2d>& sprite : sprites) {
         if (sprite && view) view->removeVisual(sprite.get());
         sprite.release();
     }
-    removeTwinkles(view.get());
+    removeTwinkles(view);
 }
 
 void gaSplashScreen::update() {

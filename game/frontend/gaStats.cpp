@@ -10,6 +10,7 @@
 #include "engine/input/elInputManager.h"
 #include "engine/scene/elVisual2d.h"
 #include "engine/ui/elUIFont.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaUtils.h"
 #include "game/frontend/gaAchievements.h"
@@ -173,7 +174,7 @@ float gaStats::getRowAlpha(float y, float screenHeight, float edge, float band) 
 }
 
 void gaStats::buildFrame() {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float s = gaUIScale::get();
     background_ = gaMenuBuild::makeImage(view.get(), "FE/MainMenu/MainMenuBG", "MainMenuBG",
                                          centreX, centreY, gaUIScale::getLarger(), 0);
@@ -212,7 +213,7 @@ void gaStats::enter() {
     reel->firstPage = elVec2(centreX, 160.0f * s);
     reel->lastPage = elVec2(centreX, y);
     reel->viewMargin = elVec2(centreX, (viewHeight - 320.0f * s) / 2.0f);
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     reel->addToViewport(view.get());
     setTitle(view.get(), "StatisticsTitle", 0.0f, 2);
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(1, 0.0f, 0.3f);
@@ -286,7 +287,7 @@ void gaStats::onButton(int32_t id) {
 }
 
 void gaStats::tearDown() {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     for (gaMenuFadeRow& row : fadeRows) releaseFadeRow(row);
     fadeRows.clear();
     if (reel) {

@@ -10,6 +10,7 @@
 #include "game/core/gaInputManager.h"
 #include "game/core/gaLevelServices.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaStateLevel.h"
 #include "game/core/gaTimeScaleBlend.h"
@@ -30,7 +31,7 @@ void gaTutorialFailedScreen::enter() {
     if (gaLevelSounds* sounds = gaLevelSounds::get()) sounds->stopAll();
     leaving = false;
     if (elLayerFader* fader = elLayerFader::getInstance()) fader->startFade(0, -0.5f, 0.3f);
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float s = gaUIScale::get();
     grid_ = gaMenuBuild::makeImage(view.get(), "BE/HUD/GridOverlay", "GridOverlay", centreX,
                                    centreY, s, 0);
@@ -53,7 +54,7 @@ void gaTutorialFailedScreen::enter() {
 }
 
 void gaTutorialFailedScreen::onInputDeviceChanged(bool pad) {
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float alpha = prompt_ ? prompt_->colour.w : 0.0f;
     gaMenuBuild::drop(view.get(), prompt_);
     gaMenuBuild::drop(view.get(), promptGlyphs_);
@@ -101,7 +102,7 @@ void gaTutorialFailedScreen::exit() {
     }
     request.respawnObject = nullptr;
     request.reason = elToken();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     for (elSSP<elVisual2d>* visual : {&grid_, &reason_, &prompt_, &promptGlyphs_}) {
         gaMenuBuild::drop(view.get(), *visual);
     }

@@ -10,6 +10,7 @@
 #include "game/core/gaInputManager.h"
 #include "game/core/gaJukebox.h"
 #include "game/core/gaLevelServices.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaFinishReason.h"
 #include "game/frontend/gaMenuBuild.h"
@@ -46,7 +47,7 @@ void gaVictoryScreens::enter() {
         goToMenu(nextState_, true, 0.3f);
         return;
     }
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     const float w = viewWidth;
     const float h = viewHeight;
     const float u = w / 1024.0f;
@@ -68,7 +69,7 @@ void gaVictoryScreens::enter() {
 
 void gaVictoryScreens::onInputDeviceChanged(bool pad) {
     if (!hasPage_) return;
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     gaMenuBuild::drop(view.get(), prompt_);
     gaMenuBuild::drop(view.get(), promptGlyphs_);
     const float u = viewWidth / 1024.0f;
@@ -97,7 +98,7 @@ void gaVictoryScreens::update() {
 
 void gaVictoryScreens::exit() {
     gaMenu::exit();
-    elSSP<elViewport> view = gaMenuBuild::view();
+    elSSP<elViewport> view = gaMainView();
     gaMenuBuild::drop(view.get(), image_);
     gaMenuBuild::drop(view.get(), text_);
     gaMenuBuild::drop(view.get(), prompt_);

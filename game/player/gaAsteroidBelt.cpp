@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/core/elRandom.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr float kDegrees = 0.017453293f;
-constexpr float kTwoPi = 6.2831855f;
+using elMath::kTwoPi;
 constexpr float kLimit = gaLevelReader::kLimit;
 // Generation is quadratic in the count: a level may ask for this many rocks at most.
 constexpr int32_t kMaxAsteroids = 2000;

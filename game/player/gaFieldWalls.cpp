@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elGraphicsDevice.h"
 #include "engine/graphics/elViewport.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 #include "game/world/gaLevelWorld.h"
 
 namespace {
@@ -15,17 +17,12 @@ constexpr const char* kImpactModel = "effects/noflyzone/impact";
 constexpr float kFramesPerSecond = 30.0f;
 constexpr float kWallHalfLength = 6.0f;
 
-elSSP<elViewport> mainView() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
-
 elSSP<elVisual3d> makeVisual(const char* model) {
     elSSP<elVisual3d> visual(new elVisual3d());
     visual->model = elModelResource(model);
     visual->flags &= static_cast<uint8_t>(~elVisual3d::kCull);
     visual->alpha = 0;
-    if (elSSP<elViewport> view = mainView()) view->addVisual(visual.get());
+    if (elViewport* view = gaMainView()) view->addVisual(visual.get());
     return visual;
 }
 
@@ -65,7 +62,7 @@ void gaFieldWalls::update(const gaLevelWorld& world, const elVec3& ship) {
         elVec3(cx, world.fieldMaxY, 0.0f), elVec3(cx, world.fieldMinY, 0.0f)};
     for (int32_t i = 0; i < kWallCount; ++i) {
         elVisual3d& wall = *walls_[i];
-        wall.transform = i < 2 ? elMatrix34::fromRotationZ(1.5707964f) : elMatrix34();
+        wall.transform = i < 2 ? elMatrix34::fromRotationZ(elMath::kHalfPi) : elMatrix34();
         wall.transform.translation() = places[i];
         const float f =
             std::clamp(elVec3::distance(ship, places[i]) / kVisibleDistance, 0.0f, 1.0f);
@@ -91,7 +88,7 @@ void gaFieldWalls::startImpact(int32_t wall) {
 }
 
 void gaFieldWalls::release() {
-    elSSP<elViewport> view = mainView();
+    elViewport* view = gaMainView();
     for (elSSP<elVisual3d>* visual : {&walls_[0], &walls_[1], &walls_[2], &walls_[3], &impact_}) {
         if (*visual && view) view->removeVisual(visual->get());
         visual->release();

@@ -4,17 +4,13 @@
 #include "engine/graphics/elViewport.h"
 #include "engine/scene/elVisual3d.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 #include "game/player/gaAsteroidBelt.h"
 #include "game/player/gaShip.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaSunLighting.h"
 
 namespace {
-
-elSSP<elViewport> mainView() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
 
 }  // namespace
 
@@ -41,7 +37,7 @@ void gaLevelModels::add(int32_t object, int32_t rock, const std::string& model) 
     visual->model = elModelResource(model.c_str());
     visual->flags |= elVisual3d::kScaled;
     entries_.push_back({object, rock, visual});
-    if (elSSP<elViewport> view = mainView()) view->addVisual(visual.get());
+    if (elViewport* view = gaMainView()) view->addVisual(visual.get());
 }
 
 void gaLevelModels::build(const gaLevelWorld& world) {
@@ -110,7 +106,7 @@ const elVisual3d* gaLevelModels::visualOf(int32_t object, int32_t rock) const {
 }
 
 void gaLevelModels::release() {
-    elSSP<elViewport> view = mainView();
+    elViewport* view = gaMainView();
     for (Entry& entry : entries_) {
         if (view) view->removeVisual(entry.visual.get());
     }

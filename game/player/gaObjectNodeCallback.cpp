@@ -7,6 +7,7 @@
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/scene/elCamera.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ void gaObjectNodeCallback::bindNames(const char* const* names, const int32_t* in
 
 void gaObjectNodeCallback::updateNodes(int32_t /*first*/, elMatrix34* matrices, uint8_t* /*alphas*/,
                                        uint32_t count) {
-    gaGame* game = gaGame::instance();
-    elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    const elViewport* view = gaMainView();
     if (!view || !view->camera) return;
     applyCamera(view->camera->transform, matrices, count);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using elMath::kTwoPi;
 
 std::vector<gaObjectPlasma*>& respawnQueue() {
     static std::vector<gaObjectPlasma*> queue;

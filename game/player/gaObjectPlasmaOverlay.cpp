@@ -8,11 +8,11 @@
 #include "engine/scene/elCamera.h"
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaState.h"
 #include "game/core/gaStateLevel.h"
 #include "game/player/gaObjectPlasma.h"
 #include "game/player/gaShip.h"
-#include "game/presentation/gaHUDText.h"
 #include "game/presentation/gaUIScale.h"
 
 namespace {
@@ -70,18 +70,15 @@ void gaObjectPlasma::updateOverlay() {
         prim->drawLine(atHeading(position, a, arc), atHeading(position, a, (r + kTickOut) * s));
     }
 
-    gaGame* game = gaGame::instance();
-    wsGraphicsDevice* device = wsGraphicsDevice::get();
-    const elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
-    if (device == nullptr || !view || !view->camera) {
+    elViewport* view = gaMainView();
+    if (view == nullptr || !view->camera || wsGraphicsDevice::get() == nullptr) {
         dropLabel();
         return;
     }
     // A point behind the camera has no place on the screen: the label stays where it was.
-    float x = 0.0f, y = 0.0f;
-    const bool placed = device->projectToScreen(
-        *view->camera, atHeading(position, a, (r + kLabelOut) * s), x, y, *view);
-    if (placed && energyLabel) energyLabel->position = elVec2(x, y);
+    elVec2 at;
+    const bool placed = gaProjectToMainView(atHeading(position, a, (r + kLabelOut) * s), at);
+    if (placed && energyLabel) energyLabel->position = at;
 
     const float whole = std::trunc(energy);
     const int32_t value = std::isfinite(whole) && std::fabs(whole) < 1.0e9f
@@ -92,7 +89,7 @@ void gaObjectPlasma::updateOverlay() {
     labelValue = value;
     energyLabel = elSSP<elVisual2d>(new elVisual2d());
     energyLabel->scale = gaUIScale::getVec2() * s;
-    energyLabel->position = elVec2(x, y);
+    energyLabel->position = at;
     if (const elUIFont* font = gaUIScale::getFont(kFontClass)) {
         const elStringTable* strings = elStringTable::getInstance();
         const char16_t* format =
@@ -100,7 +97,7 @@ void gaObjectPlasma::updateOverlay() {
         char16_t text[kLabelBytes / sizeof(char16_t)];
         wideFormat(text, kLabelBytes, format != nullptr ? format : u"%d", value);
         elVec2 size;
-        font->layoutText(size, text, energyLabel.get(), nullptr, elVec2(x, y), elUIFont::kCentre,
+        font->layoutText(size, text, energyLabel.get(), nullptr, at, elUIFont::kCentre,
                          elUIFont::kMiddle, 0.0f, -1.0f, 0.0f, 0.0f);
     }
     view->addVisual(energyLabel.get());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/core/elMath.h"
 #include "engine/scene/elVisualShader.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
@@ -17,7 +18,7 @@
 
 namespace {
 constexpr float kDegrees = 0.017453292f;
-constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kQuarterTurn = elMath::kHalfPi;
 // The ring lies a hair below the level's plane, under the station.
 constexpr float kRingDrop = 0.01f;
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/physics/elPhysBody.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
@@ -23,10 +24,10 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr int32_t kCaptureSound = 8;
-constexpr int32_t kHitSound = 13;
+using elMath::kPi;
+using elMath::kTwoPi;
+constexpr int32_t kCaptureSound = gaSoundTable::kOrbit;
+constexpr int32_t kHitSound = gaSoundTable::kSolarSurf;
 
 gaLevelCamera* levelCamera() { return dynamic_cast<gaLevelCamera*>(gaGameCamera::get()); }
 

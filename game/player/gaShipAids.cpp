@@ -2,44 +2,27 @@
 // reticle of pad firing.
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elDrawPrim.h"
-#include "engine/graphics/elGraphicsDevice.h"
 #include "engine/graphics/elViewport.h"
-#include "engine/scene/elCamera.h"
 #include "engine/scene/elVisual2d.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 #include "game/player/gaShip.h"
 #include "game/presentation/gaUIScale.h"
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using elMath::kTwoPi;
 // Screen units per repeat of the target line's texture.
 constexpr float kLineRepeat = 32.0f;
-
-elSSP<elViewport> mainView() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
-
-// The point's place on the main view's screen; false when there is no view to project with.
-bool project(const elVec3& point, elVec2& screen) {
-    elGraphicsDevice* device = elGraphicsDevice::getInstance();
-    elSSP<elViewport> view = mainView();
-    if (device == nullptr || !view || !view->camera) return false;
-    float x = 0.0f, y = 0.0f;
-    device->projectToScreen(*view->camera, point, x, y, *view);
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    screen = elVec2(x, y);
-    return true;
-}
 
 elSSP<elVisual2d> makeAid(const char* set, const char* texture, int32_t anchor, bool shown) {
     elSSP<elVisual2d> visual(new elVisual2d(elTextureResource(set), elTextureResource(texture)));
     visual->visible = shown ? 1 : 0;
     visual->colour.w = 0.0f;
     visual->anchor = anchor;
-    if (elSSP<elViewport> view = mainView()) view->addVisual(visual.get());
+    if (elViewport* view = gaMainView()) view->addVisual(visual.get());
     return visual;
 }
 
@@ -56,7 +39,7 @@ void gaShip::createAids() {
 }
 
 void gaShip::releaseAids() {
-    elSSP<elViewport> view = mainView();
+    elViewport* view = gaMainView();
     for (elSSP<elVisual2d>* aid : {&arrowVisual, &targetLineVisual}) {
         if (*aid && view) view->removeVisual(aid->get());
         aid->release();
@@ -74,8 +57,8 @@ void gaShip::stepArrow() {
     elVisual2d& arrow = *arrowVisual;
     arrow.colour.w = arrowAlpha;
     elVec2 ship, side;
-    if (arrowAlpha == 0.0f || !project(position, ship) ||
-        !project(position + elVec3(radius, 0.0f, 0.0f), side)) {
+    if (arrowAlpha == 0.0f || !gaProjectToMainView(position, ship) ||
+        !gaProjectToMainView(position + elVec3(radius, 0.0f, 0.0f), side)) {
         return;
     }
     // Sized by how large the ship looks, so the arrow keeps its place beside it at any zoom.
@@ -103,7 +86,7 @@ void gaShip::stepTargetLine() {
     const elVec3 from = position + n * (getRadius() + 0.5f);
     const elVec3 to = targetSun->position - n * (targetSun->getRadius() + 1.0f);
     elVec2 start, end;
-    if (!project(from, start) || !project(to, end)) return;
+    if (!gaProjectToMainView(from, start) || !gaProjectToMainView(to, end)) return;
     const float length = std::hypot(end.x - start.x, end.y - start.y);
     line.setPosition(start.x, start.y);
     line.angle = std::atan2(-n.y, n.x);
@@ -114,7 +97,7 @@ void gaShip::stepTargetLine() {
 void gaShip::drawReticle(const elVec3& aim) {
     elDrawPrim* prims = elDrawPrim::getInstance();
     elVec2 c;
-    if (prims == nullptr || !project(position, c)) return;
+    if (prims == nullptr || !gaProjectToMainView(position, c)) return;
     const float s = 30.0f * gaUIScale::get();
     c = elVec2(c.x + aim.x * s * 5.0f, c.y - aim.y * s * 5.0f);
     prims->setColour(elVec4(1.0f, 0.0f, 0.0f, 1.0f));

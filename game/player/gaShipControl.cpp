@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elGraphicsDevice.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/scene/elCamera.h"
@@ -10,6 +11,7 @@
 #include "game/core/gaInputManager.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaUtils.h"
 #include "game/frontend/gaCurrentLevel.h"
@@ -22,12 +24,12 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831855f;
+using elMath::kPi;
+using elMath::kTwoPi;
 constexpr float kPadSlowRate = 0.17453293f;
 constexpr float kPadFastRate = 2.4434610f;
-constexpr int32_t kLaunchSound = 12;
-constexpr int32_t kStationStopSound = 28;
+constexpr int32_t kLaunchSound = gaSoundTable::kDecouple;
+constexpr int32_t kStationStopSound = gaSoundTable::kStationRotateStop;
 
 // The target heading's nearest equivalent to the current heading (the shorter turn).
 float nearestEquivalent(float current, float target) {
@@ -48,10 +50,8 @@ bool tutorialMission() {
 
 bool gaShip::pointerRay(const elVec2& point, elVec3& start, elVec3& end, elVec3& onPlane) {
     elGraphicsDevice* device = elGraphicsDevice::getInstance();
-    gaGame* game = gaGame::instance();
-    if (device == nullptr || game == nullptr) return false;
-    elSSP<elViewport> view = game->getView(0);
-    if (!view || !view->camera) return false;
+    const elViewport* view = gaMainView();
+    if (device == nullptr || view == nullptr || !view->camera) return false;
     device->unprojectFromScreen(*view->camera, point.x, point.y, start, end, *view);
     const float dz = end.z - start.z;
     // A ray parallel to the plane meets it nowhere.

@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr int32_t kRespawnSound = 0;
-constexpr int32_t kRespawnFailedSound = 1;
-constexpr int32_t kDeathSound = 7;
-constexpr int32_t kShieldWarningSound = 10;
-constexpr int32_t kFuelWarningSound = 11;
+constexpr int32_t kRespawnSound = gaSoundTable::kAccept;
+constexpr int32_t kRespawnFailedSound = gaSoundTable::kBack;
+constexpr int32_t kDeathSound = gaSoundTable::kExplode;
+constexpr int32_t kShieldWarningSound = gaSoundTable::kShieldWarning;
+constexpr int32_t kFuelWarningSound = gaSoundTable::kFuelWarning;
 constexpr int32_t kReasonShipFailed = 6;
 
 // Truncated to hundredths.

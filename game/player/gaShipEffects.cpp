@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/scene/elCamera.h"
 #include "engine/scene/elVisual3d.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaMainView.h"
 #include "game/player/gaObjectPlasma.h"
 #include "game/player/gaShip.h"
 #include "game/world/gaLevelWorld.h"
@@ -20,7 +22,6 @@ constexpr int32_t kLaunchFlash = 2;
 constexpr int32_t kOrbitClockwise = 13;
 constexpr int32_t kOrbitAnticlockwise = 14;
 constexpr int32_t kHeatHaze = 16;
-constexpr int32_t kExplosion = 17;
 constexpr int32_t kRefuel = 18;
 constexpr int32_t kBeams[] = {12, 8, 10, 11, 9};
 // Proximity hums: below this distance the hum plays, louder the nearer.
@@ -111,7 +112,7 @@ void gaShip::startLaunchEffects() {
 
 void gaShip::startOrbitEffect(gaLevelObject& centre) {
     const elVec3 r = (position - centre.position).normalisedSafe();
-    elMatrix34 at = elMatrix34::fromRotationZ(std::atan2(-r.y, -r.x) + 1.5707964f);
+    elMatrix34 at = elMatrix34::fromRotationZ(std::atan2(-r.y, -r.x) + elMath::kHalfPi);
     at.translation() = centre.position;
     const float distance = elVec3::distance(position, centre.position);
     // Clockwise seen from above when the ship runs against the ring's anticlockwise tangent.
@@ -141,11 +142,10 @@ void gaShip::onPlasmaAttracted(gaLevelObject* plasma) {
 
 void gaShip::startExplosion() {
     elVec3 toCamera(0.0f, 0.0f, 1.0f);
-    gaGame* game = gaGame::instance();
-    elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    const elViewport* view = gaMainView();
     if (view && view->camera) toCamera = (view->camera->transform.rows[3] - position);
-    spawn(kExplosion, placedAt(position), toCamera.normalisedSafe() * 3.5f, uniform(0.6f), nullptr,
-          nullptr, kSteady);
+    spawn(gaVisualEffectManager::kExplosion, placedAt(position), toCamera.normalisedSafe() * 3.5f,
+          uniform(0.6f), nullptr, nullptr, kSteady);
     stopKind(kTrail, true);
     stopKind(kHeatHaze, false);
 }

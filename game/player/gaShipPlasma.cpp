@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kFireSound = 21;
+constexpr int32_t kFireSound = gaSoundTable::kLaunchPlasma;
 
 // A sun that still takes plasma: neither balanced nor ended.
 bool isTargetable(const gaLevelObject& object) {

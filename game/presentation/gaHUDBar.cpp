@@ -8,20 +8,19 @@
 #include "engine/graphics/elViewport.h"
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaShipStatus.h"
 #include "game/frontend/gaProgression.h"
 #include "game/presentation/gaHUDLevel.h"
-#include "game/presentation/gaHUDText.h"
 #include "game/presentation/gaUIScale.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using elMath::kPi;
 constexpr int32_t kDepth = 10;
 constexpr int32_t kTextLayer = 11;
 constexpr int32_t kTextClass = 6;
 constexpr int32_t kAnchorTopCentre = 1;
-constexpr float kCornerInset = 128.0f;
 constexpr float kFlashTime = 1.0f;
 constexpr float kGlitchRate = 2.0f;
 

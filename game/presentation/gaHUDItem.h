@@ -9,6 +9,9 @@
 // 2048 x 1536 layout times the UI scale, positions pixels of the main view. Game thread only.
 class gaHUDItem {
 public:
+    // Reference units from a corner of the main view to the items that stand at its corners.
+    static constexpr float kCornerInset = 128.0f;
+
     gaHUDItem() = default;
     gaHUDItem(const gaHUDItem&) = delete;
     gaHUDItem& operator=(const gaHUDItem&) = delete;

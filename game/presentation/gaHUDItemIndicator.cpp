@@ -1,7 +1,6 @@
 #include "game/presentation/gaHUDItemIndicator.h"
 
 #include <cmath>
-#include <limits>
 
 #include "engine/core/elMath.h"
 #include "engine/core/elRandom.h"
@@ -11,6 +10,7 @@
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaShipStatus.h"
 #include "game/core/gaUtils.h"
 #include "game/presentation/gaUIScale.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using elMath::kPi;
 constexpr int32_t kTextFontClass = 6;
 constexpr int32_t kImageLayer = 7;
 constexpr int32_t kImageShadowLayer = 6;
@@ -138,18 +138,16 @@ void gaHUDItemIndicator::project() {
     }
     const elVec3 position = target->getPosition();
     const float r = target->getRadius();
-    // Behind the camera the projection writes nothing: the outputs start as NaN so that such
-    // a point is seen as off screen at the last edge point, and no stale value is read.
-    const float unset = std::numeric_limits<float>::quiet_NaN();
-    float x = unset, y = unset, x2 = unset, y2 = unset;
-    device->projectToScreen(*view->camera, position, x, y, *view);
-    device->projectToScreen(*view->camera, elVec3(position.x + r, position.y, position.z), x2, y2,
-                            *view);
-    if (std::isnan(x) || std::isnan(y)) {
+    // A target behind the camera has no place on screen: it is off screen at the last edge point.
+    elVec2 centre, edge;
+    if (!gaProjectToMainView(position, centre)) {
         notNeeded = false;
         return;
     }
-    const float rr = std::isnan(x2) ? 0.0f : x2 - x;
+    const float rr = gaProjectToMainView(elVec3(position.x + r, position.y, position.z), edge)
+                         ? edge.x - centre.x
+                         : 0.0f;
+    const float x = centre.x, y = centre.y;
     const float left = static_cast<float>(view->x0), top = static_cast<float>(view->y0);
     const float right = static_cast<float>(view->x1), bottom = static_cast<float>(view->y1);
     notNeeded = left - rr < x && x < right + rr && top - rr < y && y < bottom + rr;

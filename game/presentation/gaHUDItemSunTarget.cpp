@@ -1,14 +1,13 @@
 #include "game/presentation/gaHUDItemSunTarget.h"
 
 #include <cmath>
-#include <limits>
 
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "game/core/gaLevelServices.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaShipStatus.h"
 #include "game/frontend/gaMenuSelector.h"
-#include "game/presentation/gaHUDText.h"
 #include "game/presentation/gaUIScale.h"
 
 namespace {
@@ -51,27 +50,16 @@ void gaHUDItemSunTarget::show(bool on) {
 void gaHUDItemSunTarget::update() {
     const gaShipStatus* ship = gaShipStatus::get();
     const gaObject* sun = ship != nullptr ? ship->getTargetSun() : nullptr;
-    elViewport* view = gaMainView();
-    wsGraphicsDevice* device = wsGraphicsDevice::get();
-    if (sun == nullptr || view == nullptr || !view->camera || device == nullptr) {
+    // A sun behind the camera has no place on screen and shows no ring.
+    elVec2 centre, edge;
+    if (sun == nullptr || !gaProjectToMainView(sun->getPosition(), centre) ||
+        !gaProjectToMainView(sun->getPosition() + elVec3(sun->getRadius(), 0.0f, 0.0f), edge)) {
         show(false);
         return;
     }
-    // A point behind the camera gets no screen position: the outputs start as not-a-number
-    // and such a sun shows no ring.
-    const float unset = std::numeric_limits<float>::quiet_NaN();
-    float x = unset, y = unset, edgeX = unset, edgeY = unset;
-    const elVec3 centre = sun->getPosition();
-    device->projectToScreen(*view->camera, centre, x, y, *view);
-    device->projectToScreen(*view->camera, elVec3(centre.x + sun->getRadius(), centre.y, centre.z),
-                            edgeX, edgeY, *view);
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(edgeX)) {
-        show(false);
-        return;
-    }
-    selector->setPosition(x, y);
+    selector->setPosition(centre.x, centre.y);
     show(true);
-    const float k = std::fabs(edgeX - x) / (kRingRadius * gaUIScale::get());
+    const float k = std::fabs(edge.x - centre.x) / (kRingRadius * gaUIScale::get());
     selector->innerRing->setScale(k, k);
     selector->outerRing->setScale(k, k);
     selector->update();

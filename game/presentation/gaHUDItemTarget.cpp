@@ -7,6 +7,7 @@
 #include "engine/graphics/elViewport.h"
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaShipStatus.h"
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaProgression.h"
@@ -19,8 +20,7 @@ constexpr int32_t kDepth = 10;
 constexpr int32_t kTextLayer = 11;
 constexpr int32_t kShadowLayer = 10;
 constexpr int32_t kTextClass = 2;
-constexpr int32_t kReducedSound = 45;
-constexpr float kCornerInset = 128.0f;
+constexpr int32_t kReducedSound = gaSoundTable::kTargetReduced;
 constexpr float kStarSpacing = 64.0f;
 constexpr float kLostGlitch = 1.0f;
 // What a goal kind without a statistic compares with its thresholds.

@@ -5,8 +5,8 @@
 #include "engine/core/elWideFormat.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/ui/elUIFont.h"
+#include "game/core/gaMainView.h"
 #include "game/presentation/gaHUDLevel.h"
-#include "game/presentation/gaHUDText.h"
 #include "game/presentation/gaUIScale.h"
 
 namespace {
@@ -15,7 +15,6 @@ constexpr int32_t kDepth = 10;
 constexpr int32_t kTextLayer = 11;
 constexpr int32_t kShadowLayer = 10;
 constexpr int32_t kTextClass = 2;
-constexpr float kCornerInset = 128.0f;
 constexpr float kTextGap = 64.0f;
 constexpr float kShadowOffset = 2.0f;
 // The cells that hold digits; 2 is the colon and 5 the point.

@@ -3,6 +3,7 @@
 #include "engine/core/elWideFormat.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/ui/elUIFont.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaShipStatus.h"
 #include "game/frontend/gaProgression.h"
 #include "game/presentation/gaUIScale.h"
@@ -13,7 +14,6 @@ constexpr int32_t kDepth = 10;
 constexpr int32_t kTextLayer = 11;
 constexpr int32_t kShadowLayer = 10;
 constexpr int32_t kTextClass = 2;
-constexpr float kCornerInset = 128.0f;
 constexpr float kTextGap = 64.0f;
 
 }  // namespace

@@ -2,13 +2,7 @@
 
 #include "engine/graphics/elViewport.h"
 #include "engine/ui/elUIFont.h"
-#include "game/core/gaGame.h"
 #include "game/presentation/gaUIScale.h"
-
-elViewport* gaMainView() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->views[0].get() : nullptr;
-}
 
 gaHUDText::gaHUDText() { makeSprites(); }
 

@@ -9,10 +9,6 @@
 class elUIFont;
 class elViewport;
 
-// The main view (game view 0) that the HUD, the banner and the tutorials draw into; null before
-// the game has made its views. Borrowed: the game holds it.
-elViewport* gaMainView();
-
 // A text of the HUD drawn twice: the text, and an opaque black copy a few pixels right and down
 // on the sprite layer below it, both scaled by the UI scale's text vector.
 class gaHUDText {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/core/elStringTable.h"
 #include "engine/core/elWideFormat.h"
 #include "engine/graphics/elLayerFader.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/elUIManager.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
+#include "game/core/gaMainView.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaProgression.h"
 #include "game/presentation/gaHUDLevel.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using elMath::kPi;
 constexpr int32_t kTextLayer = 10;
 constexpr int32_t kShadowLayer = 5;
 constexpr int32_t kTextClass = 2;

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/scene/elCamera.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaPlayerList.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using elMath::kPi;
 constexpr float kFarPlane = 1000.0f;
 constexpr float kNearPlane = 1.0f;
 constexpr float kFieldOfView = 30.0f;
@@ -33,17 +35,14 @@ elVec3 readVector(const elScriptValue& value) {
 }
 
 elCamera* mainCamera() {
-    gaGame* game = gaGame::instance();
-    if (game == nullptr) return nullptr;
-    elSSP<elViewport> view = game->getView(0);
+    const elViewport* view = gaMainView();
     return view ? view->camera.get() : nullptr;
 }
 
 // Pixels across the main view (its rectangle holds both edges). Without a main view there is
 // no screen to fit, and the camera keeps the zoom limits of a wide one.
 int32_t mainViewWidth() {
-    gaGame* game = gaGame::instance();
-    elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    const elViewport* view = gaMainView();
     return view ? view->x1 - view->x0 + 1 : kFullWidth;
 }
 

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/scene/elCamera.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using elMath::kPi;
 constexpr float kFramesPerSecond = 30.0f;
 constexpr uint8_t kAlphaFull = 254;
 constexpr int32_t kDrawLayer = 255;
@@ -23,10 +25,8 @@ elVec3 normalised(elVec3 v) {
 
 // The rows of the main view's camera; identity rows when there is none.
 elMatrix34 mainCameraTransform() {
-    if (gaGame* game = gaGame::instance()) {
-        elSSP<elViewport> view = game->getView(0);
-        if (view && view->camera) return view->camera->transform;
-    }
+    const elViewport* view = gaMainView();
+    if (view && view->camera) return view->camera->transform;
     return elMatrix34();
 }
 

@@ -3,27 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
+#include "engine/core/elMath.h"
 #include "engine/core/elMatrix34.h"
 #include "engine/core/elStringTable.h"
 #include "engine/core/elWideFormat.h"
 #include "engine/core/elWideText.h"
 #include "engine/graphics/elViewport.h"
-#include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/script/elScriptValue.h"
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaLevelServices.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaShipStatus.h"
-#include "game/presentation/gaHUDText.h"
 #include "game/presentation/gaUIScale.h"
 #include "game/world/gaLevelObject.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using elMath::kPi;
 constexpr int32_t kFontClass = 3;
 constexpr int32_t kTextLayer = 10;
 constexpr int32_t kShadowLayer = 9;
@@ -48,23 +47,6 @@ ViewRect mainRect() {
         rect.bottom = static_cast<float>(view->y1);
     }
     return rect;
-}
-
-// The point's place on the main view; false, leaving x and y alone, when it cannot be projected
-// (no view, or the point lies behind the camera).
-bool project(const elVec3& point, float& x, float& y, bool& inside) {
-    elViewport* view = gaMainView();
-    wsGraphicsDevice* device = wsGraphicsDevice::get();
-    if (view == nullptr || !view->camera || device == nullptr) return false;
-    float px = std::numeric_limits<float>::quiet_NaN();
-    float py = px;
-    device->projectToScreen(*view->camera, point, px, py, *view);
-    if (std::isnan(px) || std::isnan(py)) return false;
-    x = px;
-    y = py;
-    const ViewRect rect = mainRect();
-    inside = rect.left < x && x < rect.right && rect.top < y && y < rect.bottom;
-    return true;
 }
 
 // Numbers of a script's table as the message uses them: one that is not finite reads as the
@@ -394,13 +376,13 @@ bool gaTutorialMessage::update(bool imageFollowsPad, char* pendingCallback) {
 
 void gaTutorialMessage::updatePlacement(bool imageFollowsPad) {
     if (worldPlaced) {
-        float x = 0.0f, y = 0.0f;
+        elVec2 p;
         bool inside = false;
         // A point behind the camera is not on screen and moves nothing.
-        if (textSprite && project(worldPosition, x, y, inside)) {
+        if (textSprite && gaProjectToMainView(worldPosition, p, &inside)) {
             const float s = gaUIScale::get();
-            const elVec2 at(std::floor(x), std::floor(y));
-            const elVec2 shadowAt(std::floor(x + 4.0f * s), std::floor(y + 4.0f * s));
+            const elVec2 at(std::floor(p.x), std::floor(p.y));
+            const elVec2 shadowAt(std::floor(p.x + 4.0f * s), std::floor(p.y + 4.0f * s));
             textSprite->position = at;
             buttonSprite->position = at;
             shadowSprite->position = shadowAt;
@@ -412,9 +394,8 @@ void gaTutorialMessage::updatePlacement(bool imageFollowsPad) {
     }
     if (hasArrow && (arrowSourceInWorld || arrowTargetInWorld)) placeArrow();
     if (gaObject* target = findImageTarget(); target != nullptr && imageSprite) {
-        float x = 0.0f, y = 0.0f;
-        bool inside = false;
-        if (project(target->getPosition() + itemOffset, x, y, inside)) placeImage(x, y);
+        elVec2 p;
+        if (gaProjectToMainView(target->getPosition() + itemOffset, p)) placeImage(p.x, p.y);
     }
     if (imageSprite && imageFollowsPad)
         imageSprite->setVisible(gaInputManager::instance()->padMode == 0);
@@ -432,16 +413,13 @@ void gaTutorialMessage::placeArrow() {
     const bool inWorld[2] = {arrowSourceInWorld, arrowTargetInWorld};
     for (int i = 0; i < 2; ++i) {
         if (inWorld[i]) {
-            float x = 0.0f, y = 0.0f;
-            bool inside = false;
             // An end behind the camera has no place on screen: the arrow is hidden.
-            if (!project(*points[i], x, y, inside)) {
+            if (!gaProjectToMainView(*points[i], ends[i])) {
                 setShown(arrowLine.get(), false);
                 setShown(arrowHead.get(), false);
                 arrowDrawn = false;
                 return;
             }
-            ends[i] = elVec2(x, y);
         } else {
             ends[i] = elVec2(points[i]->x * rect.width(), points[i]->y * rect.height());
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/core/elMath.h"
 #include "engine/core/elRandom.h"
@@ -11,13 +10,14 @@
 #include "engine/scene/elVisual2d.h"
 #include "engine/ui/elUIManager.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaUtils.h"
 #include "game/presentation/gaUIScale.h"
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegrees = kPi / 180.0f;
+using elMath::kPi;
+constexpr float kDegrees = elMath::kDegreesToRadians;
 
 elVisual2d* makeSprite(const char* textureSet, const char* texture, int32_t depth) {
     auto* sprite = new elVisual2d(elTextureResource(textureSet), elTextureResource(texture));
@@ -28,11 +28,7 @@ elVisual2d* makeSprite(const char* textureSet, const char* texture, int32_t dept
 
 // The width of game view 0's rectangle, else of the UI screen.
 float viewWidth() {
-    if (gaGame* game = gaGame::instance()) {
-        if (elSSP<elViewport> view = game->getView(0)) {
-            return static_cast<float>(view->x1 - view->x0 + 1);
-        }
-    }
+    if (const elViewport* view = gaMainView()) return static_cast<float>(view->x1 - view->x0 + 1);
     elUIManager* ui = elUIManager::get();
     return ui != nullptr ? ui->getScreenSize().x : 0.0f;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "game/world/gaAsteroidShadow.h"
 #include "game/world/gaLevelWorld.h"
@@ -13,12 +14,12 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
+using elMath::kHalfPi;
 constexpr const char* kGlowModels[4] = {"be/light/yellowglow", "be/light/blueglow",
                                         "be/light/greenglow", "be/light/redglow"};
 constexpr float kShadowFade = 50.0f;
 
-constexpr float kPi = 3.14159265f;
+using elMath::kPi;
 
 bool hasRing(const gaLevelObject& o) {
     return o.isPlanet() || o.isMine() || (o.isSun() && o.radius < o.outerRadius);

@@ -4,21 +4,19 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/elMath.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaSoundTable.h"
 #include "game/world/gaForceFieldNode.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaWorldShip.h"
 
 namespace {
 
-constexpr int32_t kCollideSound = 32;
-constexpr int32_t kActivateSound = 33;
-constexpr int32_t kChargeSound = 34;
-// The visual effect of a body thrown back by a beam.
-constexpr int32_t kHitEffect = 20;
-
-float signOf(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
+constexpr int32_t kCollideSound = gaSoundTable::kForceFieldCollide;
+constexpr int32_t kActivateSound = gaSoundTable::kForceFieldActivate;
+constexpr int32_t kChargeSound = gaSoundTable::kForceFieldCharge;
 
 }  // namespace
 
@@ -123,7 +121,7 @@ void gaEnergyLink::showHit(const elVec3& p, float side) const {
     const float toB = elVec3::distance(pb, p);
     const float t = toA + toB > 0.0f ? std::clamp(toA / (toA + toB), 0.0f, 1.0f) : 0.5f;
     gaEffectSpawn spawn;
-    spawn.kind = kHitEffect;
+    spawn.kind = gaVisualEffectManager::kBeamHit;
     // The flash faces the side the body came from.
     const elVec3 normal = frame.rows[0].normalisedSafe();
     spawn.transform.rows[1] = side > 0.0f ? -normal : normal;
@@ -138,8 +136,8 @@ bool gaEnergyLink::rebound(const elVec3& p, elVec3& v, float r) const {
     const elVec3 toCentre = centre - p;
     if (toCentre.lengthSquared() > (r + boundRadius) * (r + boundRadius)) return false;
     const elVec3& n = frame.rows[0];
-    const float side = signOf(elVec3::dot(n, toCentre));
-    if (side != signOf(elVec3::dot(n, v))) return false;
+    const float side = elMath::sign(elVec3::dot(n, toCentre));
+    if (side != elMath::sign(elVec3::dot(n, v))) return false;
     // The point in the beam's own frame, and the nearest point of the beam's rectangle.
     const elVec3 offset = p - centre;
     const elVec3 local(elVec3::dot(offset, frame.rows[0]), elVec3::dot(offset, frame.rows[1]),

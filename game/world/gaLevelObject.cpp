@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/elFileManager.h"
+#include "engine/core/elMath.h"
 #include "engine/physics/elPhysBody.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
@@ -18,21 +19,18 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using elMath::kTwoPi;
 constexpr float kSphereVolume = 4.188790446185777f;
 // Largest radius, mass or distance a level may give an object.
 constexpr float kLimit = gaLevelReader::kLimit;
-
-int32_t signOf(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
 
 // Slowest the ship runs along an orbit, in units per second.
 constexpr float kShipOrbitSpeed = 3.0f;
 // How close to the tangent of a moon's ring the ship must run to move onto it.
 constexpr float kHandOverAlignment = 0.997f;
 
-// A destroyed object's explosion, drawn this far toward the camera so that the body does not
-// hide it, and its break sound's volume.
-constexpr int32_t kExplosionEffect = 17;
+// A destroyed object's explosion is drawn this far toward the camera so that the body does not
+// hide it; its break sound's volume.
 constexpr float kExplosionLift = 7.0f;
 constexpr float kBreakVolume = 0.3f;
 // Fired plasma drags free plasma closer than this along with it.
@@ -172,7 +170,7 @@ void gaLevelObject::spawnExplosionEffect() {
     gaVisualEffectManager* effects = gaVisualEffectManager::get();
     if (effects == nullptr) return;
     gaEffectSpawn request;
-    request.kind = kExplosionEffect;
+    request.kind = gaVisualEffectManager::kExplosion;
     request.transform.translation() =
         position + gaWorldVisuals::towardCamera(position) * kExplosionLift;
     const float size = isMine() ? outerRadius * 0.5f : getRadius();
@@ -212,7 +210,7 @@ void gaLevelObject::setOrbitFromVelocity(const gaLevelObject& centre, const elVe
     const elVec3 direction = velocity.normalisedSafe();
     elVec3 tangent;
     elVec3::crossTo(rel, elVec3(0.0f, 0.0f, 1.0f), tangent);
-    orbitDirection = signOf(elVec3::dot(direction, tangent));
+    orbitDirection = static_cast<int32_t>(elMath::sign(elVec3::dot(direction, tangent)));
     orbitRadius = elVec3::distance(position, centre.position);
     // An object sitting on its centre has no circle to run along: it stays put.
     orbitRate = orbitRadius > 0.0f ? relative.length() / (kTwoPi * orbitRadius) : 0.0f;
@@ -228,7 +226,7 @@ void gaLevelObject::keepInsideField() {
         if (half[axis] <= 0.3f) continue;
         const float offset = position[axis] - centre[axis];
         if (std::fabs(offset) > half[axis] - 0.3f) {
-            velocity[axis] -= 1000.0f * dt * static_cast<float>(signOf(offset));
+            velocity[axis] -= 1000.0f * dt * elMath::sign(offset);
         }
     }
 }

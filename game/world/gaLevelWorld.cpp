@@ -16,6 +16,7 @@
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaShipStatus.h"
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaTimeScaleBlend.h"
@@ -222,7 +223,8 @@ void gaLevelWorld::expandEntry(const elScriptValue& entry, gaLevelReader& reader
         if (excluded[static_cast<size_t>(item) + 1]) continue;
         if (!roomForObject(reader)) return;
         const float angle =
-            autoSet ? static_cast<float>(item) / static_cast<float>(itemCount) * 6.2831855f : -1.0f;
+            autoSet ? static_cast<float>(item) / static_cast<float>(itemCount) * elMath::kTwoPi
+                    : -1.0f;
         const int32_t index = static_cast<int32_t>(objects.size());
         if (type == gaLevelObject::kSun) {
             auto* sun = new gaObjectSun;
@@ -435,8 +437,9 @@ bool gaLevelWorld::isEndOver() const {
     const bool waves = std::any_of(suns.begin(), suns.end(),
                                    [](const gaObjectSun* sun) { return sun->hasLiveWave(); });
     const gaVisualEffectManager* effects = gaVisualEffectManager::get();
-    const bool playing = effects != nullptr && (effects->isKindActive(kExplosionEffect) ||
-                                                effects->isKindActive(kColdFlareEffect));
+    const bool playing =
+        effects != nullptr && (effects->isKindActive(gaVisualEffectManager::kExplosion) ||
+                               effects->isKindActive(gaVisualEffectManager::kColdFlareWave));
     return endState == 1 && endTime >= 1.5f && !waves && !playing;
 }
 
@@ -448,8 +451,7 @@ int32_t gaLevelWorld::countActivePlasma() const {
 
 bool gaLevelWorld::isOffScreen(const gaLevelObject& object) const {
     const float r = object.getCullRadius();
-    const gaGame* game = gaGame::instance();
-    const elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    const elViewport* view = gaMainView();
     const elCamera* camera = view ? view->camera.get() : nullptr;
     if (camera == nullptr) {
         // Without a camera the field is what can be seen.
@@ -870,7 +872,7 @@ void gaLevelWorld::reset(bool full) {
     finishReason = 0;
     timerStopped = true;
     if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) {
-        effects->stop(kExplosionEffect, true);
+        effects->stop(gaVisualEffectManager::kExplosion, true);
     }
     resolveParents();
     if (gaLevelScriptHost::instance()->getContext() != nullptr) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/elVec3.h"
 #include "game/core/gaLevelServices.h"
+#include "game/core/gaSoundTable.h"
 #include "game/frontend/gaSaveGameChunkStats.h"
 #include "game/world/gaBlackHole.h"
 #include "game/world/gaEnergyLink.h"
@@ -35,13 +36,9 @@ public:
     // a script that asks for more fails its load instead of exhausting the heap.
     static constexpr int32_t kMaxObjects = 2048;
     // Sound-table entries the world's objects play.
-    static constexpr int32_t kExplodeSound = 7;
-    static constexpr int32_t kSwallowSound = 31;
-    static constexpr int32_t kBreakSound = 40;
-    // Visual-effect kinds that hold the end of a level back while they play: the explosion and
-    // the cold flare's wave.
-    static constexpr int32_t kExplosionEffect = 17;
-    static constexpr int32_t kColdFlareEffect = 19;
+    static constexpr int32_t kExplodeSound = gaSoundTable::kExplode;
+    static constexpr int32_t kSwallowSound = gaSoundTable::kBlackHoleSwallow;
+    static constexpr int32_t kBreakSound = gaSoundTable::kEntityBreak;
     // Fastest an object leaves a black hole's pull.
     static constexpr float kMaxPullSpeed = 7.0f;
 

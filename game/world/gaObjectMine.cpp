@@ -4,14 +4,15 @@
 
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaSoundTable.h"
 #include "game/world/gaLevelReader.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaWorldShip.h"
 
 namespace {
 
-constexpr int32_t kArmSound = 37;
-constexpr int32_t kDisarmSound = 39;
+constexpr int32_t kArmSound = gaSoundTable::kMineArm;
+constexpr int32_t kDisarmSound = gaSoundTable::kMineDisarm;
 
 void setBeep(bool on) {
     if (gaLevelSounds* sounds = gaLevelSounds::get()) {

@@ -7,6 +7,7 @@
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaSoundTable.h"
 #include "game/frontend/gaAchievements.h"
 #include "game/world/gaLevelReader.h"
 #include "game/world/gaLevelWorld.h"
@@ -16,8 +17,7 @@ namespace {
 constexpr float kLimit = gaLevelReader::kLimit;
 constexpr int32_t kReasonSunDied = 1;
 constexpr int32_t kReasonSunExploded = 2;
-constexpr int32_t kColdFlareEffect = 19;
-constexpr int32_t kColdFlareSound = 16;
+constexpr int32_t kColdFlareSound = gaSoundTable::kColdFlare;
 // Achievement events: plasma delivered that was not fired as one whole chain, and an absorbed
 // object of at least kBigAbsorption energy.
 constexpr int32_t kEventLooseDelivery = 3;
@@ -264,7 +264,7 @@ void gaObjectSun::deliver(gaLevelObject& plasma) {
 void gaObjectSun::startColdFlare(const gaLevelObject& toward) {
     if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) {
         gaEffectSpawn request;
-        request.kind = kColdFlareEffect;
+        request.kind = gaVisualEffectManager::kColdFlareWave;
         const elVec3 d = toward.position - position;
         request.transform = elMatrix34::fromRotationZ(std::atan2(d.y, d.x));
         request.transform.translation() = position;

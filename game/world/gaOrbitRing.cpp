@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * elMath::kPi;
+using elMath::kTwoPi;
 
 }  // namespace
 

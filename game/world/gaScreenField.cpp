@@ -11,10 +11,11 @@
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
+constexpr float kDegrees = elMath::kDegreesToRadians;
 
 // The global when it is a number, as the level's camera reads it; anything else keeps value.
 void readNumber(elScriptContext& context, const char* name, float& value) {
@@ -26,8 +27,7 @@ void readNumber(elScriptContext& context, const char* name, float& value) {
 
 bool gaFitFieldToScreen(elScriptContext& context, elVec3& extent) {
     elGraphicsDevice* device = elGraphicsDevice::getInstance();
-    gaGame* game = gaGame::instance();
-    const elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    elViewport* const view = gaMainView();
     if (device == nullptr || !view || !view->camera) return false;
     float distance = 15.0f;
     float pitch = 0.0f;

@@ -6,11 +6,11 @@
 #include "engine/core/elWideFormat.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsDrawPrim.h"
-#include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/scene/elCamera.h"
 #include "engine/ui/elUIFont.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelServices.h"
+#include "game/core/gaMainView.h"
 #include "game/presentation/gaHUDText.h"
 #include "game/presentation/gaUIScale.h"
 #include "game/world/gaLevelWorld.h"
@@ -155,15 +155,14 @@ void gaSunReadout::draw(const gaObjectSun& sun, const elVec3& d, Readout& readou
         prim->drawLine(at(first, kArcOut), at(first, kBracketOut));
         prim->drawLine(at(centre + kArcHalfSpan, kArcOut), at(centre + kArcHalfSpan, kBracketOut));
     }
-    gaGame* game = gaGame::instance();
-    wsGraphicsDevice* device = wsGraphicsDevice::get();
-    const elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
-    float x = 0.0f, y = 0.0f;
-    if (device == nullptr || !view || !view->camera ||
-        !device->projectToScreen(*view->camera, sun.position + d * (r + kTextOut), x, y, *view)) {
+    // Only a point behind the camera has no place for the text; one just off the view's edge
+    // still puts the text there, so that the part of it on screen shows.
+    elVec2 p;
+    if (!gaProjectToMainView(sun.position + d * (r + kTextOut), p)) {
         hide(readout);
         return;
     }
+    const float x = p.x, y = p.y;
     const int32_t value = gaObjectSun::readoutValue(sun.getEnergy());
     if (value != readout.shownEnergy) {
         const elStringTable* strings = elStringTable::getInstance();

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/elMath.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/core/gaLevelSounds.h"
+#include "game/core/gaSoundTable.h"
 #include "game/core/gaTimeScaleBlend.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaObjectSun.h"
@@ -16,12 +18,13 @@
 
 namespace {
 
-constexpr int32_t kSounds[3] = {15, 19, 20};
+constexpr int32_t kSounds[3] = {gaSoundTable::kFlare, gaSoundTable::kNova,
+                                gaSoundTable::kSuperNova};
 constexpr const char* kColours[4] = {"yellow", "blue", "green", "red"};
 constexpr const char* kKinds[3] = {"flare", "nova", "supernova"};
 constexpr const char* kGlowModel = "be/shockwave/shockwave_glow";
 constexpr const char* kWarpModel = "misc/pulse/pulse_warp";
-constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kQuarterTurn = elMath::kHalfPi;
 uint32_t gaSaveGameChunkStats::*const kCounters[3] = {
     &gaSaveGameChunkStats::flares, &gaSaveGameChunkStats::novas, &gaSaveGameChunkStats::superNovas};
 

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/elMath.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
 #include "engine/scene/elCamera.h"
 #include "game/core/gaGame.h"
+#include "game/core/gaMainView.h"
 #include "game/world/gaForceFieldNode.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaObjectMeteor.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using elMath::kTwoPi;
 // The beam models are two units long and 0.2 wide along their x axis.
 constexpr float kBeamModelLength = 2.0f;
 constexpr float kBeamModelWidth = 0.2f;
@@ -28,11 +30,6 @@ constexpr const char* kHoleModels[3] = {"be/blackhole/blackholeinner", "be/black
                                         "be/blackhole/blackholeouter"};
 // A mine's light sits this far out of the mine toward the camera, in mine radii.
 constexpr float kLightLift = 0.75f;
-
-elSSP<elViewport> mainView() {
-    gaGame* game = gaGame::instance();
-    return game != nullptr ? game->getView(0) : elSSP<elViewport>();
-}
 
 void place(elVisual3d& visual, const elMatrix34& orientation, const elVec3& at,
            const elVec3& scale) {
@@ -56,25 +53,25 @@ float gaWorldVisuals::animationLength(const char* model) {
     return device->getModelAnimationLength(elModelResource(model));
 }
 
-bool gaWorldVisuals::hasView() { return static_cast<bool>(mainView()); }
+bool gaWorldVisuals::hasView() { return gaMainView() != nullptr; }
 
 elSSP<elVisual3d> gaWorldVisuals::makeVisual(const char* model, bool shown) {
     elSSP<elVisual3d> visual(new elVisual3d());
     visual->model = elModelResource(model);
     visual->flags |= elVisual3d::kScaled;
     visual->visible = shown ? 1 : 0;
-    if (elSSP<elViewport> view = mainView()) view->addVisual(visual.get());
+    if (elViewport* view = gaMainView()) view->addVisual(visual.get());
     return visual;
 }
 
 void gaWorldVisuals::dropVisual(elSSP<elVisual3d>& visual) {
     if (!visual) return;
-    if (elSSP<elViewport> view = mainView()) view->removeVisual(visual.get());
+    if (elViewport* view = gaMainView()) view->removeVisual(visual.get());
     visual.release();
 }
 
 elVec3 gaWorldVisuals::towardCamera(const elVec3& point) {
-    const elSSP<elViewport> view = mainView();
+    elViewport* const view = gaMainView();
     if (!view || !view->camera) return elVec3(0.0f, 0.0f, 1.0f);
     const elVec3 to = view->camera->position() - point;
     return to.isZero() ? elVec3(0.0f, 0.0f, 1.0f) : to.normalisedSafe();
@@ -82,7 +79,7 @@ elVec3 gaWorldVisuals::towardCamera(const elVec3& point) {
 
 elMatrix34 gaWorldVisuals::facingCamera() {
     elMatrix34 m;
-    const elSSP<elViewport> view = mainView();
+    elViewport* const view = gaMainView();
     if (!view || !view->camera) return m;
     const elMatrix34& eye = view->camera->transform;
     m.rows[0] = -eye.rows[0];

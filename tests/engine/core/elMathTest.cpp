@@ -78,3 +78,12 @@ TEST(elMathTest, PositiveFmodNeverGoesNegative) {
         EXPECT_FLOAT_EQ(positiveFmod(c.a, c.b), c.expected) << c.a << " mod " << c.b;
     }
 }
+
+// The angle constants are the very floats the game's code wrote out before they had one home.
+TEST(elMathTest, AngleConstantsAreTheFloatsOfTheirLiterals) {
+    EXPECT_EQ(elMath::kPi, 3.14159265f);
+    EXPECT_EQ(elMath::kTwoPi, 6.2831855f);
+    EXPECT_EQ(elMath::kHalfPi, 1.5707964f);
+    EXPECT_EQ(elMath::kDegreesToRadians, 0.017453293f);
+    EXPECT_EQ(elMath::kDegreesToRadians, 0.017453292f);
+}

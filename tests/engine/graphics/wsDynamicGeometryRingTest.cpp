@@ -84,3 +84,12 @@ TEST(RendererRing, IsMadeWithTheDeviceAndAgainAfterAReset) {
     ASSERT_TRUE(renderer.onResetDevice());
     EXPECT_TRUE(renderer.ring.exists());
 }
+
+// Every quad the engine draws is cut the same way: corners 0 1 3, then 1 2 3, from its first
+// corner on, writing the six indices and nothing past them.
+TEST(QuadIndices, TwoTrianglesFromTheFirstCorner) {
+    uint32_t indices[8] = {99, 99, 99, 99, 99, 99, 99, 99};
+    wsWriteQuadIndices(indices + 1, 40);
+    const uint32_t expected[8] = {99, 40, 41, 43, 41, 42, 43, 99};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(indices[i], expected[i]) << i;
+}

@@ -126,6 +126,24 @@ TEST_F(StatesTest, AStateOfTheOtherSideMakesItsManagerActive) {
     EXPECT_EQ(std::string(menu.name).size(), 31u);
 }
 
+TEST_F(StatesTest, ALookupThatFindsNothingSaysSoOnceNamingTheState) {
+    Manager front(gaState::kFrontEnd);
+    LoggingState menu("menu", log);
+    front.registerState(&menu, "gaMainMenu");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(front.findState("gaMainMenu"), &menu);
+    EXPECT_EQ(front.findState("gaMainMenue"), nullptr);
+    EXPECT_EQ(front.findState("gaMainMenue"), nullptr);
+    EXPECT_EQ(front.findState("gaStats"), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "No game state named \"gaMainMenue\" in the front end\n"
+              "No game state named \"gaStats\" in the front end\n");
+    EXPECT_TRUE(gaIsState(&menu, "gaMainMenu"));
+    EXPECT_FALSE(gaIsState(&menu, "gaMainMenue"));
+    EXPECT_FALSE(gaIsState(nullptr, "gaMainMenu"));
+}
+
 TEST_F(StatesTest, TimeScaleBlends) {
     gaGame* game = gaGame::instance();
     gaTimeScaleBlend& blend = gaTimeScaleBlend::instance();

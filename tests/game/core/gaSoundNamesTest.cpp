@@ -90,3 +90,34 @@ TEST_F(SoundNamesTest, EveryMusicTheGameStreamsIsMade) {
 }
 
 }  // namespace
+
+// The names the game's objects play their sounds by stand for the table's entries of those
+// sounds: a name that drifted from its entry would play another sound without a word.
+TEST(SoundTableNames, EachNamedEntryIsTheSoundItNames) {
+    const struct {
+        int32_t entry;
+        const char* sound;
+    } cases[] = {
+        {gaSoundTable::kAccept, "UI/MenuNav/Accept"},
+        {gaSoundTable::kFocus, "UI/MenuNav/Focus"},
+        {gaSoundTable::kExplode, "sfx/player/Explode"},
+        {gaSoundTable::kShieldWarning, "sfx/player/Warning"},
+        {gaSoundTable::kBurnLoop, "sfx/player/burnloop"},
+        {gaSoundTable::kFlare, "sfx/sun/Flare"},
+        {gaSoundTable::kColdFlare, "sfx/sun/coldFlare"},
+        {gaSoundTable::kNova, "sfx/sun/nova"},
+        {gaSoundTable::kSuperNova, "sfx/sun/superNova"},
+        {gaSoundTable::kLevelEnd, "sfx/level/Level_end"},
+        {gaSoundTable::kStationRotateStop, "sfx/Station/rotate_stop"},
+        {gaSoundTable::kBlackHoleSwallow, "sfx/blackhole/blackhole_swallow"},
+        {gaSoundTable::kForceFieldCollide, "sfx/forcefield/collide"},
+        {gaSoundTable::kForceFieldActivate, "sfx/forcefield/activate"},
+        {gaSoundTable::kForceFieldCharge, "sfx/forcefield/charge"},
+        {gaSoundTable::kMineArm, "sfx/mine/mine_arm"},
+        {gaSoundTable::kMineDisarm, "sfx/mine/mine_disarm"},
+        {gaSoundTable::kEntityBreak, "sfx/entity/entity_break"},
+        {gaSoundTable::kFirstLevelMusic, "music/ingame/1_helios"},
+        {gaSoundTable::kTargetReduced, "sfx/target/target_reduced"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(gaSoundTable::kNames[c.entry], c.sound) << c.entry;
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/core/gaLevelServices.h"
+#include "game/core/gaMainView.h"
 #include "game/core/gaPlayerList.h"
 #include "game/frontend/gaFinishReason.h"
 #include "game/frontend/gaLevelSelection.h"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 
+#include "engine/core/elMath.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using elMath::kPi;
 
 // The shorter signed turn from one heading to another.
 float turn(float from, float to) {

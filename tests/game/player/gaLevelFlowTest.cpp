@@ -19,7 +19,8 @@ RecordedEffects& recordBackEndEffects() {
 // A won level goes on to the achievement pop-up only once the explosions and the cold flares'
 // waves have played out, however long they last beyond the end's 1.5 s.
 TEST_F(BackEndShipTest, TheEndWaitsForExplosionsAndColdWaves) {
-    for (const int32_t kind : {gaLevelWorld::kExplosionEffect, gaLevelWorld::kColdFlareEffect}) {
+    for (const int32_t kind :
+         {gaVisualEffectManager::kExplosion, gaVisualEffectManager::kColdFlareWave}) {
         SCOPED_TRACE(kind);
         TearDown();
         SetUp();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/elMath.h"
 #include "game/presentation/gaHUDItemIndicator.h"
 #include "game/world/gaLevelObject.h"
 #include "game/world/gaObjectSun.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using elMath::kPi;
 
 struct IndicatorTest : HudFixture {
     void SetUp() override {

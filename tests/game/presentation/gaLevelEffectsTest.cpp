@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t kThruster = 0;
 constexpr int32_t kFlame = 8;
-constexpr int32_t kExplosion = 17;
+constexpr int32_t kExplosion = gaVisualEffectManager::kExplosion;
 constexpr int32_t kFuel = 18;
 
 // Something to follow: a transform and an active switch.

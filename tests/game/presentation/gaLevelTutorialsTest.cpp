@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/elMath.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaInputManager.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using elMath::kPi;
 
 // Tutorial tables made by a level script; its callback counts its calls in "calls".
 struct TutorialTest : HudFixture {

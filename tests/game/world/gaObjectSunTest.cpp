@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int32_t kColdFlareEffect = 19;
-
 class SunTest : public WorldTest {
 protected:
     void SetUp() override {
@@ -110,7 +108,7 @@ TEST_F(SunTest, AbsorbingPlasmaBalancesFlaresKillsOrExplodesTheSunAndCountsIt) {
         EXPECT_EQ(world.getFinishReason(), c.reason);
         EXPECT_EQ(world.endState, c.reason != 0 ? 1 : 0);
         EXPECT_EQ(s.lastEvent, c.wave);
-        EXPECT_EQ(effects.last(kColdFlareEffect) != nullptr, c.coldFlare);
+        EXPECT_EQ(effects.last(gaVisualEffectManager::kColdFlareWave) != nullptr, c.coldFlare);
         EXPECT_EQ(timesPlayed("sfx/sun/coldflare"), c.coldFlare ? 1 : 0);
         // The packet is delivered, absorbed and offered back to the respawn queue.
         EXPECT_EQ(stats().plasmaDelivered, 1u);
@@ -131,7 +129,7 @@ TEST_F(SunTest, TheColdFlareFacesThePlasmaAndFollowsTheSun) {
     plasma.energy = -10.0f;
     plasma.position = elVec3(4.0f, 5.0f, 0.0f);
     sun(0).absorbPlasma(&plasma);
-    const gaEffectSpawn* flare = effects.last(kColdFlareEffect);
+    const gaEffectSpawn* flare = effects.last(gaVisualEffectManager::kColdFlareWave);
     ASSERT_NE(flare, nullptr);
     EXPECT_EQ(flare->follow, &sun(0));
     EXPECT_FLOAT_EQ(flare->scale.x, 2.0f);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/elMath.h"
 #include "engine/core/elStringTable.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
@@ -34,7 +35,7 @@ namespace {
 
 constexpr uint32_t kWidth = 480;
 constexpr uint32_t kHeight = 320;
-constexpr float kPi = 3.14159265f;
+using elMath::kPi;
 
 // Where a world point lands on the screen through the main view's camera.
 bool project(const elVec3& point, int& x, int& y) {
