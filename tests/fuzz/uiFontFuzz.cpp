@@ -21,10 +21,9 @@
 
 namespace {
 
-// Measures the text in the font and lays it out with that horizontal alignment (and a vertical
-// one that goes with it) and wrap width.
+// Lays the text out in the font with that horizontal alignment (and a vertical one that goes with
+// it) and wrap width.
 void layOut(const elUIFont& font, const char16_t* text, int32_t hAlign, float wrapWidth) {
-    font.measureText(text);
     elSSP<elVisual2d> textSprite(new elVisual2d());
     elSSP<elVisual2d> buttonSprite(new elVisual2d());
     elVec2 size;
@@ -75,11 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input's text, and a fixed one with buttons and a line break, in every font, each font
     // with another alignment and wrap width (none, after every glyph, wide) for each text: the
     // thirteen tables between them meet every pairing.
+    const char16_t* const fixed = u"Score: 100 \x04 go\nnext line";
     const float wraps[] = {0.0f, 1.0f, 150.0f};
     for (size_t i = 0; i < fonts.size(); ++i) {
         layOut(*fonts[i], text.c_str(), static_cast<int32_t>(i % 4), wraps[i % 3]);
-        layOut(*fonts[i], u"Score: 100 \x04 go\nnext line", static_cast<int32_t>((i + 2) % 4),
-               wraps[(i + 1) % 3]);
+        layOut(*fonts[i], fixed, static_cast<int32_t>((i + 2) % 4), wraps[(i + 1) % 3]);
+    }
+    // Measuring looks glyphs up as layout does, with the fallback font and without: once in a
+    // text font and once in the button font is all it has to show, and a glyph table the script
+    // made long makes every lookup slow.
+    for (const elUIFont* font : {fonts[0].get(), buttons}) {
+        font->measureText(text.c_str());
+        font->measureText(fixed);
     }
     fonts.clear();
     // The texture sets the fonts asked for are read afresh for the next input.
