@@ -1,9 +1,14 @@
 #include "app/WinMain.h"
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "app/wsMainThread.h"
 #include "engine/core/elClock.h"
@@ -18,6 +23,7 @@
 #include "platform/kernel/pfClock.h"
 #include "platform/kernel/pfInstanceLock.h"
 #include "platform/kernel/pfMessageBox.h"
+#include "platform/kernel/pfTerminationSignals.h"
 
 namespace {
 
@@ -31,7 +37,46 @@ constexpr const char* kNoLockText =
 // Names a pad script that plays in place of the real pads: the way tests drive the game.
 constexpr const char* kInputScriptVariable = "KESTAVO_INPUT_SCRIPT";
 
+std::atomic<uint32_t> s_signalEndWaitMs{kGameEndWaitMs};
+
+[[noreturn]] void endWithoutTheGameThread(const char* request, uint32_t waitedMs) {
+    std::fprintf(stderr,
+                 "Kestavo: the game thread did not end within %g seconds of %s; the program "
+                 "ends without it.\n",
+                 waitedMs / 1000.0, request);
+    std::_Exit(-1);
+}
+
+// On the signal-watching thread: the same quit the main menu asks for, then the bounded wait
+// (a game that ends in time ends the process, and this thread with it).
+void onTerminationSignal(int signal) {
+    if (wsSystem* system = wsSystem::get()) system->requestQuit();
+    const uint32_t wait = s_signalEndWaitMs.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    endWithoutTheGameThread(signal == SIGINT ? "the interrupt" : "the termination request", wait);
+}
+
+// Window thread: a close the game thread has not taken for the whole wait ends the program.
+// The game thread takes it at its next frame; the time counts from when it was first seen.
+void checkUntakenClose(std::optional<std::chrono::steady_clock::time_point>& firstSeen,
+                       uint32_t waitMs) {
+    wsWindow* window = wsWindow::get();
+    if (!window || window->closeRequested.load() == 0) {
+        firstSeen.reset();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!firstSeen) firstSeen = now;
+    if (now - *firstSeen >= std::chrono::milliseconds(waitMs))
+        endWithoutTheGameThread("the close request", waitMs);
+}
+
 }  // namespace
+
+void watchTerminationSignals(uint32_t endWaitMs) {
+    s_signalEndWaitMs.store(endWaitMs);
+    pfWatchTerminationSignals(onTerminationSignal);
+}
 
 int WinMain(const char* commandLine, pfShowCommand show) {
     const pfInstanceLockResult lock = pfAcquireInstanceLock(kInstanceName);
@@ -63,6 +108,8 @@ int WinMain(const char* commandLine, pfShowCommand show) {
     for (char& c : lowered) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
 
     wsSystem::create();
+    // Before the renderer starts the first threads, so that none of them takes the signals.
+    watchTerminationSignals();
     wsInputManager::create();
     wsSaveDevice::create();
     wsSaveDevice::get()->buildSavePath();
@@ -91,19 +138,23 @@ int WinMain(const char* commandLine, pfShowCommand show) {
     return result;
 }
 
-int runWindowThread(wsRenderer& renderer, wsMainThread& game) {
+int runWindowThread(wsRenderer& renderer, wsMainThread& game, uint32_t endWaitMs) {
     wsSystem* system = wsSystem::get();
     // A game thread that ends on its own hands nothing over any more: the renderer's wait for
     // a packet ends with it.
     renderer.watchProducer(game.getEndedEvent());
+    std::optional<std::chrono::steady_clock::time_point> closeSeen;
     for (;;) {
         if (system->isQuitRequested()) break;
         pumpMessages();
         if (system->isQuitRequested()) break;
         if (game.hasEnded()) break;
+        checkUntakenClose(closeSeen, endWaitMs);
         renderer.renderFrame();
     }
     renderer.stop();
+    if (game.wait(endWaitMs) != pfWaitResult::signalled)
+        endWithoutTheGameThread("the request to quit", endWaitMs);
     int gameResult = game.join();
     renderer.shutdown();
     renderer.watchProducer(nullptr);

@@ -12,7 +12,7 @@
 class benchDemoScene {
 public:
     static constexpr const char* kModels[] = {"sphere/sphere", "ring/ring", "ship/ship",
-                                              "station/station", "asteroid/asteroid"};
+                                              "be/spacestation/spacestation", "asteroid/asteroid"};
 
     // Builds and mounts the data and starts the renderer; on failure prints why after the
     // benchmark's name and returns false.

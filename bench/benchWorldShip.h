@@ -14,6 +14,7 @@ public:
     void setVelocity(const elVec3& v) override { velocity = v; }
     float getRadius() const override { return 0.5f; }
     bool isExploding() const override { return false; }
+    bool isOut() const override { return false; }
     bool isLaunching() const override { return false; }
     bool isBoosting() const override { return false; }
     bool touches(const gaLevelObject& object) const override {
@@ -25,6 +26,7 @@ public:
     void takeWaveDamage(float) override {}
     void countFlareSurvived() override {}
     void setHitThisStep(bool) override {}
+    void dropTargetSun(const gaLevelObject&, bool) override {}
     gaLevelObject* getBody() override { return nullptr; }
     void collideWith(gaLevelObject&) override {}
     void addLevelResults() override {}

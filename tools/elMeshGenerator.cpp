@@ -252,3 +252,47 @@ elModelMeshDesc::Part elAsteroidMesh(float radius, uint32_t seed, uint32_t detai
     for (const auto& f : faces) shape.triangle(points[f[0]], points[f[1]], points[f[2]]);
     return shape.part;
 }
+
+void elComputeTangents(elModelMeshDesc::Part& part) {
+    const size_t n = part.vertices.size();
+    std::vector<elVec3> alongU(n), alongV(n);
+    const auto position = [&part](uint32_t i) {
+        const float* p = part.vertices[i].position;
+        return elVec3(p[0], p[1], p[2]);
+    };
+    for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+        const uint32_t a = part.indices[t], b = part.indices[t + 1], c = part.indices[t + 2];
+        if (a >= n || b >= n || c >= n) continue;
+        const float* ua = part.vertices[a].uv[0];
+        const float* ub = part.vertices[b].uv[0];
+        const float* uc = part.vertices[c].uv[0];
+        const float du1 = ub[0] - ua[0], dv1 = ub[1] - ua[1];
+        const float du2 = uc[0] - ua[0], dv2 = uc[1] - ua[1];
+        const float area = du1 * dv2 - du2 * dv1;
+        if (std::fabs(area) < 1e-12f) continue;
+        const elVec3 e1 = position(b) - position(a), e2 = position(c) - position(a);
+        const elVec3 u = (e1 * dv2 - e2 * dv1) * (1.0f / area);
+        const elVec3 v = (e2 * du1 - e1 * du2) * (1.0f / area);
+        for (const uint32_t i : {a, b, c}) {
+            alongU[i] += u;
+            alongV[i] += v;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        elModelVertex& vertex = part.vertices[i];
+        const elVec3 normal(vertex.normal[0], vertex.normal[1], vertex.normal[2]);
+        elVec3 tangent = alongU[i] - normal * elVec3::dot(normal, alongU[i]);
+        if (tangent.lengthSquared() < 1e-12f) {
+            // Any direction across the normal.
+            tangent = std::fabs(normal.x) < 0.9f ? elVec3(1, 0, 0) : elVec3(0, 1, 0);
+            tangent = tangent - normal * elVec3::dot(normal, tangent);
+        }
+        tangent.normaliseSafe();
+        elVec3 across;
+        across.cross(normal, tangent);
+        vertex.tangent[0] = tangent.x;
+        vertex.tangent[1] = tangent.y;
+        vertex.tangent[2] = tangent.z;
+        vertex.tangent[3] = elVec3::dot(across, alongV[i]) < 0.0f ? -1.0f : 1.0f;
+    }
+}

@@ -34,3 +34,10 @@ elModelMeshDesc::Part elStationMesh(float radius);
 // A lumpy asteroid: a subdivided icosahedron whose corners are pushed in or out by up to a
 // quarter of the radius, the same for the same seed.
 elModelMeshDesc::Part elAsteroidMesh(float radius, uint32_t seed, uint32_t detail);
+
+// Gives every vertex of the part its tangent frame from the texture coordinates of the
+// triangles around it: the tangent (x, y, z) along which u grows, perpendicular to the normal,
+// and in w the handedness: +1 when the normal crossed with the tangent points the way v grows,
+// else -1. A vertex whose triangles give no direction of u keeps a tangent perpendicular to its
+// normal.
+void elComputeTangents(elModelMeshDesc::Part& part);

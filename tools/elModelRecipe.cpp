@@ -92,6 +92,7 @@ bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
     std::vector<Mesh> meshes;
     std::map<std::string, elModelMaterialDesc> materials;
     std::vector<std::string> materialOrder;
+    bool tangents = false;
     auto current = [&]() -> Mesh& {
         if (meshes.empty()) {
             meshes.emplace_back();
@@ -152,6 +153,8 @@ bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
             mesh.coloured = true;
             const auto byte = [](float v) { return static_cast<uint32_t>(v) & 0xFF; };
             mesh.colour = byte(w) << 24 | byte(x) << 16 | byte(y) << 8 | byte(z);
+        } else if (command == "tangents" && line.words.size() == 1) {
+            tangents = true;
         } else if (command == "spin" && line.words.size() == 3) {
             const std::string& axis = line.words[1];
             Mesh& mesh = current();
@@ -172,6 +175,11 @@ bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
     }
     recipe = elModelRecipe{};
     for (const std::string& name : materialOrder) recipe.model.materials.push_back(materials[name]);
+    if (tangents) {
+        // The engine keeps tangent frames in half precision only.
+        recipe.model.format |= 0x200000;
+        recipe.model.halfPrecision = true;
+    }
     for (Mesh& mesh : meshes) {
         if (!mesh.shaped || mesh.material.empty()) {
             error = "mesh '" + mesh.desc.name + "' needs a shape and a material";
@@ -185,6 +193,7 @@ bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
             recipe.model.format |= 0x80000;
             for (elModelVertex& vertex : mesh.desc.parts[0].vertices) vertex.colour = mesh.colour;
         }
+        if (tangents) elComputeTangents(mesh.desc.parts[0]);
         recipe.model.meshes.push_back(mesh.desc);
         if (mesh.spinAxis >= 0) {
             elAnimationNodeDesc node;

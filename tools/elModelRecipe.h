@@ -24,6 +24,8 @@
 //   colour <r> <g> <b> <a>         the mesh's vertex colour (0-255); the model then carries
 //                                  vertex colours
 //   spin <x|y|z> <seconds>         the mesh turns once about the axis in that time, looping
+//   tangents                       the whole model carries tangent frames (for normal maps),
+//                                  made from each mesh's texture coordinates
 struct elModelRecipe {
     elModelDesc model;
     elAnimationDesc animation;  // no channels when nothing spins

@@ -177,6 +177,29 @@ void paintCraters(uint32_t count, float size, uint32_t state, elPicture& picture
     }
 }
 
+// The picture's brightness (0-1) as height, turned into tangent-space normals.
+void paintNormals(elPicture& picture, float strength) {
+    const uint32_t w = picture.width, h = picture.height;
+    std::vector<float> height(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint8_t* p = picture.pixel(x, y);
+            height[size_t(y) * w + x] = (p[0] + p[1] + p[2]) / (3.0f * 255.0f);
+        }
+    }
+    const auto at = [&](uint32_t x, uint32_t y) { return height[size_t(y % h) * w + x % w]; };
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const float dx = (at(x + 1, y) - at(x + w - 1, y)) * 0.5f * strength;
+            const float dy = (at(x, y + 1) - at(x, y + h - 1)) * 0.5f * strength;
+            const float length = std::sqrt(dx * dx + dy * dy + 1.0f);
+            const float normal[4] = {128.0f - 127.0f * dx / length, 128.0f - 127.0f * dy / length,
+                                     128.0f + 127.0f / length, 255.0f};
+            put(picture, x, y, normal);
+        }
+    }
+}
+
 }  // namespace
 
 bool elPaintTextureRecipe(const std::string& text, elTextureRecipe& recipe, std::string& error) {
@@ -276,6 +299,9 @@ bool elPaintTextureRecipe(const std::string& text, elTextureRecipe& recipe, std:
                 return false;
             }
             paintStars(picture, static_cast<uint32_t>(a[0]), a[1], seeded(a[2]));
+        } else if (command == "normals") {
+            if (!colourAt(line, 1, 1, a, error)) return false;
+            paintNormals(picture, a[0]);
         } else if (command == "sky") {
             float colours[9];
             if (!colourAt(line, 1, 9, colours, error)) return false;

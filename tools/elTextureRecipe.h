@@ -25,6 +25,11 @@
 //   stars <count> <brightness> <seed>  count stars of white, blue and warm tints added over the
 //                                      picture, mostly faint, the brightest up to brightness
 //                                      (0-255) with a small cross; they wrap at the edges
+//   normals <strength>                 turns the picture into a normal map of its brightness as
+//                                      height: the slope between neighbours (wrapping at the
+//                                      edges) times strength tilts each normal, +x along the
+//                                      rows, +y down the columns, z out of the surface, stored
+//                                      as 128 + 127 n
 //   mipmaps <yes|no>                   whether the pack stores smaller levels (default yes)
 //   sky <r> <g> <b> <r> <g> <b> <r> <g> <b>
 //                                      makes the recipe an environment cube map instead: six

@@ -6,6 +6,7 @@
 
 #include "engine/core/elFile.h"
 #include "engine/core/elFileManager.h"
+#include "engine/core/elLoadFailure.h"
 
 namespace {
 
@@ -31,11 +32,16 @@ bool wsAudioBatch::load(const char* path) {
     if (!files) return false;
     elSSP<elFile> file;
     files->openFile(file, path, true);
-    if (!file || !file->isOpen()) return false;
+    if (!file || !file->isOpen()) {
+        elReportUnreadableFile(path);
+        return false;
+    }
     auto readFile = [](void* source, void* buffer, uint32_t bytes) {
         return static_cast<elFile*>(source)->read(buffer, static_cast<int32_t>(bytes));
     };
-    return loadFrom(readFile, file.get(), file->size());
+    if (loadFrom(readFile, file.get(), file->size())) return true;
+    elReportLoadFailure(path, "not a sound bank, or cut short or damaged");
+    return false;
 }
 
 void wsAudioBatch::freeData() {

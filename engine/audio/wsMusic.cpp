@@ -10,6 +10,7 @@
 #include "engine/audio/wsAudioManager.h"
 #include "engine/audio/wsAudioVoice.h"
 #include "engine/core/elFileManager.h"
+#include "engine/core/elLoadFailure.h"
 #include "engine/files/wsFileManager.h"
 #include "platform/kernel/pfClock.h"
 
@@ -113,7 +114,12 @@ int wsMusic::run() {
     return 0;
 }
 
-void wsMusic::fail() {
+void wsMusic::fail(const char* reason) {
+    if (reason) {
+        const std::string path =
+            std::string(streamed_ ? "audio/" : "raw:audio/") + name.getString() + ".ogg";
+        elReportLoadFailure(path.c_str(), reason);
+    }
     closeStream();
     failed_.store(true);
 }
@@ -147,7 +153,7 @@ void wsMusic::streamStep() {
     previousState_ = state;
     if (state == opening && !failed_.load() && file_->finishAsyncRead()) {
         if (!settleRead()) {
-            fail();
+            fail("could not be read");
             return;
         }
         openDecoder();
@@ -217,13 +223,13 @@ void wsMusic::openStream() {
             const std::string path = std::string("audio/") + name.getString() + ".ogg";
             if (files) files->openRawFileAsync(file_, path.c_str());
             if (!file_ || !file_->isOpen()) {
-                fail();
+                fail("missing, or it does not open");
                 return;
             }
         }
         if (!readBlock_) readBlock_ = new (std::nothrow) uint8_t[kBlockBytes];
         if (!readBlock_) {
-            fail();
+            fail(nullptr);
             return;
         }
         halves_[0] = readBlock_;
@@ -242,7 +248,7 @@ void wsMusic::openStream() {
             if (size > 0) wholeFile_ = new (std::nothrow) uint8_t[static_cast<uint32_t>(size)];
             const int32_t got = wholeFile_ ? file->read(wholeFile_, size) : -1;
             if (got <= 0) {
-                fail();
+                fail("missing, empty or unreadable");
                 return;
             }
             wholeSize_ = static_cast<uint32_t>(got);
@@ -264,7 +270,7 @@ void wsMusic::openDecoder() {
     loopPending_ = false;
     atEnd_ = false;
     if (ov_open_callbacks(this, &decoder_, nullptr, 0, callbacks) != 0) {
-        fail();
+        fail("not an Ogg Vorbis stream");
         return;
     }
     decoderOpen_ = true;
@@ -272,14 +278,14 @@ void wsMusic::openDecoder() {
     if (!info || info->channels < 1 || info->channels > static_cast<int>(pfMaxAudioChannels) ||
         info->rate < static_cast<long>(pfMinSampleRate) ||
         info->rate > static_cast<long>(pfMaxSampleRate)) {
-        fail();
+        fail("a channel count or sample rate the mixer cannot play");
         return;
     }
     sampleRate_ = static_cast<uint32_t>(info->rate);
     channels_ = static_cast<uint32_t>(info->channels);
     if (!pcmBlock_) pcmBlock_ = new (std::nothrow) uint8_t[kPcmBlockBytes];
     if (!pcmBlock_) {
-        fail();
+        fail(nullptr);
         return;
     }
     command_ = getVoice;
@@ -287,7 +293,7 @@ void wsMusic::openDecoder() {
     goOn_.wait();
     if (quit_.load()) return;
     if (!voice) {
-        fail();
+        fail(nullptr);
         return;
     }
     // Whatever a stopped stream left queued points into the PCM block about to be refilled.
@@ -347,7 +353,7 @@ uint32_t wsMusic::decodePcm(uint8_t* destination, uint32_t bytes) {
         const long result = ov_read(&decoder_, reinterpret_cast<char*>(destination + got),
                                     static_cast<int>(bytes - got), 0, 2, 1, &section);
         if (result < 0) {
-            fail();
+            fail("its audio data is damaged");
             return got;
         }
         if (result > 0) {
@@ -364,7 +370,7 @@ uint32_t wsMusic::decodePcm(uint8_t* destination, uint32_t bytes) {
         // a buffer cut short here would be queued as the stream's last, and the voice would
         // count as stopped while the music goes on.
         if (streamed_ && !awaitRead()) {
-            fail();
+            fail("could not be read");
             return got;
         }
         ov_clear(&decoder_);
@@ -372,7 +378,7 @@ uint32_t wsMusic::decodePcm(uint8_t* destination, uint32_t bytes) {
         endOfData_ = false;
         loopPending_ = false;
         if (!reopenDecoder()) {
-            fail();
+            fail("it could not be decoded again from its start to loop");
             return got;
         }
         reopenedWithoutSamples = true;

@@ -73,7 +73,9 @@ private:
     bool nextHalf();
     void applyVolumes();
     void closeStream();
-    void fail();
+    // Closes the stream for good; a reason names the file's fault once on the error stream
+    // (null for a failure of no file's making: no memory, no voice).
+    void fail(const char* reason);
 
     static size_t readMemoryCallback(void* buffer, size_t size, size_t count, void* source);
     static size_t readStreamCallback(void* buffer, size_t size, size_t count, void* source);

@@ -6,6 +6,7 @@
 #include "engine/core/elFile.h"
 #include "engine/core/elFileManager.h"
 #include "engine/core/elFormat.h"
+#include "engine/core/elLoadFailure.h"
 #include "engine/core/elSystem.h"
 
 namespace {
@@ -134,10 +135,13 @@ bool elStringTable::loadIndex() {
     char path[kTextPathLimit];
     formatString(path, sizeof path, "%s/tokens.dat", "strings");
     if (!readFile(path, kMaxIndexBytes, false, bytes)) {
+        elReportUnreadableFile(path);
         clearIndex();
         return false;
     }
-    return parseIndex(bytes.data(), bytes.size());
+    if (parseIndex(bytes.data(), bytes.size())) return true;
+    elReportLoadFailure(path, "not a key index, or cut short or damaged");
+    return false;
 }
 
 bool elStringTable::parseIndex(const uint8_t* bytes, size_t size) {
@@ -303,10 +307,13 @@ void elStringTable::loadGroupFile(uint32_t group, int32_t language) {
     const bool named = length >= 0 && static_cast<uint32_t>(length) < sizeof path;
     if (!named || !readFile(path, static_cast<uint32_t>(useful), true, bytes)) {
         // Without its file the group's keys read "(ERROR)".
+        if (named) elReportUnreadableFile(path);
         loadGroupTexts(group, nullptr, 0);
         return;
     }
-    loadGroupTexts(group, bytes.data(), bytes.size());
+    if (!loadGroupTexts(group, bytes.data(), bytes.size()))
+        elReportLoadFailure(path,
+                            "cut short or damaged: the keys after the last whole text have none");
 }
 
 bool elStringTable::loadGroupTexts(uint32_t group, const uint8_t* bytes, size_t size) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/elLoadFailure.h"
 #include "engine/files/wsPackIndex.h"
 #include "engine/files/wsPackedFile.h"
 #include "engine/files/wsZipReader.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr const char* kRawPrefix = "raw:";
 constexpr size_t kRawPrefixLength = 4;
 constexpr size_t kAsyncPathLength = 127;
+// A patch pack whose index is damaged is left out, as a missing one is, but named.
+constexpr const char* kSkippedPackText = "damaged or cut short; the patch pack is skipped";
 
 // Copies at most limit characters of path.
 void copyCut(char* target, const char* path, size_t limit) {
@@ -89,33 +92,40 @@ bool wsFileManager::findDataDirectory() {
     return false;
 }
 
+std::string wsFileManager::packFileName(int32_t number, const char* extension) {
+    char name[16];
+    if (number == 0)
+        snprintf(name, sizeof name, "vfs.%s", extension);
+    else
+        snprintf(name, sizeof name, "vfs%02x.%s", number, extension);
+    return name;
+}
+
 bool wsFileManager::mountPack(int32_t number, bool& skipped) {
-    char header[16], body[16], zip[16];
-    if (number == 0) {
-        snprintf(header, sizeof header, "vfs.dat");
-        snprintf(body, sizeof body, "vfs.bin");
-        snprintf(zip, sizeof zip, "vfs.zip");
-    } else {
-        snprintf(header, sizeof header, "vfs%02x.dat", number);
-        snprintf(body, sizeof body, "vfs%02x.bin", number);
-        snprintf(zip, sizeof zip, "vfs%02x.zip", number);
-    }
+    const std::string header = dataDirectory_ + packFileName(number, "dat");
+    const std::string body = dataDirectory_ + packFileName(number, "bin");
     skipped = false;
     auto* index = new (std::nothrow) wsPackIndex;
-    if (!index ||
-        !index->load((dataDirectory_ + header).c_str(), (dataDirectory_ + body).c_str())) {
+    const char* damaged = nullptr;
+    if (!index || !index->load(header.c_str(), body.c_str(), &damaged)) {
         delete index;
+        // A damaged index is named: the file that is there but cannot be used.
+        const std::string damagedName =
+            damaged ? packFileName(number, damaged == header.c_str() ? "dat" : "bin") : "";
         if (number > 0) {
+            if (damaged) elReportLoadFailure(damagedName.c_str(), kSkippedPackText);
             skipped = true;
             return true;
         }
-        errorText_ = kNoPackText;
+        errorText_ = damaged ? "Failed to read data pack index " + damagedName +
+                                   ": it is damaged or cut short!"
+                             : kNoPackText;
         return false;
     }
     wsDataPack pack;
     pack.index = index;
     pack.number = number;
-    std::string zipPath = dataDirectory_ + zip;
+    std::string zipPath = dataDirectory_ + packFileName(number, "zip");
     pack.readerA = openZipReader(zipPath.c_str());
     pack.readerB = pack.readerA ? openZipReader(zipPath.c_str()) : nullptr;
     if (!pack.readerB) {
@@ -189,7 +199,8 @@ void wsFileManager::openFile(elSSP<elFile>& holder, const char* path, bool synch
     const wsDataPack* pack = nullptr;
     const wsPackEntry* entry = findPackedEntry(prepared.text, &pack);
     const wsZipReader* reader = pack ? (synchronous ? pack->readerA : pack->readerB) : nullptr;
-    holder = new (std::nothrow) wsPackedFile(reader, entry, !synchronous);
+    holder = new (std::nothrow)
+        wsPackedFile(reader, entry, !synchronous, prepared.text, pack ? pack->number : 0);
 }
 
 void wsFileManager::openRawFileAsync(elSSP<wsRawFile>& holder, const char* path) {

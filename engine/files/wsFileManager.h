@@ -27,6 +27,9 @@ public:
     static constexpr const char* kNoPackText = "Failed to find data packfile!";
     static constexpr const char* kBadZipText = "Failed to read from zipfile!";
 
+    // The file of pack number (0 to 10) with the extension: "vfs.zip", "vfs03.bin", ...
+    static std::string packFileName(int32_t number, const char* extension);
+
     // Makes the file manager when there is none yet.
     static void create();
     static wsFileManager* get() { return static_cast<wsFileManager*>(getInstance()); }

@@ -37,32 +37,39 @@ size_t componentLength(const char* p) {
 
 }  // namespace
 
-bool wsPackIndex::load(const char* headerPath, const char* bodyPath) {
+bool wsPackIndex::load(const char* headerPath, const char* bodyPath, const char** damaged) {
     clear();
+    const char* fault = read(headerPath, bodyPath);
+    if (damaged) *damaged = fault;
+    if (fault || !nodes_) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+const char* wsPackIndex::read(const char* headerPath, const char* bodyPath) {
     wsRawFile header(false, headerPath);
     unsigned char head[kHeaderBytes];
-    if (!header.isOpen() || !readExactly(header, head, 4)) return false;
-    if (u16At(head) != kMagic || u16At(head + 2) != kVersion) return false;
-    if (!readExactly(header, head + 4, 12)) return false;
+    if (!header.isOpen()) return nullptr;
+    if (!readExactly(header, head, 4)) return headerPath;
+    if (u16At(head) != kMagic || u16At(head + 2) != kVersion) return headerPath;
+    if (!readExactly(header, head + 4, 12)) return headerPath;
     uint64_t nodes = u32At(head + 4);
     uint64_t entries = u32At(head + 8);
     uint64_t names = u32At(head + 12);
 
     wsRawFile body(false, bodyPath);
-    if (!body.isOpen()) return false;
+    if (!body.isOpen()) return nullptr;
     uint64_t needed = kNodeBytes + kNodeBytes * nodes + kEntryBytes * entries + names;
-    if (needed > static_cast<uint64_t>(body.size())) return false;
+    if (needed > static_cast<uint64_t>(body.size())) return bodyPath;
     std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[needed]);
-    if (!bytes || !readExactly(body, bytes.get(), static_cast<int32_t>(needed))) return false;
+    if (!bytes || !readExactly(body, bytes.get(), static_cast<int32_t>(needed))) return bodyPath;
 
     nodeCount_ = static_cast<uint32_t>(nodes);
     entryCount_ = static_cast<uint32_t>(entries);
     namesSize_ = static_cast<uint32_t>(names);
-    if (!parse(bytes.get())) {
-        clear();
-        return false;
-    }
-    return true;
+    return parse(bytes.get()) ? nullptr : bodyPath;
 }
 
 bool wsPackIndex::parse(const unsigned char* body) {

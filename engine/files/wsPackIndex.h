@@ -38,8 +38,9 @@ public:
     static constexpr uint32_t kEntryBytes = 28;
 
     // Loads from the two loose files (full engine paths). False for a missing, short or
-    // malformed index; the index is then empty.
-    bool load(const char* headerPath, const char* bodyPath);
+    // malformed index; the index is then empty, and damaged (when given) is set to the path of
+    // the file that is there but short or malformed, or to null when a file is missing.
+    bool load(const char* headerPath, const char* bodyPath, const char** damaged = nullptr);
 
     // The entry of a file path (components separated by '\'), or null; a folder is not a file.
     const wsPackEntry* find(const char* path) const;
@@ -55,6 +56,9 @@ public:
     uint32_t entryCount() const { return entryCount_; }
 
 private:
+    // Reads and parses the two files: null when that worked or a file is missing (the index
+    // then stays empty), else the path of the file that is short or malformed.
+    const char* read(const char* headerPath, const char* bodyPath);
     bool parse(const unsigned char* body);
     bool validTree() const;
     // The node of a path, or kNone (the root is reported as kRoot).

@@ -3,9 +3,15 @@
 #include <new>
 
 #include "engine/core/elFileManager.h"
+#include "engine/core/elLoadFailure.h"
+#include "engine/files/wsFileManager.h"
 
-wsPackedFile::wsPackedFile(const wsZipReader* archive, const wsPackEntry* entry, bool forLoader)
-    : forLoader_(forLoader) {
+wsPackedFile::wsPackedFile(const wsZipReader* archive, const wsPackEntry* entry, bool forLoader,
+                           const char* path, int32_t packNumber)
+    : path_(path), packNumber_(packNumber), forLoader_(forLoader) {
+    for (char& c : path_) {
+        if (c == '\\') c = '/';
+    }
     // Sizes are 32-bit: a larger entry does not open.
     if (!archive || !entry || entry->uncompressedSize > INT32_MAX) return;
     reader_.reset(new (std::nothrow) wsZipReader(*archive));
@@ -22,6 +28,11 @@ int32_t wsPackedFile::read(void* buffer, int32_t count) {
     elFileManager* manager = elFileManager::getInstance();
     if (manager && manager->isReadBlocked()) return -1;
     int32_t got = reader_->readEntry(buffer, static_cast<uint32_t>(count));
+    if (got == wsZipEntryStream::kChecksumMismatch) {
+        const std::string reason = "its bytes fail their CRC-32 check in " +
+                                   wsFileManager::packFileName(packNumber_, "zip");
+        elReportLoadFailure(path_.c_str(), reason.c_str());
+    }
     return got > 0 ? got : -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/core/elFile.h"
 #include "engine/files/wsZipReader.h"
@@ -12,13 +13,16 @@ class wsPackedFile : public elFile {
 public:
     // archive and entry come from the pack that holds the path; a null entry (the path is in
     // no pack) makes a file that is not open. An entry whose data lies outside its archive, or
-    // exhausted memory, does not open either.
-    wsPackedFile(const wsZipReader* archive, const wsPackEntry* entry, bool forLoader);
+    // exhausted memory, does not open either. The path and the pack's number name the file when
+    // its bytes fail their check.
+    wsPackedFile(const wsZipReader* archive, const wsPackEntry* entry, bool forLoader,
+                 const char* path = "", int32_t packNumber = 0);
     ~wsPackedFile() override { close(); }
 
     bool isOpen() override { return open_; }
     // The bytes read (> 0); 0 when not open or count is not positive; -1 at the end of the
-    // data, on a read or inflate error, or while the file manager blocks packed reads.
+    // data, on a read or inflate error, while the file manager blocks packed reads, or when the
+    // read completing the file finds its CRC-32 wrong (which is named once on the error stream).
     int32_t read(void* buffer, int32_t count) override;
     void close() override;
     int32_t size() override { return size_; }
@@ -29,6 +33,8 @@ public:
 
 private:
     std::unique_ptr<wsZipReader> reader_;
+    std::string path_;
+    int32_t packNumber_;
     bool open_ = false;
     bool forLoader_;
     int32_t size_ = -1;

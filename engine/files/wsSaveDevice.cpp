@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kPieceBytes = 4096;
 
 FILE* openStream(const std::string& path, const char* mode) {
-    return fopen(pfNativePath(path.c_str()).c_str(), mode);
+    return pfOpenFileStream(path.c_str(), mode);
 }
 
 void removeFile(const std::string& path) { ::remove(pfNativePath(path.c_str()).c_str()); }

@@ -22,6 +22,8 @@ bool wsZipEntryStream::open(wsZipChannel* channel, const wsPackEntry& entry,
     compressedLeft_ = entry.compressedSize;
     uncompressedLeft_ = entry.uncompressedSize;
     method_ = entry.method;
+    checksum_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
+    expectedChecksum_ = entry.checksum;
     if (method_ != 0) {
         inflater_ = z_stream{};
         // Raw deflate data: no header, a 32 KiB window.
@@ -46,6 +48,14 @@ int32_t wsZipEntryStream::read(void* destination, uint32_t count) {
     count = std::min(count, uncompressedLeft_);
     if (count == 0) return 0;
     auto* target = static_cast<unsigned char*>(destination);
+    const int32_t produced = produce(target, count);
+    if (produced <= 0) return produced;
+    checksum_ = static_cast<uint32_t>(crc32(checksum_, target, static_cast<uInt>(produced)));
+    if (uncompressedLeft_ == 0 && checksum_ != expectedChecksum_) return kChecksumMismatch;
+    return produced;
+}
+
+int32_t wsZipEntryStream::produce(unsigned char* target, uint32_t count) {
     uint32_t produced = 0;
     while (produced < count) {
         if (inputAvailable_ == 0 && compressedLeft_ > 0 && !fillInput()) return -1;

@@ -33,4 +33,8 @@ public:
     uint8_t occlusionTest = 0;
     // Written by the flare's context: how visible it was when last drawn (0-1).
     float visibility = 0.0f;
+    // Written by the flare's context at each update: the flare's place on the view as
+    // fractions of its width and height. The renderer does not report where it drew a flare, so
+    // the update leaves the view's centre here.
+    float screenPosition[2] = {0.5f, 0.5f};
 };

@@ -71,7 +71,7 @@ void wsCustomContext::draw(uint32_t fb, wsViewportRenderData& view, const wsDraw
         if (wsShader* shader = shaders ? shaders->getShader(shaderId) : nullptr) {
             pfMatrix world;
             pfMatrixIdentity(&world);
-            shader->setObject(world, this, nullptr, -1);
+            shader->setObject(world, shadowSource(), nullptr, -1);
         }
         renderer->ring.unlock();
         renderer->ring.draw(*renderer, texture ? texture->texture.load() : nullptr,

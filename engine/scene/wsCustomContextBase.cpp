@@ -42,6 +42,11 @@ uint32_t wsCustomContextBase::textureKeyByte() const {
     return texture ? static_cast<uint32_t>(texture->tableSlot) & 0xFF : 0;
 }
 
+wsVisualContext* wsCustomContextBase::shadowSource() {
+    if (shadowProxy) return shadowProxy.get();
+    return this;
+}
+
 float wsCustomContextBase::getShadowRadius() { return visual ? visual->shadowRadius : 1.0f; }
 
 elVec3 wsCustomContextBase::getShadowPosition() {
@@ -85,7 +90,7 @@ void wsCustomContextBase::beginGeometryShader(uint32_t shaderId, bool additive,
                               (shaderId > kFirstParticleShader && shaderId <= kLastParticleShader);
         if (shaderId == kFirstParticleShader) shader->begin(view);
         if (shadowed || shaderId == kFirstParticleShader)
-            shader->setObject(identity(), this, nullptr, -1);
+            shader->setObject(identity(), shadowSource(), nullptr, -1);
         // The vertex colours carry the geometry's opacity; the draw alpha stays whole.
         shader->setFloat(1.0f);
     }
@@ -93,10 +98,15 @@ void wsCustomContextBase::beginGeometryShader(uint32_t shaderId, bool additive,
     wsRenderer* renderer = wsRenderer::get();
     renderer->setRenderState(pfRenderState::srcBlend, pfBlend::one);
     renderer->setRenderState(pfRenderState::destBlend, pfBlend::one);
+    // Fog would add its colour once more for every layer of added geometry.
+    if (shader) shader->disableFog();
 }
 
-void wsCustomContextBase::endGeometryShader(uint32_t /*shaderId*/, wsViewportRenderData& /*view*/) {
+void wsCustomContextBase::endGeometryShader(uint32_t shaderId, wsViewportRenderData& view) {
     wsRenderer* renderer = wsRenderer::get();
     renderer->setRenderState(pfRenderState::srcBlend, pfBlend::srcAlpha);
     renderer->setRenderState(pfRenderState::destBlend, pfBlend::invSrcAlpha);
+    wsShaderManager* shaders = wsShaderManager::get();
+    if (wsShader* shader = shaders ? shaders->getShader(shaderId) : nullptr)
+        shader->setFogConstants(0, view);
 }

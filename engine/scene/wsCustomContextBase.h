@@ -38,11 +38,14 @@ public:
     void drawShadowCaster(wsViewportRenderData& shadowView, uint32_t fb) override;
 
     // Render thread, before the geometry's triangles: the proxy's map for the shadowed shaders
-    // and, for additive geometry, blend one/one.
+    // and, for additive geometry, blend one/one without fog.
     void beginGeometryShader(uint32_t shaderId, bool additive, wsViewportRenderData& view);
     // Render thread, after an additive draw: blending back to source alpha over inverse source
-    // alpha.
+    // alpha, and the shader's fog from the view's first fog set again.
     static void endGeometryShader(uint32_t shaderId, wsViewportRenderData& view);
+    // The context the geometry's shader takes its shadow map from: the shadow proxy, the only
+    // one of the two that the shadow pass renders a map for.
+    wsVisualContext* shadowSource();
 
     // The texture's id byte for draw keys; 0 without a texture.
     uint32_t textureKeyByte() const;

@@ -7,6 +7,7 @@
 
 #include "engine/core/elFileManager.h"
 #include "engine/core/elFormat.h"
+#include "engine/core/elLoadFailure.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsVertexDeclarations.h"
 #include "engine/shaders/wsShaderManager.h"
@@ -76,9 +77,18 @@ bool wsModel::load(const char* modelName) {
     if (modelPath(path, modelName, ".x") && fileExists(path)) {
         if (!loadXModel(path)) return false;
     } else {
-        if (!modelPath(path, modelName, ".bdae") || !readFileImage(path, image)) return false;
+        if (!modelPath(path, modelName, ".bdae")) {
+            elReportLoadFailure(modelName, "the name is too long for a model path");
+            return false;
+        }
+        if (!readFileImage(path, image)) {
+            elReportUnreadableFile(path);
+            return false;
+        }
         fileSize = static_cast<uint32_t>(image.size());
-        if (!parseHeader()) {
+        const char* refusal = nullptr;
+        if (!parseHeader(refusal)) {
+            elReportLoadFailure(path, refusal);
             image.release();
             return false;
         }
@@ -87,12 +97,16 @@ bool wsModel::load(const char* modelName) {
         wsAnimationHandle found(elAnimationResource(modelName), false);
         if (found) animation = std::move(found);
     }
-    wsTextureSetHandle pack(elTextureResource(texturePackPath(modelName).c_str()), false);
-    if (pack.isLoaded()) {
-        pack->usedByModel = 1;
-        texturePack = std::move(pack);
+    // A model's folder need not have a texture pack: one is asked for only when it is there.
+    const std::string packPath = texturePackPath(modelName);
+    if (fileExists(packPath.c_str())) {
+        wsTextureSetHandle pack(elTextureResource(packPath.c_str()), false);
+        if (pack.isLoaded()) {
+            pack->usedByModel = 1;
+            texturePack = std::move(pack);
+        }
     }
-    return bindMaterials();
+    return bindMaterials(path);
 }
 
 void wsModel::startLoad() {
@@ -100,7 +114,13 @@ void wsModel::startLoad() {
     if (!queuedLoad) return;
     queuedLoad = 0;
     char path[kPathBytes];
-    if (!modelPath(path, name.getString(), ".bdae") || !read_.start(path)) {
+    if (!modelPath(path, name.getString(), ".bdae")) {
+        elReportLoadFailure(name.getString(), "the name is too long for a model path");
+        finishQueuedLoad(false);
+        return;
+    }
+    if (!read_.start(path)) {
+        elReportUnreadableFile(path);
         finishQueuedLoad(false);
         return;
     }
@@ -129,14 +149,19 @@ void wsModel::requestAnimation() {
 
 void wsModel::updateLoad() {
     if (queuedLoad) return;
+    char path[kPathBytes];
+    modelPath(path, name.getString(), ".bdae");  // it fitted when the load started
     if (read_.isActive()) {
         const int32_t result = read_.poll();
         if (result == elReadResult::done) {
             image = std::move(read_.image());
-            pendingPack_ = wsTextureSetHandle(
-                elTextureResource(texturePackPath(name.getString()).c_str()), true);
-            requestDependent(pendingPack_);
+            const std::string packPath = texturePackPath(name.getString());
+            if (fileExists(packPath.c_str())) {
+                pendingPack_ = wsTextureSetHandle(elTextureResource(packPath.c_str()), true);
+                requestDependent(pendingPack_);
+            }
         } else if (result == elReadResult::shortRead || result == elReadResult::cancelled) {
+            if (result == elReadResult::shortRead) elReportUnreadableFile(path);
             read_.cancel();
             finishQueuedLoad(false);
         }
@@ -149,7 +174,9 @@ void wsModel::updateLoad() {
     }
     if (pendingAnimation_ && pendingAnimation_->isPending()) return;
 
-    if (!parseHeader()) {
+    const char* refusal = nullptr;
+    if (!parseHeader(refusal)) {
+        elReportLoadFailure(path, refusal);
         pendingPack_.release();
         pendingAnimation_.release();
         image.release();
@@ -163,19 +190,21 @@ void wsModel::updateLoad() {
     pendingPack_.release();
     if (pendingAnimation_.isLoaded()) animation = std::move(pendingAnimation_);
     pendingAnimation_.release();
-    finishQueuedLoad(bindMaterials());
+    finishQueuedLoad(bindMaterials(path));
 }
 
-bool wsModel::bindMaterials() {
+bool wsModel::bindMaterials(const char* path) {
     const wsModelHeader& h = *header;
     wsTextureSet* pack = texturePack.get();
     wsAnimation* channels = animation.isLoaded() ? animation.get() : nullptr;
     materialTextures.clear();
     materialTextures.resize(size_t(h.materialCount) * wsModelMaterial::kTextureSlots, nullptr);
+    bool namesTextures = false;
     for (uint32_t m = 0; m < h.materialCount; ++m) {
         wsModelMaterial& material = materials[m];
         for (uint32_t slot = 0; slot < wsModelMaterial::kTextureSlots; ++slot) {
             std::string texture = field(material.textureNames[slot]);
+            namesTextures = namesTextures || !texture.empty();
             if (!pack || texture.empty()) continue;
             const size_t dot = texture.rfind('.');
             if (dot != std::string::npos) texture.resize(dot);
@@ -204,13 +233,22 @@ bool wsModel::bindMaterials() {
             wsModelMaterial& material = materials[primitive.material()];
             const uint32_t mask = isXModel ? wsShaderManager::kXMeshMask
                                            : primitive.key & wsShaderManager::kFormatMask;
+            // The shader rules ask which of the first three textures the pack held.
+            uint32_t found = 0;
+            for (uint32_t slot = 0; slot < 3; ++slot)
+                if (materialTexture(primitive.material(), slot)) found |= 1u << slot;
             wsShaderManager* shaders = wsShaderManager::get();
-            primitive.shaderId =
-                static_cast<int32_t>(shaders ? shaders->shaderForMaterial(mask, material)
-                                             : wsShaderManager::chooseShaderId(mask, material));
+            primitive.shaderId = static_cast<int32_t>(
+                shaders ? shaders->shaderForMaterial(mask, material, found)
+                        : wsShaderManager::chooseShaderId(mask, material, found));
         }
     }
-    return h.streamSizes[0] != 0 && h.indexCount != 0;
+    // Textures named without a pack to take them from draw untextured: the pack is named once
+    // (a pack that is there but failed has named itself already).
+    if (!pack && namesTextures) elReportUnreadableFile(texturePackPath(name.getString()).c_str());
+    if (h.streamSizes[0] != 0 && h.indexCount != 0) return true;
+    elReportLoadFailure(path, "no vertices in the first stream, or no indices");
+    return false;
 }
 
 void wsModel::setMeshVisible(uint32_t mesh, bool visible) {

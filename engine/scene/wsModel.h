@@ -114,17 +114,28 @@ private:
 
     wsModel() = default;
 
+    // Bytes [begin, end) of the file.
+    struct Span {
+        uint64_t begin;
+        uint64_t end;
+    };
     // Checks the whole file held in image and points the section pointers into it; false (with
-    // nothing pointed at) for anything out of place.
-    bool parseHeader();
+    // nothing pointed at, and refusal naming what is out of place) for anything out of place.
+    bool parseHeader(const char*& refusal);
+    // The checks; null when the file is sound, else what is wrong with it.
+    const char* parseFile();
     bool checkSections();
-    bool checkMeshes();
     bool checkPrimitives();
-    bool checkSkin();
+    // The mesh and skin checks add the parts of the file they found in use to readParts.
+    bool checkMeshes(vectorfast<Span>& readParts);
+    bool checkSkin(vectorfast<Span>& readParts);
+    // The records written after the checks share no byte with each other or with readParts.
+    bool checkOverlaps(vectorfast<Span>& readParts) const;
     void clearSections();
     // Textures and animation channels of the materials and meshes, layouts of the primitives.
-    // False when the model has no vertices or no indices.
-    bool bindMaterials();
+    // False (named as the file at path that failed) when the model has no vertices or no
+    // indices.
+    bool bindMaterials(const char* path);
     bool loadXModel(const char* path);
     // A texture pack or animation requested for a queued load: when it is still pending it
     // starts at once and holds the load queue, with this model moved first after it.

@@ -1,6 +1,11 @@
 // The model file's checks: every section, record, range, index and link is tested against the
-// file before anything uses it, in 64-bit arithmetic.
+// file before anything uses it, in 64-bit arithmetic. The loader and the renderer later write
+// runtime fields into the material, parameter, mesh and primitive records in place, so those
+// records may share no byte with any other part of the file: a write never changes what was
+// checked.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/graphics/wsVertexDeclarations.h"
 #include "engine/scene/wsModel.h"
@@ -10,6 +15,16 @@ namespace {
 constexpr uint64_t kSkinPadding = 32;
 
 uint64_t padded(uint64_t bytes) { return (bytes + kSkinPadding - 1) / kSkinPadding * kSkinPadding; }
+
+uint64_t vertexBytesOf(const wsModelHeader& h) {
+    uint64_t bytes = 0;
+    for (uint32_t streamSize : h.streamSizes) bytes += uint64_t(streamSize) * 4;
+    return bytes;
+}
+
+uint64_t indexBytesOf(const wsModelHeader& h) {
+    return uint64_t(h.indexCount) * (h.flags & wsModelHeader::kIndex16 ? 2 : 4);
+}
 
 bool inside(uint64_t offset, uint64_t bytes, uint64_t size) {
     return offset <= size && bytes <= size - offset;
@@ -30,15 +45,10 @@ void wsModel::clearSections() {
     meshVisible.clear();
 }
 
-bool wsModel::parseHeader() {
+bool wsModel::parseHeader(const char*& refusal) {
     clearSections();
-    if (image.size() < sizeof(wsModelHeader)) return false;
-    header = reinterpret_cast<const wsModelHeader*>(image.data());
-    const bool valid = header->magic == wsModelHeader::kMagic &&
-                       header->version == wsModelHeader::kVersion && header->materialCount != 0 &&
-                       header->meshCount != 0 && header->primitiveCount != 0 && checkSections() &&
-                       checkPrimitives() && checkMeshes() && checkSkin();
-    if (!valid) {
+    refusal = parseFile();
+    if (refusal) {
         clearSections();
         return false;
     }
@@ -48,6 +58,25 @@ bool wsModel::parseHeader() {
                       header->boundsSize[2] / 2);
     boundsRadius = half.length();
     return true;
+}
+
+const char* wsModel::parseFile() {
+    if (image.size() < sizeof(wsModelHeader)) return "shorter than a model header";
+    header = reinterpret_cast<const wsModelHeader*>(image.data());
+    if (header->magic != wsModelHeader::kMagic || header->version != wsModelHeader::kVersion)
+        return "not a model file of version 35";
+    if (header->materialCount == 0 || header->meshCount == 0 || header->primitiveCount == 0)
+        return "no materials, meshes or primitives";
+    if (!checkSections()) return "a section or a material's parameters lie outside the file";
+    if (!checkPrimitives())
+        return "a primitive's material, stream, vertices or indices are out of range";
+    vectorfast<Span> readParts;
+    if (!checkMeshes(readParts))
+        return "a mesh's parent, skin group or primitive list is out of range";
+    if (!checkSkin(readParts)) return "a skin group lies outside the file or names no mesh";
+    if (!checkOverlaps(readParts))
+        return "records the loader fills in overlap other parts of the file";
+    return nullptr;
 }
 
 bool wsModel::checkSections() {
@@ -60,14 +89,11 @@ bool wsModel::checkSections() {
     if (h.parameterCount && (h.parameterOffset & 3)) return false;
     if (h.skinGroupCount && (h.skinOffset & 3)) return false;
 
-    uint64_t vertexBytes = 0;
-    for (uint32_t streamSize : h.streamSizes) vertexBytes += uint64_t(streamSize) * 4;
     if (!inside(h.materialOffset, uint64_t(h.materialCount) * sizeof(wsModelMaterial), size) ||
         !inside(h.meshOffset, uint64_t(h.meshCount) * sizeof(wsModelMesh), size) ||
         !inside(h.primitiveOffset, uint64_t(h.primitiveCount) * sizeof(wsModelPrimitive), size) ||
-        !inside(h.vertexOffset, vertexBytes, size) ||
-        !inside(h.indexOffset, uint64_t(h.indexCount) * indexBytes, size) ||
-        !inside(h.primitiveListOffset, 0, size))
+        !inside(h.vertexOffset, vertexBytesOf(h), size) ||
+        !inside(h.indexOffset, indexBytesOf(h), size) || !inside(h.primitiveListOffset, 0, size))
         return false;
     if (h.parameterCount &&
         !inside(h.parameterOffset, uint64_t(h.parameterCount) * sizeof(wsModelParameter), size))
@@ -119,7 +145,7 @@ bool wsModel::checkPrimitives() {
     return true;
 }
 
-bool wsModel::checkMeshes() {
+bool wsModel::checkMeshes(vectorfast<Span>& readParts) {
     const wsModelHeader& h = *header;
     const uint64_t listEntries = (image.size() - h.primitiveListOffset) / sizeof(int16_t);
     for (uint32_t m = 0; m < h.meshCount; ++m) {
@@ -127,14 +153,26 @@ bool wsModel::checkMeshes() {
         if (mesh.parent < -1 || mesh.parent >= static_cast<int64_t>(h.meshCount)) return false;
         if (mesh.skinGroup < -1 || mesh.skinGroup >= static_cast<int64_t>(h.skinGroupCount))
             return false;
-        // The list ends with -1 inside the file and names primitives that exist.
-        uint64_t entry = mesh.firstListEntry;
+    }
+    // Each list ends with -1 inside the file and names primitives that exist. Lists may share
+    // entries: taken by their first entry, each stretch of entries is walked once, and a list
+    // that starts inside a stretch already walked ends inside it too.
+    vectorfast<uint32_t> starts(h.meshCount);
+    for (uint32_t m = 0; m < h.meshCount; ++m) starts[m] = meshes[m].firstListEntry;
+    std::sort(starts.begin(), starts.end());
+    uint64_t walked = 0;  // entries below this end a walked stretch
+    for (uint32_t start : starts) {
+        if (start < walked) continue;
+        uint64_t entry = start;
         for (;; ++entry) {
             if (entry >= listEntries) return false;
             const int16_t primitive = primitiveLists[entry];
             if (primitive == -1) break;
             if (primitive < 0 || static_cast<uint32_t>(primitive) >= h.primitiveCount) return false;
         }
+        walked = entry + 1;
+        const uint64_t at = h.primitiveListOffset + uint64_t(start) * sizeof(int16_t);
+        readParts.push_back(Span{at, at + (walked - start) * sizeof(int16_t)});
     }
     // The parent links form a forest: following them from any mesh reaches a root. A mesh
     // counts as settled once its chain is known to end.
@@ -152,7 +190,7 @@ bool wsModel::checkMeshes() {
     return true;
 }
 
-bool wsModel::checkSkin() {
+bool wsModel::checkSkin(vectorfast<Span>& readParts) {
     const wsModelHeader& h = *header;
     if (h.skinGroupCount == 0) return true;
     const uint64_t size = image.size();
@@ -179,6 +217,36 @@ bool wsModel::checkSkin() {
         }
         skinGroups_[g] = SkinGroup{bones, boneMeshes,
                                    reinterpret_cast<const elMatrix34*>(image.data() + bindsAt)};
+        readParts.push_back(Span{group, meshesAt + padded(uint64_t(bones) * 4)});
+        readParts.push_back(Span{bindsAt, bindsAt + uint64_t(bones) * sizeof(elMatrix34)});
+    }
+    readParts.push_back(Span{h.skinOffset, h.skinOffset + table});
+    return true;
+}
+
+bool wsModel::checkOverlaps(vectorfast<Span>& readParts) const {
+    const wsModelHeader& h = *header;
+    auto part = [](uint64_t offset, uint64_t bytes) { return Span{offset, offset + bytes}; };
+    const Span written[] = {
+        part(h.materialOffset, uint64_t(h.materialCount) * sizeof(wsModelMaterial)),
+        part(h.parameterOffset, uint64_t(h.parameterCount) * sizeof(wsModelParameter)),
+        part(h.meshOffset, uint64_t(h.meshCount) * sizeof(wsModelMesh)),
+        part(h.primitiveOffset, uint64_t(h.primitiveCount) * sizeof(wsModelPrimitive)),
+    };
+    readParts.push_back(part(0, sizeof(wsModelHeader)));
+    readParts.push_back(part(h.vertexOffset, vertexBytesOf(h)));
+    readParts.push_back(part(h.indexOffset, indexBytesOf(h)));
+    // Empty parts overlap nothing.
+    auto overlap = [](const Span& a, const Span& b) {
+        return a.begin < a.end && b.begin < b.end && a.begin < b.end && b.begin < a.end;
+    };
+    for (size_t w = 0; w < std::size(written); ++w) {
+        for (size_t other = w + 1; other < std::size(written); ++other) {
+            if (overlap(written[w], written[other])) return false;
+        }
+        for (const Span& other : readParts) {
+            if (overlap(written[w], other)) return false;
+        }
     }
     return true;
 }

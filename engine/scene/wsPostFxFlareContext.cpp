@@ -40,6 +40,7 @@ bool wsPostFxFlareContext::update(uint32_t fb, elViewport& /*viewport*/, wsDrawL
     // The renderer gave this packet back before the game thread took it, so its visibility is
     // the newest complete value and no longer written by the render thread.
     visual->visibility = block.visibility;
+    visual->screenPosition[0] = visual->screenPosition[1] = 0.5f;
     block.position = visual->position;
     block.direction = visual->direction;
     for (int i = 0; i < 2; ++i) {

@@ -166,14 +166,16 @@ void wsPostFxManager::applyLayerEffects(const Settings& r) {
     plan.build(r, postEffectFlags, have, glowReady != 0);
 
     if (plan.has(wsLayerEffectPlan::kRebuildLookup)) {
-        float low[3], mid[3], high[3], gs[3], gh[3], ts[3], th[3];
-        float* out[7] = {mid, low, high, gs, gh, ts, th};
-        for (int i = 0; i < 7; ++i) {
-            out[i][0] = r.grading[i].x;
-            out[i][1] = r.grading[i].y;
-            out[i][2] = r.grading[i].z;
-        }
-        buildColourLookup(low, mid, high, gs, gh, ts, th);
+        // The layer keeps its grading vectors in the order the device's setter takes them.
+        wsColourGrading grading;
+        grading.mid = r.grading[0];
+        grading.low = r.grading[1];
+        grading.high = r.grading[2];
+        grading.shadowGamma = r.grading[3];
+        grading.highlightGamma = r.grading[4];
+        grading.shadowTint = r.grading[5];
+        grading.highlightTint = r.grading[6];
+        buildColourLookup(grading);
     }
     setViewportSize(targetWidth, targetHeight);
     const Quad quad = layerQuad(r);

@@ -206,41 +206,15 @@ bool wsPostFxManager::createToneTargets() {
         colourLookup_ = nullptr;
         return false;
     }
-    const float zero[3] = {0, 0, 0}, half[3] = {0.5f, 0.5f, 0.5f}, one[3] = {1, 1, 1};
-    buildColourLookup(zero, half, one, one, one, zero, zero);
+    buildColourLookup(wsColourGrading());
     return true;
 }
 
-void wsPostFxManager::buildColourLookup(const float low[3], const float mid[3], const float high[3],
-                                        const float shadowGamma[3], const float highlightGamma[3],
-                                        const float shadowTint[3], const float highlightTint[3]) {
+void wsPostFxManager::buildColourLookup(const wsColourGrading& grading) {
     if (!colourLookup_) return;
     pfLockedRect locked;
     if (pfFailed(colourLookup_->lockRect(0, locked, nullptr, 0))) return;
-    for (uint32_t r = 0; r < kLookupSize; ++r) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) +
-                                                static_cast<size_t>(locked.pitch) * r);
-        const float x = static_cast<float>(r) / 255.0f;
-        for (uint32_t c = 0; c < kLookupSize; ++c) {
-            const float y = static_cast<float>(c) / 255.0f;
-            uint32_t texel = 0xFF000000u;
-            for (int k = 0; k < 3; ++k) {
-                const float m = mid[k];
-                const float mm = m == 0.0f ? 0.5f : m;
-                const float v = x < m ? std::min(std::max(x, low[k]), 1.0f)
-                                      : std::max(std::min(x, high[k]), 0.0f);
-                const bool shadow = v < m;
-                const float t = shadow ? (mm - v) / mm : (v - mm) / mm;
-                const float g = shadow ? shadowGamma[k] : highlightGamma[k];
-                const float tint = shadow ? shadowTint[k] : highlightTint[k];
-                const float e = 1.0f + t * (g - 1.0f);
-                float out = (std::pow(y, e) + t * tint) * 255.0f;
-                out = std::min(std::max(out, 0.0f), 255.0f);
-                texel |= static_cast<uint32_t>(out) << (16 - 8 * k);
-            }
-            row[c] = texel;
-        }
-    }
+    wsFillColourLookup(grading, static_cast<uint8_t*>(locked.bits), locked.pitch);
     colourLookup_->unlockRect(0);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/elPooled.h"
 #include "engine/core/vectorfast.h"
 #include "engine/graphics/wsLostDeviceCallback.h"
+#include "engine/scene/wsColourLookup.h"
 #include "engine/scene/wsModel.h"
 #include "engine/shaders/wsHeldTexture.h"
 #include "platform/graphics/pfGraphicsTypes.h"
@@ -83,11 +84,9 @@ public:
 
     // The luminance chain, the adapted luminance and the colour lookup (identity grading).
     bool createToneTargets();
-    // Fills the colour lookup: rows by tonal zone, columns by channel value; each argument is a
-    // red, green, blue triple.
-    void buildColourLookup(const float low[3], const float mid[3], const float high[3],
-                           const float shadowGamma[3], const float highlightGamma[3],
-                           const float shadowTint[3], const float highlightTint[3]);
+    // Fills the colour lookup from a grading (wsFillColourLookup); the lookup stays as it was
+    // when it cannot be locked.
+    void buildColourLookup(const wsColourGrading& grading);
 
     // The renderer's current colour target copied into target 0, then on into 1 and 2.
     void copySceneColour();
@@ -152,6 +151,8 @@ public:
     size_t captureCount() const { return captures_.size(); }
     pfTexture* colourLookup() const { return colourLookup_; }
     pfTexture* luminanceLevel(uint32_t level) const { return luminance_[level]; }
+    // The 8 x 8 running blend of the measured luminance.
+    pfTexture* adaptedLuminance() const { return adaptedLuminance_; }
     // The first textures of the effect texture sets; null while a set is missing or its
     // texture is not made yet.
     pfBaseTexture* postEffectTexture() const { return postEffectTexture_.texture(); }

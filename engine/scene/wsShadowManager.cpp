@@ -288,6 +288,11 @@ void wsShadowManager::renderShadowMaps(const vectorfast<wsVisualShadowContext*>&
     device->getRenderTarget(0, &saved);
     pfViewport savedViewport;
     device->getViewport(savedViewport);
+    // The maps are drawn without depth. A depth surface smaller than a map (the frame's, when
+    // the maps are larger than the frame) would cut the clear and the casters off at its size.
+    pfSurface* savedDepth = nullptr;
+    device->getDepthStencilSurface(&savedDepth);
+    device->setDepthStencilSurface(nullptr);
     renderer->setRenderState(pfRenderState::zEnable, 0);
     renderer->setRenderState(pfRenderState::srcBlend, pfBlend::srcAlpha);
     renderer->setRenderState(pfRenderState::destBlend, pfBlend::invSrcAlpha);
@@ -357,8 +362,10 @@ void wsShadowManager::renderShadowMaps(const vectorfast<wsVisualShadowContext*>&
     renderer->setRenderState(pfRenderState::colorWriteEnable, pfColorWrite::all);
     renderer->setRenderState(pfRenderState::zEnable, 1);
     device->setRenderTarget(0, saved);
+    device->setDepthStencilSurface(savedDepth);
     device->setViewport(savedViewport);
     pfSafeRelease(saved);
+    pfSafeRelease(savedDepth);
 }
 
 void wsShadowManager::gatherReceivers(wsVisualShadowContext& c, uint32_t fb, int32_t mapIndex) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/core/elFileManager.h"
+#include "engine/core/elLoadFailure.h"
 #include "engine/graphics/wsRenderer.h"
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/scene/wsFractal.h"
@@ -37,7 +38,10 @@ wsTextureSet::~wsTextureSet() {
 }
 
 bool wsTextureSet::load(const char* path) {
-    if (!readFileImage(path, data)) return false;
+    if (!readFileImage(path, data)) {
+        elReportUnreadableFile(path);
+        return false;
+    }
     if (!addPackEntries(false)) {
         data.release();
         return false;
@@ -50,6 +54,7 @@ void wsTextureSet::startLoad() {
     if (!waitingForTurn) return;
     waitingForTurn = 0;
     if (!read_.start(name.getString())) {
+        elReportUnreadableFile(name.getString());
         finishQueuedLoad(false);
         return;
     }
@@ -71,6 +76,7 @@ void wsTextureSet::updateLoad() {
                 finishQueuedLoad(true);
             }
         } else if (result == elReadResult::shortRead || result == elReadResult::cancelled) {
+            if (result == elReadResult::shortRead) elReportUnreadableFile(name.getString());
             read_.cancel();
             finishQueuedLoad(false);
         }
@@ -85,7 +91,10 @@ void wsTextureSet::updateLoad() {
 
 bool wsTextureSet::addPackEntries(bool queued) {
     wsTexturePack pack;
-    if (!pack.parse(data.data(), data.size())) return false;
+    if (!pack.parse(data.data(), data.size())) {
+        elReportLoadFailure(name.getString(), "not a texture pack, or its entries lie outside it");
+        return false;
+    }
     if (!queued) dataSize = static_cast<int32_t>(pack.dataSize());
     const std::string setName = name.getString();
     const size_t slash = setName.rfind('/');

@@ -209,10 +209,10 @@ void wsVisual3dContext::copyShaderBlock(uint32_t fb) {
     elVisualShader& block = *visual->shader;
     if (!shaderCopy[fb]) shaderCopy[fb] = new elVisualShader();
     if (!shaderCopy[fb]) return;
-    if (block.list2.empty() && !instances.empty() && instances[0].blender) {
+    if (block.paletteMeshes.empty() && !instances.empty() && instances[0].blender) {
         const vectorfast<vectorfast<uint32_t>>& bones = instances[0].blender->skinBones();
-        block.list2.resize(bones.size());
-        for (size_t i = 0; i < bones.size(); ++i) block.list2[i] = bones[i];
+        block.paletteMeshes.resize(bones.size());
+        for (size_t i = 0; i < bones.size(); ++i) block.paletteMeshes[i] = bones[i];
     }
     // This packet's copy holds what the render thread wrote when it last drew this packet; the
     // other packet's copy may be in use on that thread right now.

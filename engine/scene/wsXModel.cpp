@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/elLoadFailure.h"
 #include "engine/scene/wsModel.h"
 #include "platform/graphics/pfXFile.h"
 
@@ -29,10 +30,16 @@ std::string textureName(const std::string& path) {
 bool wsModel::loadXModel(const char* path) {
     isXModel = 1;
     elFileImage file;
-    if (!readFileImage(path, file)) return false;
+    if (!readFileImage(path, file)) {
+        elReportUnreadableFile(path);
+        return false;
+    }
     fileSize = static_cast<uint32_t>(file.size());
     pfXMeshData mesh;
-    if (!pfReadXFile(file.data(), file.size(), mesh)) return false;
+    if (!pfReadXFile(file.data(), file.size(), mesh)) {
+        elReportLoadFailure(path, "not a text mesh file this reader understands");
+        return false;
+    }
 
     const uint64_t vertices = mesh.vertexCount();
     const uint64_t indices = mesh.indices.size();
@@ -46,8 +53,10 @@ bool wsModel::loadXModel(const char* path) {
     const uint64_t vertexAt = listAt + 4;
     const uint64_t indexAt = vertexAt + vertices * kVertexFloats * 4;
     const uint64_t total = indexAt + indices * (index16 ? 2 : 4);
-    if (vertices * kVertexFloats > UINT32_MAX || total > UINT32_MAX || !image.allocate(total))
+    if (vertices * kVertexFloats > UINT32_MAX || total > UINT32_MAX || !image.allocate(total)) {
+        elReportLoadFailure(path, "too large to hold as a model");
         return false;
+    }
     std::memset(image.data(), 0, total);
     uint8_t* base = image.data();
 
@@ -124,7 +133,9 @@ bool wsModel::loadXModel(const char* path) {
     }
     h->halfLargestExtent = largest / 2;
 
-    if (!parseHeader()) {
+    const char* refusal = nullptr;
+    if (!parseHeader(refusal)) {
+        elReportLoadFailure(path, refusal);
         image.release();
         return false;
     }

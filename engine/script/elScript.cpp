@@ -19,6 +19,12 @@ bool scriptPath(char (&path)[kPathCapacity], const char* format, const char* nam
     return length >= 0 && static_cast<uint32_t>(length) < kPathCapacity;
 }
 
+// The path of the name's script file; false when there is none.
+bool findScriptFile(elFileManager& files, char (&path)[kPathCapacity], const char* name) {
+    return (scriptPath(path, "scripts/%s.luac", name) && files.fileExists(path)) ||
+           (scriptPath(path, "%s.luac", name) && files.fileExists(path));
+}
+
 }  // namespace
 
 elSSP<elScript> elScript::create(const elResource& name) {
@@ -37,9 +43,7 @@ bool elScript::load(const char* name) {
     elFileManager* files = elFileManager::getInstance();
     if (files == nullptr || name == nullptr) return false;
     char path[kPathCapacity];
-    const bool found = (scriptPath(path, "scripts/%s.luac", name) && files->fileExists(path)) ||
-                       (scriptPath(path, "%s.luac", name) && files->fileExists(path));
-    if (!found) return false;
+    if (!findScriptFile(*files, path, name)) return false;
 
     elSSP<elFile> file;
     files->openFile(file, path, true);
@@ -71,6 +75,12 @@ bool elScript::load(const char* name) {
     // Text gets its terminator; a precompiled chunk stays as read (and is refused when run).
     if (!elIsPrecompiledChunk(buffer_.get(), length_)) buffer_[length_] = 0;
     return true;
+}
+
+bool elScript::exists(const char* name) {
+    elFileManager* files = elFileManager::getInstance();
+    char path[kPathCapacity];
+    return files && name && findScriptFile(*files, path, name);
 }
 
 bool elScript::run(elScriptContext& context) const {

@@ -20,6 +20,8 @@ public:
     static elSSP<elScript> create(const elResource& name);
 
     bool load(const char* name) override;
+    // Whether the name has a script file to read.
+    static bool exists(const char* name);
     // Runs the whole buffer in the context under the script's name; true on success.
     bool run(elScriptContext& context) const;
 

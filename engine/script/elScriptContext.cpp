@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "engine/script/elLuaAllocator.h"
@@ -102,16 +103,40 @@ bool elScriptContext::registerFunction(const char* name, elScriptFunction functi
     return elScriptProtected::run(luaState_, 0, 0, define);
 }
 
+bool elScriptContext::setBudget(const elScriptBudget::Limits& limits) {
+    if (ownsState_ == 0 || luaState_ == nullptr || budget_) return false;
+    auto budget = std::make_unique<elScriptBudget>(limits);
+    if (!budget->install(luaState_)) return false;
+    budget_ = std::move(budget);
+    return true;
+}
+
+void elScriptContext::raiseError(const char* message) {
+    if (!raisedError_.empty()) return;
+    const char* text = message != nullptr && message[0] != '\0' ? message : "error";
+    raisedError_.assign(text, std::min(std::strlen(text), kMaxErrorLength));
+}
+
+bool elScriptContext::charge(int64_t cost) {
+    if (elScriptBudget::spend(luaState_, cost)) return true;
+    raiseError(budget()->spentReason());
+    return false;
+}
+
 int elScriptContext::callTrampoline(lua_State* state) {
     auto function = reinterpret_cast<elScriptFunction>(lua_touserdata(state, lua_upvalueindex(1)));
     if (function == nullptr) return 0;
     elScriptContext* wrapper = new (std::nothrow) elScriptContext(state);
     if (wrapper == nullptr) return 0;
     int results = 0;
+    // Only plain values live in this frame when the error unwinds it.
+    char error[kMaxErrorLength + 1] = {};
     {
         elSSP<elScriptContext> holder(wrapper);
         results = function(holder);
+        wrapper->raisedError_.copy(error, kMaxErrorLength);
     }
+    if (error[0] != '\0') return luaL_error(state, "%s", error);
     // A native cannot hand back more values than the stack holds.
     const int top = lua_gettop(state);
     if (results < 0) return 0;
@@ -306,15 +331,16 @@ void elScriptContext::primePoolOnce() {
     primePool();
 }
 
-void elScriptContext::runResource(elSSP<elScriptContext>& context, const elResource& name) {
+bool elScriptContext::runResource(elSSP<elScriptContext>& context, const elResource& name) {
     elScriptManager& scripts = elScriptManager::instance();
     elSSP<elScript> script = scripts.acquire(name);
     context = new (std::nothrow) elScriptContext();
-    if (context && script) script->run(*context);
+    const bool ran = context && script && script->loaded && script->run(*context);
     scripts.release(name);
     script.release();
     if (name.isValid()) scripts.purgeEntry(name.getId() + 1);
     if (context) context->collectGarbage();
+    return ran;
 }
 
 bool elScriptContext::executeResource(const elResource& name, elSSP<elScriptContext> context) {

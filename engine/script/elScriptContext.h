@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/elPooled.h"
 #include "engine/core/elSSP.h"
 #include "engine/core/elToken.h"
+#include "engine/script/elScriptBudget.h"
 
 struct lua_State;
 class elScriptContext;
@@ -41,6 +43,20 @@ public:
 
     // Makes the global `name` call `function` through the trampoline. False on failure.
     bool registerFunction(const char* name, elScriptFunction function);
+
+    // Puts the state of an owning context under a budget (elScriptBudget) for the rest of its
+    // life. False for a wrapping context, a second budget, or a state that could not take it.
+    bool setBudget(const elScriptBudget::Limits& limits);
+    // The budget of this context's state; null when it has none.
+    elScriptBudget* budget() { return stateOwner()->budget_.get(); }
+
+    // For a native function: the call fails with this message once the native has returned (a
+    // native must not raise itself, the error would unwind through its C++ frames). The first
+    // message of a call is kept, cut at 255 characters.
+    void raiseError(const char* message);
+    // For a native function: counts work done for the script against the state's budget; false,
+    // with the budget's error raised as above, once the budget is spent.
+    bool charge(int64_t cost);
 
     // The argument at 0-based index as a value; nil past the last argument.
     elScriptValue getArg(int32_t index);
@@ -94,8 +110,9 @@ public:
     uint32_t pendingArgCount() const { return argCount_; }
 
     // Runs the script resource of that name in a new owning context, held by `context`; the
-    // resource is unloaded and garbage collected afterwards. The script's success is not told.
-    static void runResource(elSSP<elScriptContext>& context, const elResource& name);
+    // resource is unloaded and garbage collected afterwards. True when the script was read and ran
+    // to its end (a missing script runs as an empty chunk, and gives false).
+    static bool runResource(elSSP<elScriptContext>& context, const elResource& name);
     // Runs the script resource in the given context and releases the holder; true on success.
     static bool executeResource(const elResource& name, elSSP<elScriptContext> context);
 
@@ -133,6 +150,10 @@ private:
     // A wrapping context's hold on the owning context; empty for an owning context.
     elSSP<elScriptContext> owner_;
     std::string lastError_;
+    // A native's error, raised by the trampoline when the native returns.
+    std::string raisedError_;
+    // Closed after the state, whose allocator it may wrap.
+    std::unique_ptr<elScriptBudget> budget_;
     // The stack height when a wrapping context was made: pushes stay within the room the
     // runtime guarantees to a native call.
     int32_t baseTop_ = 0;

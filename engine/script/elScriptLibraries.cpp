@@ -1,7 +1,12 @@
 #include "engine/script/elScriptLibraries.h"
 
-#include <cstring>
 #include <lua.hpp>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/script/elScriptBudget.h"
 
 namespace {
 
@@ -103,6 +108,75 @@ int loadTextFragments(lua_State* state) {
     return loadResult(state, luaL_loadbuffer(state, text, length, chunkName));
 }
 
+// The table functions whose work follows a length or a position that the script gives: a sparse
+// table can report a length of a billion, and an insert at position -2^31 moves two billion
+// elements without running one instruction. Their wrappers charge that work to the state's budget
+// before the library function (their upvalue) does it, and refuse positions the library could not
+// read as an int.
+
+int callLibrary(lua_State* state) {
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+int64_t positionArgument(lua_State* state, int arg) {
+    const lua_Number position = luaL_checknumber(state, arg);
+    if (!(position >= INT_MIN && position <= INT_MAX)) {
+        luaL_argerror(state, arg, "position out of bounds");
+    }
+    return static_cast<int>(position);
+}
+
+int64_t lengthArgument(lua_State* state) {
+    luaL_checktype(state, 1, LUA_TTABLE);
+    return static_cast<int64_t>(lua_objlen(state, 1));
+}
+
+// insert (t, [pos,] value): with a position, the elements from it to the end move up one.
+int chargedInsert(lua_State* state) {
+    if (lua_gettop(state) == 3) {
+        const int64_t end = lengthArgument(state) + 1;
+        const int64_t position = positionArgument(state, 2);
+        if (position < end) elScriptBudget::charge(state, end - position);
+    }
+    return callLibrary(state);
+}
+
+// remove (t [, pos]): the elements after the position move down one.
+int chargedRemove(lua_State* state) {
+    const int64_t end = lengthArgument(state);
+    if (!lua_isnoneornil(state, 2)) {
+        const int64_t position = positionArgument(state, 2);
+        if (position >= 1 && position < end) elScriptBudget::charge(state, end - position);
+    }
+    return callLibrary(state);
+}
+
+// foreachi (t, f): f is called for every index up to the length, a C function too.
+int chargedForEachIndex(lua_State* state) {
+    elScriptBudget::charge(state, lengthArgument(state));
+    return callLibrary(state);
+}
+
+// sort (t [, less]): n log n comparisons, by a C function too.
+int chargedSort(lua_State* state) {
+    const int64_t length = lengthArgument(state);
+    int64_t depth = 1;
+    while ((int64_t{1} << depth) < length) ++depth;
+    elScriptBudget::charge(state, length * depth);
+    return callLibrary(state);
+}
+
+void chargeTableFunction(lua_State* state, const char* name, lua_CFunction wrapper) {
+    lua_getfield(state, LUA_GLOBALSINDEX, "table");
+    lua_getfield(state, -1, name);
+    lua_pushcclosure(state, wrapper, 1);
+    lua_setfield(state, -2, name);
+    lua_pop(state, 1);
+}
+
 void openLibrary(lua_State* state, lua_CFunction open) {
     lua_pushcfunction(state, open);
     lua_call(state, 0, 0);
@@ -125,6 +199,10 @@ int openAll(lua_State* state) {
     lua_setfield(state, LUA_GLOBALSINDEX, "loadstring");
     lua_pushcfunction(state, loadTextFragments);
     lua_setfield(state, LUA_GLOBALSINDEX, "load");
+    chargeTableFunction(state, "insert", chargedInsert);
+    chargeTableFunction(state, "remove", chargedRemove);
+    chargeTableFunction(state, "foreachi", chargedForEachIndex);
+    chargeTableFunction(state, "sort", chargedSort);
     lua_settop(state, 0);
     return 0;
 }

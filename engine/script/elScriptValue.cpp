@@ -1,6 +1,9 @@
 #include "engine/script/elScriptValue.h"
 
 #include <lua.hpp>
+
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "engine/script/elScriptProtected.h"
@@ -191,16 +194,28 @@ const char* elScriptValue::toString() const {
 int32_t elScriptValue::length() const {
     if (!isTable()) return 0;
     push();
-    int32_t count = static_cast<int32_t>(lua_objlen(luaState_, -1));
-    if (count == 0) {
-        lua_pushnil(luaState_);
-        while (lua_next(luaState_, -2) != 0) {
-            lua_pop(luaState_, 1);
-            ++count;
-        }
-    }
+    const int32_t count = lengthOf(luaState_, lua_gettop(luaState_));
     lua_pop(luaState_, 1);
     return count;
+}
+
+int32_t elScriptValue::lengthOf(lua_State* state, int index) {
+    const size_t reported = lua_objlen(state, index);
+    if (reported != 0 && reported <= static_cast<size_t>(kTrustedLength)) {
+        return static_cast<int32_t>(reported);
+    }
+    // Walking the pairs takes time in proportion to the memory the table holds.
+    size_t pairs = 0;
+    lua_pushnil(state);
+    while (lua_next(state, index) != 0) {
+        lua_pop(state, 1);
+        if (++pairs == reported) {
+            lua_pop(state, 1);
+            break;
+        }
+    }
+    const size_t count = reported == 0 ? pairs : std::min(reported, pairs);
+    return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
 }
 
 elVec3 elScriptValue::toVec3() const { return {getNumberAt(0), getNumberAt(1), getNumberAt(2)}; }

@@ -53,8 +53,14 @@ public:
     float toNumber() const;
     // A string's text, or a number converted to text; else null.
     const char* toString() const;
-    // A table's length; when that is 0, its number of key/value pairs. 0 for other kinds.
+    // A table's length; when that is 0, its number of key/value pairs. 0 for other kinds. A
+    // length above kTrustedLength is bounded by the pairs the table holds: a sparse table can
+    // report a length of a billion with a few dozen entries, and loops over the length must not
+    // run for minutes.
     int32_t length() const;
+    static constexpr int32_t kTrustedLength = 4096;
+    // The same for the table at an absolute index of a state's stack (in a native function).
+    static int32_t lengthOf(lua_State* state, int index);
     // Elements 0, 1 and 2 of a table.
     elVec3 toVec3() const;
 

@@ -145,8 +145,10 @@ void wsShader::setLayerFloat(const wsAnimation* animation, int32_t channel, floa
     if (!alpha_) return;
     float value = 1.0f;
     if (animation && channel >= 0 && channel < animation->channelCount()) {
+        // A component without keys is not animated: its mask bit alone would sample 0 and hide
+        // the material.
         const wsAnimationChannel& keyed = animation->channel(channel);
-        if (keyed.mask >> kAlphaComponent & 1)
+        if (wsAnimation::isAnimated(keyed, kAlphaComponent))
             value = sampleAnimationCurve(kAlphaComponent, keyed, *animation, time, true);
     }
     set(pixelTable_, alpha_, value * alpha);
@@ -259,6 +261,8 @@ void wsShader::bindShadowMap(wsVisualShadowContext* caster) {
     }
     wsRenderer* renderer = wsRenderer::get();
     bindLinear(15, map ? map : renderer->blankTexture, true);
+    // Past its edges a map holds no caster: repeating it would repeat the shadow.
+    renderer->setSamplerAddress(15, pfAddress::clamp, pfAddress::clamp);
 }
 
 void wsShader::setMaterialDefaults(float specularPower) {

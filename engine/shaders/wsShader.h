@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "engine/core/elVec4.h"
+#include "engine/core/vectorfast.h"
 #include "platform/graphics/pfConstantTable.h"
 #include "platform/graphics/pfMatrix.h"
 
@@ -122,6 +124,14 @@ protected:
     static pfDevice* device();
     static pfMatrix identity();
     static pfVector4 vector(const float* xyzw) { return {xyzw[0], xyzw[1], xyzw[2], xyzw[3]}; }
+    static pfVector4 vector(const elVec4& v) { return {v.x, v.y, v.z, v.w}; }
+    // A per-mesh value of a visual's shader block into value; false, leaving value as it was,
+    // for a mesh index outside the list.
+    static bool meshValue(const vectorfast<float>& list, int32_t mesh, float& value) {
+        if (mesh < 0 || static_cast<size_t>(mesh) >= list.size()) return false;
+        value = list[static_cast<size_t>(mesh)];
+        return true;
+    }
 
     pfConstantHandle vertexConstant(const char* name) const;
     pfConstantHandle pixelConstant(const char* name) const;

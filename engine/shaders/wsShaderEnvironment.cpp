@@ -1,5 +1,7 @@
 #include "engine/shaders/wsShaderEnvironment.h"
 
+#include <utility>
+
 #include "engine/core/elFileManager.h"
 #include "engine/core/elFormat.h"
 #include "engine/graphics/wsRenderer.h"
@@ -26,9 +28,17 @@ bool wsEnvironmentCube::load(elVisual3d* visual, bool checkExists) {
         formatString(path, sizeof path, "graphics/misc/cubemaps/%s/batchTextures.brres",
                      leaf.c_str());
         elFileManager* files = elFileManager::getInstance();
-        if ((!checkExists || (files && files->fileExists(path))) && cube_.load(path)) return true;
+        if ((!checkExists || (files && files->fileExists(path))) && take(path)) return true;
     }
-    return cube_.load(kDefaultCubes);
+    return take(kDefaultCubes);
+}
+
+bool wsEnvironmentCube::take(const char* path) {
+    wsTextureSetHandle set(elTextureResource(path), false);
+    if (!set.isLoaded()) return false;
+    wsTextureRecord* first = set->getTexture(0);
+    cube_.take(std::move(set), first);
+    return true;
 }
 
 wsShaderSea::wsShaderSea(const wsShaderProgramRecord& program)
@@ -63,6 +73,7 @@ void wsShaderSea::bindMaterialParameters(wsModelMaterial& material) {
 
 void wsShaderSea::loadMaterialTextures(elVisual3d* visual) {
     if (cube_.held() || failed_) return;
+    // Only a pack that cannot be had stops the sea from asking again; an empty one does not.
     if (!cube_.load(visual, true)) failed_ = true;
 }
 

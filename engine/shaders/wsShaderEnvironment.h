@@ -10,14 +10,18 @@ class pfTexture;
 // serves every visual of the object until the level's resources are released.
 class wsEnvironmentCube {
 public:
-    // Takes the model's pack (only when the file exists, with checkExists) or else the default
-    // one, and its first texture; false when neither set has one.
+    // Takes the first texture of the model's pack (asked for only when its file exists, with
+    // checkExists) when that pack loads, else of the default pack; true when either loaded,
+    // even without a texture (held then tells whether there is a cube).
     bool load(elVisual3d* visual, bool checkExists);
     void release() { cube_.release(); }
     pfBaseTexture* texture() const { return cube_.texture(); }
     bool held() const { return cube_.held(); }
 
 private:
+    // The first texture of the set at path when the set loads; false when it does not.
+    bool take(const char* path);
+
     wsHeldTexture cube_;
 };
 
@@ -37,7 +41,8 @@ public:
     void setObject(const pfMatrix& world, wsVisualContext* context, const wsModelMaterial* material,
                    int32_t mesh) override;
 
-    pfBaseTexture* cube() const { return cube_.texture(); }
+    // Whether a cube was found for the level.
+    bool hasCube() const { return cube_.held(); }
 
 private:
     pfConstantHandle worldViewProjection_, world_, timer_, bumpScale_, textureScale_, waveScale_,
@@ -66,7 +71,8 @@ public:
     void onLostDevice() override;
     bool onResetDevice() override;
 
-    pfBaseTexture* cube() const { return cube_.texture(); }
+    // Whether a cube was found for the level.
+    bool hasCube() const { return cube_.held(); }
 
 private:
     const char16_t* name_;
@@ -94,6 +100,8 @@ public:
     void begin(wsViewportRenderData& view) override;
     void setObject(const pfMatrix& world, wsVisualContext* context, const wsModelMaterial* material,
                    int32_t mesh) override;
+
+    bool hasCube() const { return cube_.held(); }
 
 private:
     pfConstantHandle worldViewProjection_, world_, cameraPos_;

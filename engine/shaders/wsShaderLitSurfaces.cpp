@@ -91,18 +91,16 @@ void wsShaderNormalMapped::setObject(const pfMatrix& world, wsVisualContext* con
             }
             if (lightPoints_) vertexTable_->setVectorArray(device(), lightPoints_, points, 4);
             set(pixelTable_, falloff_, vector(block->lightSlotRange));
+            // The game's lit flag (1 lit, 0 unlit) is the attenuation factor of all four.
             set(pixelTable_, attenuation_, block->litFlag);
             if (lit_.lightDiffuse)
                 pixelTable_->setVectorArray(device(), lit_.lightDiffuse, diffuse, 4);
             if (lit_.lightSpecular)
                 pixelTable_->setVectorArray(device(), lit_.lightSpecular, specular, 4);
         }
-        set(pixelTable_, dirtColour_, vector(block->factors4));
-        if (mesh >= 0 && static_cast<size_t>(mesh) < block->list0.size()) {
-            float dirt;
-            std::memcpy(&dirt, &block->list0[static_cast<size_t>(mesh)], sizeof dirt);
-            set(pixelTable_, dirtScale_, dirt);
-        }
+        set(pixelTable_, dirtColour_, vector(block->dirtColour));
+        float dirt = 0.0f;
+        if (meshValue(block->meshDirt, mesh, dirt)) set(pixelTable_, dirtScale_, dirt);
     }
     bindShadowMap(casterOf(context));
     applyMaterialParameters(material, false);

@@ -415,12 +415,13 @@ void wsShaderManager::releaseAll() {
     device_ = nullptr;
 }
 
-uint32_t wsShaderManager::chooseShaderId(uint32_t mask, const wsModelMaterial& material) {
+uint32_t wsShaderManager::chooseShaderId(uint32_t mask, const wsModelMaterial& material,
+                                         uint32_t found) {
     const bool skinned = mask & kSkinWeights;
     const bool colour = mask & kVertexColour;
-    const bool slot0 = material.textureNames[0][0] != 0;
-    const bool slot1 = material.textureNames[1][0] != 0;
-    const bool slot2 = material.textureNames[2][0] != 0;
+    const bool slot0 = found & 1;
+    const bool slot1 = found & 2;
+    const bool slot2 = found & 4;
     const uint32_t code = material.typeCode;
     if (code >= 1 && code <= 76 && code != 60) {
         const uint16_t* ids = kTypeCodes[code];
@@ -479,8 +480,9 @@ uint32_t wsShaderManager::chooseShaderId(uint32_t mask, const wsModelMaterial& m
     return 42;
 }
 
-uint32_t wsShaderManager::shaderForMaterial(uint32_t mask, wsModelMaterial& material) {
-    const uint32_t id = chooseShaderId(mask, material);
+uint32_t wsShaderManager::shaderForMaterial(uint32_t mask, wsModelMaterial& material,
+                                            uint32_t found) {
+    const uint32_t id = chooseShaderId(mask, material, found);
     wsShader* shader = tableEntry(kColourPass, id);
     if (!shader) return id;
     shader->classify(material);

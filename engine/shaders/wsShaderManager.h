@@ -73,11 +73,12 @@ public:
     void releaseLevelResources();
 
     // The shader id of a model material: by type code, else by name, else by vertex format;
-    // bit 31 when the shader wants per-visual textures. Calls classify on the chosen colour
-    // shader (once the tables exist).
-    uint32_t shaderForMaterial(uint32_t mask, wsModelMaterial& material);
+    // bit 31 when the shader wants per-visual textures. found has bit s set when the model
+    // found the texture of the material's slot s (a named texture missing from the pack counts
+    // as none). Calls classify on the chosen colour shader (once the tables exist).
+    uint32_t shaderForMaterial(uint32_t mask, wsModelMaterial& material, uint32_t found);
     // The same rules without a manager: the id only.
-    static uint32_t chooseShaderId(uint32_t mask, const wsModelMaterial& material);
+    static uint32_t chooseShaderId(uint32_t mask, const wsModelMaterial& material, uint32_t found);
 
     // The entry of the current table (null for an empty one or an id past the tables), or an
     // override's entry when one is set.

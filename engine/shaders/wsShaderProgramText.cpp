@@ -18,8 +18,8 @@ vec2 screenUv(vec4 clip) { return clip.xy / clip.w * vec2(0.5, -0.5) + 0.5; }
 // What the surface vertex programs hand their pixel programs.
 constexpr const char* kSurfaceVaryings =
     "vec4 vUv; vec4 vColour; vec3 vNormal; vec3 vWorldNormal; vec3 vTangent; vec3 vBinormal; "
-    "vec3 vLight; vec3 vEye; vec3 vWorldEye; vec3 vModel; vec3 vWorld; vec4 vClip; vec2 vShadow; "
-    "vec2 vMud; float vFog";
+    "vec3 vLight; vec3 vLight2; vec3 vLight3; vec3 vEye; vec3 vWorldEye; vec3 vWorld; vec4 vClip; "
+    "vec2 vShadow; vec2 vMud; float vFog";
 
 // The stage of the normal map: after the textures a family puts before it.
 int normalMapStage(uint64_t f) {
@@ -39,6 +39,17 @@ vec3 applyFog(vec3 colour, float distance, float height) {
     if (height > gFogHeightParams.x) f = 0.0;
     return mix(colour, gFogColour.rgb, f);
 }
+)";
+
+const char* const kTangentBinormal = R"(
+vec3 tangentBinormal(vec3 n, vec4 t, vec3 given) {
+    if (dot(given, given) > 0.0) return given;
+    return cross(n, t.xyz) * (t.w < 0.0 ? -1.0 : 1.0);
+}
+)";
+
+const char* const kShadowMapLight = R"(
+float shadowMapLight(vec4 texel) { return clamp(texel.r * 2.0 - 1.0, 0.0, 1.0); }
 )";
 
 const char* const kShadowMapUv = R"(
@@ -89,8 +100,10 @@ std::string varyings(bool vertexSide, std::string_view declarations) {
 std::string surfaceVertex(uint64_t f) {
     auto has = [f](uint64_t bit) { return (f & bit) != 0; };
     // Lights, normals and eye in the model's own space for the families that are given their
-    // light directions that way.
+    // light directions that way; the point-light surfaces turn them back into the world, where
+    // the point lights are.
     const bool modelSpace = has(kNormalMap) || has(kCube) || has(kVehicle);
+    const bool worldFrame = modelSpace && has(kPointLights);
     std::string s = "uniform mat4 matWorldViewProj;\n";
     if (!has(kFlat))
         s += "uniform mat4 matWorld;\nuniform mat4 matWorldInverse;\nuniform vec4 cameraPos;\n";
@@ -116,13 +129,15 @@ std::string surfaceVertex(uint64_t f) {
     s += vertexInputs("position normal colour uv0 uv1 tangent binormal boneIndices boneWeights");
     s += varyings(true, kSurfaceVaryings);
     if (has(kPointLights)) s += "out vec3 vPointLights[4];\n";
+    s += kTangentBinormal;
     if (has(kSkin)) {
         s += std::string("mat4 bone(float index) { return skinMatrixArray[int(clamp(index, 0.0, ") +
              (has(kVehicle) ? kVehicleBones : kBones) + " - 1.0))]; }\n";
     }
     s += "void main() {\n"
          "    vec4 p = vec4(position.xyz, 1.0);\n"
-         "    vec3 n = normal.xyz;\n    vec3 t = tangent.xyz;\n    vec3 b = binormal.xyz;\n";
+         "    vec3 n = normal.xyz;\n    vec3 t = tangent.xyz;\n"
+         "    vec3 b = tangentBinormal(normal.xyz, tangent, binormal.xyz);\n";
     if (has(kSkin)) {
         s += "    mat4 m = bone(boneIndices.x) * boneWeights.x + bone(boneIndices.y) * "
              "boneWeights.y +\n"
@@ -132,23 +147,35 @@ std::string surfaceVertex(uint64_t f) {
              "    b = (m * vec4(b, 0.0)).xyz;\n";
     }
     s += "    gl_Position = p * matWorldViewProj;\n    vClip = gl_Position;\n"
-         "    vColour = vec4(1.0);\n    vUv = vec4(0.0);\n    vMud = vec2(0.0);\n";
+         "    vColour = vec4(1.0);\n    vUv = vec4(0.0);\n    vMud = vec2(0.0);\n"
+         "    vLight2 = vec3(0.0);\n    vLight3 = vec3(0.0);\n";
     if (has(kFlat)) {
         s += "    vNormal = n;\n    vWorldNormal = n;\n    vTangent = t;\n    vBinormal = b;\n"
              "    vLight = vec3(0.0);\n    vEye = vec3(0.0);\n    vWorldEye = vec3(0.0);\n"
-             "    vModel = p.xyz;\n    vWorld = p.xyz;\n    vShadow = vec2(0.0);\n    vFog = "
-             "0.0;\n}\n";
+             "    vWorld = p.xyz;\n    vShadow = vec2(0.0);\n    vFog = 0.0;\n}\n";
         return s;
     }
-    s += "    vec4 world = matWorld * p;\n    vWorld = world.xyz;\n    vModel = p.xyz;\n"
+    s += "    vec4 world = matWorld * p;\n    vWorld = world.xyz;\n"
          "    vWorldNormal = (matWorld * vec4(n, 0.0)).xyz;\n"
          "    vWorldEye = cameraPos.xyz - world.xyz;\n    vFog = length(vWorldEye);\n"
          "    vTangent = t;\n    vBinormal = b;\n";
-    if (modelSpace) {
+    if (worldFrame) {
+        s += "    vNormal = vWorldNormal;\n    vTangent = (matWorld * vec4(t, 0.0)).xyz;\n"
+             "    vBinormal = (matWorld * vec4(b, 0.0)).xyz;\n    vEye = vWorldEye;\n"
+             "    vLight = (matWorld * vec4(lightDir.xyz, 0.0)).xyz;\n"
+             "    vLight2 = (matWorld * vec4(lightDir2.xyz, 0.0)).xyz;\n"
+             "    vLight3 = (matWorld * vec4(lightDir3.xyz, 0.0)).xyz;\n";
+    } else if (modelSpace) {
         s += "    vNormal = n;\n"
              "    vEye = (matWorldInverse * vec4(cameraPos.xyz, 1.0)).xyz - p.xyz;\n";
-        s += has(kVehicle) ? "    vLight = modelSpaceLightDir.xyz;\n"
-                           : "    vLight = lightDir.xyz;\n";
+        if (has(kVehicle)) {
+            s += "    vLight = modelSpaceLightDir.xyz;\n    vLight2 = modelSpaceLightDir2.xyz;\n"
+                 "    vLight3 = modelSpaceLightDir3.xyz;\n";
+        } else {
+            s += "    vLight = lightDir.xyz;\n";
+            if (has(kNormalMap))
+                s += "    vLight2 = lightDir2.xyz;\n    vLight3 = lightDir3.xyz;\n";
+        }
     } else {
         s += "    vNormal = vWorldNormal;\n    vEye = vWorldEye;\n";
         s += has(kLit) ? "    vLight = lightDir.xyz;\n" : "    vLight = vec3(0.0, 1.0, 0.0);\n";
@@ -196,6 +223,9 @@ std::string surfacePixel(uint64_t f) {
                               : "    float a = 1.0;\n") +
                "    pfColor0 = vec4(gl_FragCoord.z, 0.0, 0.0, a * alphaValue);\n}\n";
     }
+    // Vehicles light with three view lights, lit normal-mapped surfaces with the first light
+    // and two fills mirrored from it.
+    const bool threeLights = has(kVehicle) || (has(kLit) && has(kNormalMap) && !has(kCube));
     const int normalStage = normalMapStage(f);
     if (has(kNormalMap)) s += sampler(normalStage, "normalTexture");
     if (has(kSecondTexture) && !has(kBlendLayers)) s += sampler(1, "secondTexture");
@@ -213,7 +243,7 @@ std::string surfacePixel(uint64_t f) {
     if (has(kDistort)) s += sampler(12, "depthTexture");
     if (has(kCapture)) s += sampler(12, "captureTexture");
     if (has(kCube)) s += sampler(13, "cubeTexture", true) + sampler(14, "effectTexture");
-    if (has(kShadow)) s += sampler(15, "shadowTexture");
+    if (has(kShadow)) s += sampler(15, "shadowTexture") + kShadowMapLight;
     if (has(kLivery)) s += sampler(1, "liveryTexture");
     if (has(kVehicle)) s += sampler(7, "reflectionTexture");
     if (has(kLit) || has(kVehicle) || has(kWheel)) {
@@ -258,7 +288,15 @@ std::string surfacePixel(uint64_t f) {
     if (has(kPointLights)) s += "in vec3 vPointLights[4];\n";
     s += kFogFunction;
     s += kScreenUv;
-    s += "vec3 unit(vec3 v) { return dot(v, v) > 0.0 ? normalize(v) : vec3(0.0, 0.0, 1.0); }\n";
+    s += "vec3 unit(vec3 v) { return dot(v, v) > 0.0 ? normalize(v) : vec3(0.0, 0.0, 1.0); }\n"
+         "vec3 direction(vec3 v) { return dot(v, v) > 0.0 ? normalize(v) : vec3(0.0); }\n";
+    if (has(kSpecular)) {
+        // The highlight of a light towards l (none without a direction) seen from towards e.
+        s += "float highlight(vec3 n, vec3 l, vec3 e) {\n"
+             "    if (dot(l, l) <= 0.0) return 0.0;\n"
+             "    return pow(max(dot(n, unit(l + e)), 0.0), max(g_specularPower, 1.0)) * "
+             "g_specularScale;\n}\n";
+    }
     s += "void main() {\n    vec2 uv = vUv.xy;\n";
     s += has(kTexture) ? "    vec4 base = texture(baseTexture, uv);\n"
                        : "    vec4 base = vec4(1.0);\n";
@@ -281,51 +319,80 @@ std::string surfacePixel(uint64_t f) {
         s += "    vec4 decal = texture(decalTexture, vUv.zw);\n"
              "    base.rgb = mix(base.rgb, decal.rgb, decal.a);\n";
     }
-    if (has(kPaint))
-        s += "    base.rgb *= mix(g_color0.rgb, g_color1.rgb, clamp(g_tightness, 0.0, 1.0));\n";
-    if (has(kMetal))
-        s += "    base.rgb *= mix(g_color0.rgb, g_color1.rgb, clamp(g_tightness, 0.0, 1.0));\n";
     s += "    vec3 N = unit(vNormal);\n";
     if (has(kNormalMap)) {
         s += "    vec3 bump = texture(normalTexture, uv).xyz * 2.0 - 1.0;\n"
              "    N = unit(mat3(unit(vTangent), unit(vBinormal), N) * bump);\n";
     }
     s += "    vec3 E = unit(vEye);\n    vec3 L = unit(vLight);\n";
-    s += has(kShadow) ? "    float lit = texture(shadowTexture, vShadow).r;\n"
+    if (threeLights) s += "    vec3 L2 = direction(vLight2);\n    vec3 L3 = direction(vLight3);\n";
+    if (has(kPaint)) {
+        // Paint turns from the first colour where the body faces the eye through the second
+        // to the third at its edges; the tightness values sharpen the first two bands.
+        s += "    float view = clamp(dot(N, E), 0.0001, 1.0);\n"
+             "    float inner = pow(view, max(g_tightness, 0.0));\n"
+             "    float outer = pow(view, max(g_tightness2, 0.0));\n"
+             "    base.rgb *= g_color0.rgb * inner + g_color1.rgb * max(outer - inner, 0.0) +\n"
+             "                g_color2.rgb * (1.0 - max(inner, outer));\n";
+    }
+    // Metal parts take the first colour blended towards the second by the metal blend.
+    if (has(kMetal))
+        s += "    base.rgb *= mix(g_color0.rgb, g_color1.rgb, clamp(g_tightness, 0.0, 1.0));\n";
+    s += has(kShadow) ? "    float lit = shadowMapLight(texture(shadowTexture, vShadow));\n"
                       : "    float lit = 1.0;\n";
     s += has(kShadow) || has(kShadowOnly)
              ? "    vec3 shade = mix(shadowColor.rgb, vec3(1.0), lit);\n"
              : "    vec3 shade = vec3(1.0);\n";
     s += "    float specular = 0.0;\n";
     if (has(kSpecular)) {
-        s += "    specular = pow(max(dot(N, unit(L + E)), 0.0), max(g_specularPower, 1.0)) *\n"
-             "               g_specularScale;\n";
+        // A fake highlight shines from the eye instead of the light.
+        s += has(kFakeSpecular) ? "    specular = highlight(N, E, E);\n"
+                                : "    specular = highlight(N, L, E);\n";
         if (has(kSpecularMap)) s += "    specular *= texture(specularTexture, uv).r;\n";
     }
-    if (has(kLit) || has(kVehicle)) {
-        const char* diffuse =
-            has(kPointLights) || has(kVehicle) ? "lightDiffuse[0]" : "lightDiffuse";
-        const char* highlight =
-            has(kPointLights) || has(kVehicle) ? "lightSpecular[0]" : "lightSpecular";
-        s += std::string("    float facing = max(dot(N, L), 0.0);\n") +
-             "    vec3 rgb = base.rgb * (lightAmbient.rgb + " + diffuse +
-             ".rgb * facing * shade);\n" +
-             (has(kSpecular) ? std::string("    rgb += ") + highlight +
-                                   ".rgb * g_specularColor.rgb * specular * shade;\n"
-                             : "");
+    s += "    float facing = max(dot(N, L), 0.0);\n";
+    if (has(kVehicle)) {
+        // Three view lights (or the visual's overrides); only the first casts the shadow.
+        s +=
+            "    vec3 rgb = base.rgb * (lightAmbient.rgb + lightDiffuse[0].rgb * facing * shade +\n"
+            "                          lightDiffuse[1].rgb * max(dot(N, L2), 0.0) +\n"
+            "                          lightDiffuse[2].rgb * max(dot(N, L3), 0.0));\n";
+        if (has(kSpecular)) {
+            s += "    rgb += g_specularColor.rgb * (lightSpecular[0].rgb * specular * shade +\n"
+                 "        lightSpecular[1].rgb * highlight(N, L2, E) +\n"
+                 "        lightSpecular[2].rgb * highlight(N, L3, E));\n";
+        }
+    } else if (threeLights) {
+        // The first light and two fills mirrored from it, each at half its strength. Where
+        // the light registers hold the point lights, the view light shines in its ambient
+        // colour.
+        const char* key = has(kPointLights) ? "lightAmbient" : "lightDiffuse";
+        s +=
+            std::string("    vec3 keyColour = ") + key + ".rgb;\n" +
+            "    float fill = 0.5 * (max(dot(N, L2), 0.0) + max(dot(N, L3), 0.0));\n"
+            "    vec3 rgb = base.rgb * (lightAmbient.rgb + keyColour * (facing * shade + fill));\n";
+        if (has(kSpecular) && !has(kPointLights))
+            s += "    rgb += lightSpecular.rgb * g_specularColor.rgb * specular * shade;\n";
+    } else if (has(kLit)) {
+        s += "    vec3 rgb = base.rgb * (lightAmbient.rgb + lightDiffuse.rgb * facing * shade);\n";
+        if (has(kSpecular))
+            s += "    rgb += lightSpecular.rgb * g_specularColor.rgb * specular * shade;\n";
     } else {
         s += "    vec3 rgb = base.rgb * shade;\n";
         if (has(kSpecular) && has(kSpecularMap))
             s += "    rgb += g_specularColor.rgb * specular * shade;\n";
     }
     if (has(kPointLights)) {
-        s += "    for (int i = 1; i < 4; ++i) {\n"
+        // Each point light fades out over its reach; the attenuation factor switches all four.
+        s += "    for (int i = 0; i < 4; ++i) {\n"
              "        vec3 towards = vPointLights[i];\n"
              "        float reach = max(g_lightFalloffDistance[i], 0.0001);\n"
              "        float fall = clamp(1.0 - length(towards) / reach, 0.0, 1.0) * "
              "g_attenuationFactor;\n"
-             "        rgb += base.rgb * lightDiffuse[i].rgb * max(dot(unit(vWorldNormal), "
-             "unit(towards)), 0.0) * fall;\n"
+             "        vec3 P = direction(towards);\n"
+             "        rgb += (base.rgb * lightDiffuse[i].rgb * max(dot(N, P), 0.0) +\n"
+             "                lightSpecular[i].rgb * g_specularColor.rgb * highlight(N, P, E)) * "
+             "fall;\n"
              "    }\n";
     }
     if (has(kMask)) s += "    rgb = mix(rgb, rgb * maskColor.rgb, texture(maskTexture, uv).r);\n";

@@ -48,12 +48,21 @@ enum : uint64_t {
     kWheel = 1ull << 32,          // "lightColour" blur alpha, "textureTranslation"
     kGlassParticle = 1ull << 33,  // particle glass: effect texture refracted
     kGlow = 1ull << 34,           // glow map on stage 4 (layered terrain)
+    kFakeSpecular = 1ull << 35,   // the highlight shines from the eye, not from the light
 };
 
 // A sampler declared on a texture unit.
 std::string sampler(int unit, const char* name, bool cube = false);
 // The fog constants and applyFog(colour, distance along the view, world height).
 extern const char* const kFogFunction;
+// tangentBinormal(normal, tangent, binormal): the binormal a vertex gives, or, as the models'
+// vertex layouts carry none, the one its normal and tangent make (w of the tangent is the
+// handedness).
+extern const char* const kTangentBinormal;
+// shadowMapLight(texel): how lit (1) or shadowed (0) a texel of a shadow proxy's map leaves a
+// surface. Casters write mid grey over a map cleared to white, so the red channel falls to one
+// half under them; the renderer's blank white texture stands for a map with no caster.
+extern const char* const kShadowMapLight;
 // "shadowMapPos" and shadowMapUv(world): where a world position falls on a shadow proxy's map.
 // The shadow manager renders that map looking straight down, its columns running along -z and
 // its rows along +x from the centre in xyz; w is one over the map's half-width.
@@ -103,7 +112,6 @@ enum Post {
     kPostRadialToLight,
     kPostCompositeToned,
     kPostComposite,
-    kPostGodRayBlur,
     kPostToneFeedback,
     kPostLuminance,
     kPostMotionBlur,
@@ -121,7 +129,7 @@ enum Post {
     kPostPointLight,
     kPostSpotLight,
     kPostRadialBlur,
-    kPostRadialBlurMasked,
+    kPostRadialBlurWarped,
 };
 // Full-screen quads: position already projected by "matWorldViewProj", one coordinate set.
 std::string screenVertex();

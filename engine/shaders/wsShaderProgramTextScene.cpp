@@ -50,11 +50,14 @@ std::string shadowGenVertex(bool skinned) {
     return s + "    gl_Position = p * matWorldViewProj;\n    vUv = uv.xy;\n}\n";
 }
 
-// Casters darken the map, which is cleared to white: receivers read 1 where nothing is above.
+// Casters write mid grey with their coverage as alpha, blended over the map. A layered map is
+// cleared to black: each layer's channel rises to half the coverage of its casters, and the
+// first layer's alpha to their coverage. A shadow proxy's map is cleared to white: its colour
+// falls to one half under the casters (shadowMapLight reads it).
 std::string shadowGenPixel(bool withAlpha) {
-    if (!withAlpha) return "in vec2 vUv;\nvoid main() { pfColor0 = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    if (!withAlpha) return "in vec2 vUv;\nvoid main() { pfColor0 = vec4(0.5, 0.5, 0.5, 1.0); }\n";
     return "uniform float alphaValue;\n" + sampler(0, "baseTexture") + R"(in vec2 vUv;
-void main() { pfColor0 = vec4(0.0, 0.0, 0.0, texture(baseTexture, vUv).a * alphaValue); }
+void main() { pfColor0 = vec4(0.5, 0.5, 0.5, texture(baseTexture, vUv).a * alphaValue); }
 )";
 }
 
@@ -65,10 +68,10 @@ std::string shadowDrawPixel(ShadowDraw kind, char channel) {
     s += "uniform vec4 shadowColor;\n" + sampler(0, "shadowTexture");
     s += varyings(false, kWorldSpaceVaryings);
     s += "void main() {\n";
-    // A map is cleared to clear alpha: the first layer's casters write their coverage into it.
+    // The first layer's coverage is the map's alpha; the other layers' channels hold half theirs.
     s += channel == 'a' ? "    float cover = texture(shadowTexture, vUv).a;\n"
-                        : std::string("    float cover = 1.0 - texture(shadowTexture, vUv).") +
-                              channel + ";\n";
+                        : std::string("    float cover = clamp(texture(shadowTexture, vUv).") +
+                              channel + " * 2.0, 0.0, 1.0);\n";
     switch (kind) {
         case kShadowPlain:
             s += "    pfColor0 = vec4(applyFog(shadowColor.rgb, vDistance, vWorld.y), cover * "
@@ -204,6 +207,7 @@ std::string depthVertex(uint32_t features) {
         "uniform mat4 matWorldViewProj;\nuniform mat4 matWorld;\nuniform vec4 matWorldRot[3];\n";
     s += modelInputs();
     if (skinned) s += kSkinText;
+    s += kTangentBinormal;
     s += varyings(true, kDepthVaryings);
     s +=
         R"(vec3 rotate(vec3 v) { return v.x * matWorldRot[0].xyz + v.y * matWorldRot[1].xyz + v.z * matWorldRot[2].xyz; }
@@ -216,7 +220,7 @@ void main() {
     vUv = uv.xy;
     vNormal = rotate(n);
     vTangent = rotate(tangent.xyz);
-    vBinormal = rotate(binormal.xyz);
+    vBinormal = rotate(tangentBinormal(normal.xyz, tangent, binormal.xyz));
 }
 )";
 }

@@ -113,12 +113,13 @@ uniform vec4 g_repositionParams;
     if (kind == kPrimitiveSceneSoft) s += sampler(2, "depthTexture");
     if (kind == kPrimitiveSceneDistort) s += sampler(3, "captureTexture");
     if (kind == kPrimitiveShadowed)
-        s += "uniform vec4 shadowColor;\n" + sampler(15, "shadowTexture");
+        s += "uniform vec4 shadowColor;\n" + sampler(15, "shadowTexture") + kShadowMapLight;
     s += "void main() {\n    vec2 screen = vClip.xy / vClip.w * vec2(0.5, -0.5) + 0.5;\n";
     s += kind == kPrimitiveColour ? "    vec4 c = vColour;\n"
                                   : "    vec4 c = texture(baseTexture, vUv) * vColour;\n";
     if (kind == kPrimitiveShadowed)
-        s += "    c.rgb *= mix(shadowColor.rgb, vec3(1.0), texture(shadowTexture, vShadow).r);\n";
+        s += "    c.rgb *= mix(shadowColor.rgb, vec3(1.0), shadowMapLight(texture(shadowTexture, "
+             "vShadow)));\n";
     if (kind == kPrimitiveSoft || kind == kPrimitiveSceneSoft) {
         s += "    float scene = viewDepth(matInvProj, screen, texture(depthTexture, screen).r);\n"
              "    float here = viewDepth(matInvProj, screen, gl_FragCoord.z);\n"
@@ -171,16 +172,24 @@ std::string postPixel(Post kind) {
         s += code;
         s += "}\n";
     };
-    const char* radialBlur = R"(    vec2 towards = g_lightPos.xy - vUv;
+    // Sixteen samples from the pixel towards the light, each weighing the decay (y) times the
+    // one before; x scales how far towards the light they reach.
+    const char* radialBlur = R"(    vec2 towards = light - vUv;
     vec4 sum = vec4(0.0);
     float weight = 1.0;
     float total = 0.0;
     for (int i = 0; i < 16; ++i) {
-        sum += texture(frameTexture, vUv + towards * (float(i) / 16.0) * g_godRayParams.x) * weight;
+        sum += texture(frameTexture, vUv + bend + towards * (float(i) / 16.0) * g_godRayParams.x) *
+               weight;
         total += weight;
         weight *= clamp(g_godRayParams.y, 0.0, 1.0);
     }
 )";
+    // The god-ray buffer's light comes as a position on the screen.
+    const char* kScreenLight = "    vec2 light = g_lightPos.xy;\n    vec2 bend = vec2(0.0);\n";
+    // The layer's blur light comes as half of one minus its projected x and y: its x counts
+    // from the right edge.
+    const char* kMirroredLight = "    vec2 light = vec2(1.0 - g_lightPos.x, g_lightPos.y);\n";
     switch (kind) {
         case kPostGlow:
             s += sampler(0, "frameTexture") + sampler(1, "glowTexture");
@@ -257,25 +266,19 @@ std::string postPixel(Post kind) {
         case kPostRadialToLight:
             s += sampler(0, "frameTexture");
             s += "uniform vec4 g_lightPos;\nuniform vec4 g_godRayParams;\n";
-            body("", (std::string(radialBlur) +
+            body("", (std::string(kScreenLight) + radialBlur +
                       "    pfColor0 = sum / max(total, 0.0001) * g_godRayParams.z;\n")
                          .c_str());
             break;
-        case kPostGodRayBlur:
-            s += sampler(0, "frameTexture");
-            s += "uniform vec4 g_lightPos;\nuniform vec4 g_godRayParams;\nuniform vec4 "
-                 "g_blurColour;\n";
-            body("", (std::string(radialBlur) +
-                      "    pfColor0 = sum / max(total, 0.0001) * g_blurColour;\n")
-                         .c_str());
-            break;
         case kPostToneFeedback:
-            s += sampler(0, "luminanceTexture") + sampler(1, "adaptedTexture");
-            body("uniform vec4 g_tonemapFeedback;\n",
-                 R"(    float rate = g_tonemapFeedback.x > 0.0 ? g_tonemapFeedback.x : 0.05;
+            // Drawn blended over the adapted luminance it updates: the rate as alpha moves the
+            // target that far towards the luminance measured now.
+            s += sampler(0, "luminanceTexture");
+            body(
+                "uniform vec4 g_tonemapFeedback;\n",
+                R"(    float rate = g_tonemapFeedback.x > 0.0 ? min(g_tonemapFeedback.x, 1.0) : 0.05;
     float now = texture(luminanceTexture, vec2(0.5)).r;
-    float before = texture(adaptedTexture, vec2(0.5)).r;
-    pfColor0 = vec4(vec3(mix(before, now, rate)), 1.0);
+    pfColor0 = vec4(vec3(now), rate);
 )");
             break;
         case kPostLuminance:
@@ -371,8 +374,24 @@ std::string postPixel(Post kind) {
 )");
             break;
         case kPostDofCombine:
-            s +=
-                sampler(0, "frameTexture") + sampler(1, "blurTexture") + sampler(2, "depthTexture");
+            // The focus image (target 7: the picture, its blur amount in alpha) mixed towards a
+            // disc of samples of its reduced copy (target 8) by that amount.
+            s += sampler(0, "frameTexture") + sampler(1, "blurTexture");
+            body(
+                "uniform vec4 g_dofParamsA;\nuniform vec4 g_dofParamsB;\nuniform vec4 "
+                "g_dofOffsets[8];\n",
+                R"(    vec4 image = texture(frameTexture, vUv);
+    vec3 soft = vec3(0.0);
+    for (int i = 0; i < 8; ++i)
+        soft += texture(blurTexture, vUv + g_dofOffsets[i].xy * g_dofParamsA.zw * g_dofParamsB.y).rgb;
+    pfColor0 = vec4(mix(image.rgb, soft / 8.0, clamp(image.a, 0.0, 1.0)), 1.0);
+)");
+            break;
+        case kPostDofFocus:
+            // The picture with its blur amount in alpha: nothing at the focal plane, rising to 1
+            // at the near blur plane and to the far limit at the far blur plane (the linear depth
+            // of target 3 on stage 1).
+            s += sampler(0, "frameTexture") + sampler(1, "depthTexture");
             body(
                 "uniform float g_dofFocalPlaneDistance;\nuniform float "
                 "g_dofNearBlurPlaneDistance;\n"
@@ -387,18 +406,7 @@ std::string postPixel(Post kind) {
                        max(g_dofFarBlurPlaneDistance - g_dofFocalPlaneDistance, 0.0001),
                    g_dofFarBlurLimit);
     }
-    pfColor0 = mix(texture(frameTexture, vUv), texture(blurTexture, vUv), clamp(blur, 0.0, 1.0));
-)");
-            break;
-        case kPostDofFocus:
-            s += sampler(0, "frameTexture");
-            body(
-                "uniform vec4 g_dofParamsA;\nuniform vec4 g_dofParamsB;\nuniform vec4 "
-                "g_dofOffsets[8];\n",
-                R"(    vec4 sum = vec4(0.0);
-    for (int i = 0; i < 8; ++i)
-        sum += texture(frameTexture, vUv + g_dofOffsets[i].xy * g_dofParamsA.zw * g_dofParamsB.y);
-    pfColor0 = sum / 8.0;
+    pfColor0 = vec4(texture(frameTexture, vUv).rgb, clamp(blur, 0.0, 1.0));
 )");
             break;
         case kPostOcclusion:
@@ -465,18 +473,22 @@ std::string postPixel(Post kind) {
             break;
         }
         case kPostRadialBlur:
-        case kPostRadialBlurMasked: {
+        case kPostRadialBlurWarped: {
+            // The layer's picture blurred towards its light, mixed in by the blur colour's
+            // alpha; the warped variant bends every sample by its warp texture.
             s += sampler(0, "frameTexture");
-            if (kind == kPostRadialBlurMasked) s += sampler(2, "maskTexture");
-            s += "uniform vec4 g_blurParams;\n";
-            std::string code = R"(    vec2 towards = vec2(0.5) - vUv;
-    vec4 sum = vec4(0.0);
-    for (int i = 0; i < 8; ++i) sum += texture(frameTexture, vUv + towards * float(i) * g_blurParams.x * 0.02);
-    vec4 blurred = sum / 8.0;
-)";
-            code += kind == kPostRadialBlurMasked ? "    pfColor0 = mix(texture(frameTexture, "
-                                                    "vUv), blurred, texture(maskTexture, vUv).r);\n"
-                                                  : "    pfColor0 = blurred;\n";
+            if (kind == kPostRadialBlurWarped) s += sampler(5, "warpTexture");
+            s += "uniform vec4 g_lightPos;\nuniform vec4 g_godRayParams;\nuniform vec4 "
+                 "g_blurColour;\n";
+            std::string code =
+                kind == kPostRadialBlurWarped
+                    ? "    vec2 bend = (texture(warpTexture, vUv).rg * 2.0 - 1.0) * 0.02;\n"
+                    : "    vec2 bend = vec2(0.0);\n";
+            code += std::string(kMirroredLight) + radialBlur;
+            code +=
+                "    vec3 blurred = sum.rgb / max(total, 0.0001) * g_blurColour.rgb;\n"
+                "    pfColor0 = vec4(mix(texture(frameTexture, vUv).rgb, blurred, "
+                "clamp(g_blurColour.a, 0.0, 1.0)), 1.0);\n";
             body("", code.c_str());
             break;
         }

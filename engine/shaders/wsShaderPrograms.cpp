@@ -57,8 +57,8 @@ struct Table {
         screen(18, postPixel(kPostRadialToLight));
         screen(19, postPixel(kPostCompositeToned));
         screen(20, postPixel(kPostComposite));
-        screen(21, postPixel(kPostGodRayBlur));
-        screen(22, postPixel(kPostGodRayBlur));
+        screen(21, postPixel(kPostRadialBlur));
+        screen(22, postPixel(kPostRadialBlur));
         screen(23, postPixel(kPostToneFeedback));
         screen(24, postPixel(kPostLuminance));
         screen(25, postPixel(kPostMotionBlur));
@@ -76,14 +76,14 @@ struct Table {
         slots[39] = {lightVolumeVertex(), postPixel(kPostPointLight)};
         slots[40] = {lightVolumeVertex(), postPixel(kPostSpotLight)};
         screen(41, postPixel(kPostRadialBlur));
-        screen(42, postPixel(kPostRadialBlurMasked));
+        screen(42, postPixel(kPostRadialBlurWarped));
         slots[153] = {fxaaVertex(), fxaaPixel()};
         slots[89] = {rearViewVertex(), rearViewPixel(true)};
         slots[90] = {rearViewVertex(), rearViewPixel(false)};
 
         // Basic 3D surfaces.
-        const uint32_t litTextured = kLit | kTexture | kSpecular;
-        const uint32_t prelitTextured = kColour | kTexture;
+        const uint64_t litTextured = kLit | kTexture | kSpecular;
+        const uint64_t prelitTextured = kColour | kTexture;
         surface(44, kLit | kSpecular);
         surface(45, kColour);
         surface(46, litTextured);
@@ -114,7 +114,7 @@ struct Table {
         surface(168, kTexture | kDepthOnly);
 
         // Normal-mapped surfaces (lights in model space).
-        const uint32_t normal = kTexture | kNormalMap | kSpecular;
+        const uint64_t normal = kTexture | kNormalMap | kSpecular;
         surface(48, normal | kLit | kSkin);
         surface(64, normal | kLit);
         surface(65, normal | kLit | kDirt);
@@ -131,7 +131,7 @@ struct Table {
         surface(76, normal | kColour | kMask | kShadow);
 
         // Specular-mapped surfaces.
-        const uint32_t specular = kTexture | kSpecularMap | kSpecular;
+        const uint64_t specular = kTexture | kSpecularMap | kSpecular;
         surface(77, specular | kLit);
         surface(78, specular | kLit | kOpaque);
         surface(79, specular | kLit);
@@ -161,7 +161,7 @@ struct Table {
         slots[108] = {decalVertex(), decalPixel()};
 
         // Vehicles.
-        const uint32_t livery = kLit | kTexture | kSpecular | kVehicle;
+        const uint64_t livery = kLit | kTexture | kSpecular | kVehicle;
         surface(109, livery | kLivery);
         surface(110, livery | kLivery | kDamage);
         surface(111, livery | kLivery | kDamage | kSkin);
@@ -179,7 +179,7 @@ struct Table {
         // Environment-mapped surfaces.
         slots[122] = {reflectiveVertex(true), reflectivePixel(kReflectShiny)};
         slots[123] = {seaVertex(), seaPixel()};
-        const uint32_t glass = kTexture | kCube | kSpecular;
+        const uint64_t glass = kTexture | kCube | kSpecular;
         surface(8, kColour | kTexture | kCube | kGlassParticle);
         surface(137, glass | kLit | kNormalMap);
         surface(138, glass | kLit | kNormalMap | kSkin);
@@ -192,14 +192,14 @@ struct Table {
         surface(145, glass | kColour | kMask | kOpaque | kNormalMap | kShadow);
         surface(146, glass | kColour | kMask | kOpaque | kSpecularMap);
         surface(147, glass | kColour | kMask | kOpaque | kSpecularMap | kShadow);
-        surface(148, glass | kColour | kMask | kOpaque | kSpecularMap | kShadowOnly);
-        surface(149, glass | kColour | kMask | kOpaque | kSpecularMap | kShadow | kShadowOnly);
+        surface(148, glass | kColour | kMask | kOpaque | kSpecularMap | kFakeSpecular);
+        surface(149, glass | kColour | kMask | kOpaque | kSpecularMap | kFakeSpecular | kShadow);
 
         // Layered terrain.
-        const uint32_t blend = kLit | kColour | kTexture | kBlendLayers | kSpecular;
+        const uint64_t blend = kLit | kColour | kTexture | kBlendLayers | kSpecular;
         surface(124, blend);
-        surface(125, blend | kNormalMap | kDecal);
-        surface(126, blend | kNormalMap);
+        surface(125, blend | kNormalMap | kDecal | kGlow);
+        surface(126, blend | kNormalMap | kGlow);
         surface(127, blend | kNormalMap);
         surface(128, blend | kNormalMap | kSpecularMap);
         surface(129, blend | kNormalMap | kSpecularMap | kShadow);

@@ -14,7 +14,7 @@
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsVisual3dContext.h"
 #include "engine/shaders/wsShaderSources.h"
-#include "engine/shaders/wsVehicleInputs.h"
+#include "engine/shaders/wsVehicleTextures.h"
 
 namespace {
 
@@ -170,28 +170,27 @@ void wsShaderCarLivery::begin(wsViewportRenderData& view) {
 void wsShaderCarLivery::loadMaterialTextures(elVisual3d* visual) {
     elVisualShader* block = visual ? visual->shader.get() : nullptr;
     if (!block) return;
-    wsVehicleInputs inputs(*block);
     char path[512];
-    if (kind_ <= 2 && inputs.liveryDirty()) {
+    if (kind_ <= 2 && block->liveryTexturesDirty) {
         std::string folder = "graphics/" + std::string(visual->model.getString());
         folder.resize(folder.rfind('/'));
-        wsVehicleTextures& textures = inputs.texturesForLoad();
+        wsVehicleTextures& textures = wsVehicleTextures::forLoad(*block);
         formatString(path, sizeof path, "%s/textures/livery%d/batchTextures.brres", folder.c_str(),
-                     inputs.liveryNumber());
+                     block->liveryNumber);
         textures.livery.load(path, "livery");
         if (kind_ == 0) {
             formatString(path, sizeof path, "%s/textures/batchTextures.brres", folder.c_str());
             textures.effects.load(path, "effects");
         }
-        inputs.liveryDirty() = 0;
+        block->liveryTexturesDirty = 0;
     }
-    if ((kind_ == 3 || kind_ == 4) && inputs.decalDirty()) {
-        const char letter[2] = {inputs.decalLetter(), 0};
+    if ((kind_ == 3 || kind_ == 4) && block->decalDirty) {
+        const char letter[2] = {wsVehicleTextures::decalLetter(block->decalVariant), 0};
         formatString(path, sizeof path,
                      "graphics/cars/decalfolders/decal_%02d/%s/batchTextures.brres",
-                     inputs.decalFolder(), letter);
-        inputs.texturesForLoad().decal.load(path);
-        inputs.decalDirty() = 0;
+                     block->decalFolder, letter);
+        wsVehicleTextures::forLoad(*block).decal.load(path);
+        block->decalDirty = 0;
     }
 }
 
@@ -199,7 +198,7 @@ void wsShaderCarLivery::setObject(const pfMatrix& world, wsVisualContext* contex
                                   const wsModelMaterial* material, int32_t mesh) {
     setWorldMatrices(world, lit_);
     elVisualShader* block = blockOf(context);
-    const uint8_t mask = block ? wsVehicleInputs(*block).lightOverrideMask() : 0;
+    const uint8_t mask = block ? block->lightOverrideMask : 0;
     const pfMatrix inverse = inverseOf(world);
     pfVector4 diffuse[3], specular[3];
     for (uint32_t i = 0; i < 3; ++i) {
@@ -207,11 +206,10 @@ void wsShaderCarLivery::setObject(const pfMatrix& world, wsVisualContext* contex
         diffuse[i] = lightDiffuse_[i];
         specular[i] = lightSpecular_[i];
         if (mask & (1u << i)) {
-            wsVehicleInputs inputs(*block);
-            const float* d = inputs.overrideDirection(i);
-            direction = {-d[0], -d[1], -d[2], 0.0f};
-            diffuse[i] = vector(inputs.overrideDiffuse(i));
-            specular[i] = vector(inputs.overrideSpecular(i));
+            const elVec4& d = block->overrideLightDirections[i];
+            direction = {-d.x, -d.y, -d.z, 0.0f};
+            diffuse[i] = vector(block->overrideLightDiffuse[i]);
+            specular[i] = vector(block->overrideLightSpecular[i]);
         }
         set(vertexTable_, modelLight_[i], rotate(direction, inverse));
     }
@@ -222,10 +220,9 @@ void wsShaderCarLivery::setObject(const pfMatrix& world, wsVisualContext* contex
     pfBaseTexture* reflection = effect_.get();
     if (block) {
         applyBlock(*block, context, material, mesh);
-        const int32_t layer = wsVehicleInputs(*block).reflectionLayer();
-        if (layer != -1) {
+        if (block->reflectionLayer != -1) {
             wsShaderSources* sources = wsShaderSources::get();
-            reflection = sources ? sources->captureTexture(layer) : nullptr;
+            reflection = sources ? sources->captureTexture(block->reflectionLayer) : nullptr;
         }
     }
     bindClampedLinear(7, reflection);
@@ -234,34 +231,35 @@ void wsShaderCarLivery::setObject(const pfMatrix& world, wsVisualContext* contex
 
 void wsShaderCarLivery::applyBlock(elVisualShader& block, wsVisualContext* context,
                                    const wsModelMaterial* material, int32_t mesh) {
-    wsVehicleInputs inputs(block);
-    if (inputs.paint() && kind_ < 5) {
-        set(pixelTable_, colour0_, vector(inputs.paintColour(0)));
-        set(pixelTable_, colour1_, vector(inputs.paintColour(1)));
-        set(pixelTable_, colour2_, vector(inputs.paintColour(2)));
-        set(pixelTable_, tightness_, inputs.tightness());
-        set(pixelTable_, tightness2_, inputs.tightness2());
-        if (inputs.paintReflection()) {
-            set(pixelTable_, reflectionStrength_, inputs.reflectionStrength() * layerFloat_);
-            set(pixelTable_, reflectionAmbient_, inputs.reflectionAmbient());
-            set(pixelTable_, reflectionFalloff_, inputs.reflectionFalloff());
-            set(pixelTable_, specularScale_, inputs.paintSpecularScale());
-            set(pixelTable_, specularColour_, vector(inputs.paintSpecularColour()));
-            set(pixelTable_, specularPower_, inputs.paintSpecularPower());
+    if (block.paint && kind_ < 5) {
+        set(pixelTable_, colour0_, vector(block.paintColours[0]));
+        set(pixelTable_, colour1_, vector(block.paintColours[1]));
+        set(pixelTable_, colour2_, vector(block.paintColours[2]));
+        set(pixelTable_, tightness_, block.tightness);
+        set(pixelTable_, tightness2_, block.tightness2);
+        if (block.paintReflection) {
+            set(pixelTable_, reflectionStrength_, block.reflectionStrength * layerFloat_);
+            set(pixelTable_, reflectionAmbient_, block.reflectionAmbient);
+            set(pixelTable_, reflectionFalloff_, block.reflectionFalloff);
+            set(pixelTable_, specularScale_, block.paintSpecularScale);
+            set(pixelTable_, specularColour_, vector(block.paintSpecularColour));
+            set(pixelTable_, specularPower_, block.paintSpecularPower);
         }
     }
-    if (inputs.metalColour() && kind_ >= 5 && !materialFlagSet(material)) {
-        set(pixelTable_, colour0_, vector(inputs.metalColourA()));
-        set(pixelTable_, colour1_, vector(inputs.metalColourB()));
-        set(pixelTable_, tightness_, inputs.metalBlend());
+    if (block.metalColour && kind_ >= 5 && !materialFlagSet(material)) {
+        set(pixelTable_, colour0_, vector(block.metalColourA));
+        set(pixelTable_, colour1_, vector(block.metalColourB));
+        set(pixelTable_, tightness_, block.metalBlend);
     }
-    set(pixelTable_, dirtColour_, vector(inputs.dirtColour()));
+    set(pixelTable_, dirtColour_, vector(block.dirtColour));
     if (!mudArray_ && !scratchArray_) {
-        const float m = inputs.dirt(mesh), s = inputs.scratch(mesh);
+        float m = 0.0f, s = 0.0f;
+        meshValue(block.meshDirt, mesh, m);
+        meshValue(block.meshScratch, mesh, s);
         set(pixelTable_, mudScratchBlend_, m, s, 0.5f, 0.0f);
         set(vertexTable_, mudScratch_, m, s, 0.5f, 0.0f);
     }
-    const wsVehicleTextures* textures = inputs.textures();
+    const wsVehicleTextures* textures = wsVehicleTextures::of(block);
     wsRenderer* renderer = wsRenderer::get();
     if (kind_ == 0) {
         renderer->setTexture(0, textures ? textures->effects.texture() : nullptr);
@@ -274,8 +272,7 @@ void wsShaderCarLivery::applyBlock(elVisualShader& block, wsVisualContext* conte
         if (pfBaseTexture* decal = textures ? textures->decal.texture() : nullptr)
             renderer->setTexture(0, decal);
     }
-    const float* hdr = inputs.reflectionHdr();
-    set(pixelTable_, reflectionHdr_, hdr[0], hdr[1], 1.0f, 1.0f);
+    set(pixelTable_, reflectionHdr_, block.reflectionHdr[0], block.reflectionHdr[1], 1.0f, 1.0f);
 }
 
 void wsShaderCarLivery::setNoiseScale(wsVisualContext* context, const wsModelMaterial* material) {
@@ -303,14 +300,13 @@ void wsShaderCarLivery::setSkinMatrices(const pfMatrix* matrices, uint32_t count
         if (scratchArray_) vertexTable_->setFloatArray(device(), scratchArray_, zeros, kArraySlots);
         return;
     }
-    wsVehicleInputs inputs(*block);
-    const auto& palettes = inputs.paletteMeshes();
+    const auto& palettes = block->paletteMeshes;
     if (palette < 0 || static_cast<size_t>(palette) >= palettes.size()) return;
     const vectorfast<uint32_t>& meshes = palettes[static_cast<size_t>(palette)];
     const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(meshes.size()), kArraySlots);
     for (uint32_t i = 0; i < n; ++i) {
-        if (inputs.hasDirt(meshes[i])) mud[i] = inputs.dirt(meshes[i]);
-        if (inputs.hasScratch(meshes[i])) scratch[i] = inputs.scratch(meshes[i]);
+        meshValue(block->meshDirt, int32_t(meshes[i]), mud[i]);
+        meshValue(block->meshScratch, int32_t(meshes[i]), scratch[i]);
     }
     vertexTable_->setFloatArray(device(), mudArray_, mud, n);
     vertexTable_->setFloatArray(device(), scratchArray_, scratch, n);
@@ -358,7 +354,7 @@ void wsShaderCarPaint::setObject(const pfMatrix& world, wsVisualContext* context
     renderer->setTexture(1, effect_.get());
     elVisualShader* block = blockOf(context);
     if (!paintPack_.isLoaded() || !block) return;
-    const std::string& name = wsVehicleInputs(*block).paintTextureName(variant_);
+    const std::string& name = block->paintTextureNames[variant_];
     if (wsTextureRecord* paint = paintPack_->findTexture(name.c_str()))
         renderer->setTexture(0, paint->texture.load());
 }
@@ -429,7 +425,7 @@ void wsShaderCarLights::setObject(const pfMatrix& world, wsVisualContext* contex
                                   const wsModelMaterial* /*material*/, int32_t /*mesh*/) {
     setWorldViewProjection(worldViewProjection_, world);
     if (elVisualShader* block = blockOf(context)) {
-        const uint32_t c = wsVehicleInputs(*block).lampColour(light_);
+        const uint32_t c = block->lampColours[light_];
         const float r = float(c >> 24 & 0xFF) / 255.0f, g = float(c >> 16 & 0xFF) / 255.0f;
         const float b = float(c >> 8 & 0xFF) / 255.0f, a = float(c & 0xFF) / 255.0f;
         set(pixelTable_, lightColour_, r * a, g * a, b * a, a);
@@ -485,17 +481,16 @@ void wsShaderCarWheelBlur::setObject(const pfMatrix& world, wsVisualContext* con
     setWorldMatrices(world, lit_);
     elVisualShader* block = blockOf(context);
     if (!block) return;
-    wsVehicleInputs inputs(*block);
-    const float w = float(inputs.wheelBlur(wheel_)) / 255.0f;
+    const float w = float(block->wheelBlur[wheel_]) / 255.0f;
     pfVector4 colour{1.0f, 1.0f, 1.0f, w};
-    if (inputs.metalColour() && !materialFlagSet(material)) {
-        const float *a = inputs.metalColourA(), *b = inputs.metalColourB();
-        const float t = inputs.metalBlend();
-        colour = {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, w};
+    if (block->metalColour && !materialFlagSet(material)) {
+        const elVec4 c = lerp4(block->metalColourA, block->metalColourB, block->metalBlend);
+        colour = {c.x, c.y, c.z, w};
     }
     set(pixelTable_, lightColour_, colour);
-    set(pixelTable_, dirtColour_, vector(inputs.dirtColour()));
-    if (inputs.hasDirt(mesh)) set(pixelTable_, dirtScale_, inputs.dirt(mesh));
-    const float* offset = inputs.wheelTextureOffset();
-    set(vertexTable_, textureTranslation_, offset[0], offset[1], 0.0f, 0.0f);
+    set(pixelTable_, dirtColour_, vector(block->dirtColour));
+    float dirt = 0.0f;
+    if (meshValue(block->meshDirt, mesh, dirt)) set(pixelTable_, dirtScale_, dirt);
+    set(vertexTable_, textureTranslation_, block->wheelTextureOffset[0],
+        block->wheelTextureOffset[1], 0.0f, 0.0f);
 }

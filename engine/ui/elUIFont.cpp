@@ -19,8 +19,10 @@ elUIFont::elUIFont(const elTextureResource& textureSet, const elTextureResource&
     float width = 0.0f;
     float height = 0.0f;
     elGraphicsDevice* device = elGraphicsDevice::getInstance();
-    if (device && device->getTextureSize(textureSet, texture.getString(), width, height) &&
-        width > 0.0f && height > 0.0f) {
+    // A font without a texture set (its table was missing) asks for none.
+    if (device && textureSet.isValid() &&
+        device->getTextureSize(textureSet, texture.getString(), width, height) && width > 0.0f &&
+        height > 0.0f) {
         textureWidth = width;
         textureHeight = height;
     }

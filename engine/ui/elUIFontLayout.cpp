@@ -73,6 +73,9 @@ void elUIFont::layoutText(elVec2& outSize, const char16_t* text, elVisual2d* tex
         const elUIFontGlyph* g = findGlyph(character, layout.buttons ? &fallback : nullptr);
         const float s = wide && g->condensed ? kCondensedScale : 1.0f;
         Child* c = new Child();
+        // With the glyph pool and the heap exhausted nothing is laid out; the chain made so far
+        // goes with its holder.
+        if (c == nullptr) return;
         c->uvRect[0] = g->u0;
         c->uvRect[1] = g->v0;
         c->uvRect[2] = g->u1;

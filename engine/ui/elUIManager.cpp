@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 
+#include "engine/core/elLoadFailure.h"
 #include "engine/graphics/elGraphicsDevice.h"
 #include "engine/input/elInputDevice.h"
 #include "engine/input/elInputManager.h"
 #include "engine/scene/elCamera.h"
+#include "engine/script/elScript.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 
@@ -82,7 +85,13 @@ elSSP<elUIFont> elUIManager::readFont(elScriptContext& context, const char* tabl
 
 void elUIManager::load(int32_t count, const elResource& script, elUIConfig* config) {
     elSSP<elScriptContext> context;
-    elScriptContext::runResource(context, script);
+    const bool ran = elScriptContext::runResource(context, script);
+    if (!ran) {
+        elReportLoadFailure(script.getString(), elScript::exists(script.getString())
+                                                    ? "it did not run to its end (a script error, "
+                                                      "or a cut or precompiled file)"
+                                                    : "missing");
+    }
     count = std::clamp(count, 0, kFontTableCount);
     fontCount = count;
     fonts.assign(static_cast<size_t>(count), elSSP<elUIFont>());
@@ -91,6 +100,13 @@ void elUIManager::load(int32_t count, const elResource& script, elUIConfig* conf
             fonts[static_cast<size_t>(i)] = readFont(*context, kFontTables[i], i);
         else
             fonts[static_cast<size_t>(i)] = new elUIFont({}, {}, {}, 0, i);
+        // A script that ran but left a font without glyphs leaves that font's texts blank.
+        const elSSP<elUIFont>& made = fonts[static_cast<size_t>(i)];
+        if (ran && made && made->getGlyphs().empty()) {
+            const std::string font =
+                std::string("font ") + kFontTables[i] + " of " + script.getString();
+            elReportLoadFailure(font.c_str(), "no such table, or no glyph in it");
+        }
     }
     context.release();
 

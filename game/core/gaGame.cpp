@@ -23,6 +23,7 @@
 #include "game/core/gaSoundTable.h"
 #include "game/core/gaState.h"
 #include "game/core/gaTimeScaleBlend.h"
+#include "game/core/gaUtils.h"
 #include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaLeaderboard.h"
@@ -39,6 +40,7 @@ gaGame::gaGame() {
     int64_t ticks = 0;
     pfQueryCounter(ticks);
     s_randomSeed = static_cast<uint32_t>(ticks);
+    seedGameRandom();
 }
 
 gaGame::~gaGame() { releaseViews(); }

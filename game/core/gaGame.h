@@ -34,7 +34,8 @@ public:
     // The unscaled length of the current substep, and that length times the time scale.
     static inline float stepTime = 0.0f;
     static inline float scaledStepTime = 0.0f;
-    // The seed the constructor took from the performance counter.
+    // The seed the constructor took from the performance counter and gave the game's random
+    // word, so that every run draws its own numbers.
     static uint32_t randomSeed() { return s_randomSeed; }
 
     gaGame();

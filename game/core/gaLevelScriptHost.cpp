@@ -1,8 +1,7 @@
 #include "game/core/gaLevelScriptHost.h"
 
-#include <lua.hpp>
-
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "engine/script/elScript.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-constexpr int kHookInterval = 1000;
 // The finish reason of a level whose script failed: the attempt failed.
 constexpr int32_t kFinishFailed = 6;
 
@@ -73,8 +71,13 @@ gaLevelScriptHost* gaLevelScriptHost::instance() {
 void gaLevelScriptHost::init() {
     context_ = new (std::nothrow) elScriptContext();
     initialised_ = 0;
-    if (!context_ || context_->luaState() == nullptr) return;
-    installBudget(context_->luaState());
+    faulted_ = 0;
+    if (!context_ || context_->luaState() == nullptr ||
+        !context_->setBudget({kInstructionBudget, kMemoryBudget, kTimeBudget})) {
+        // A level script without its budgets is not run at all.
+        context_.release();
+        return;
+    }
     registerBaseScriptFunctions(*context_);
     registerGameScriptFunctions(*context_);
     beginCall();
@@ -85,45 +88,32 @@ void gaLevelScriptHost::init() {
 void gaLevelScriptHost::release() {
     context_.release();
     initialised_ = 0;
+    faulted_ = 0;
 }
 
-void gaLevelScriptHost::installBudget(lua_State* state) {
-    bytes_ = 0;
-    baseAllocate_ = lua_getallocf(state, &baseAllocateData_);
-    // Blocks the state made before count only when they are freed or resized.
-    lua_setallocf(state, allocate, this);
-}
-
-void* gaLevelScriptHost::allocate(void* data, void* block, size_t oldSize, size_t newSize) {
-    auto& host = *static_cast<gaLevelScriptHost*>(data);
-    const int64_t held = block != nullptr ? static_cast<int64_t>(oldSize) : 0;
-    const int64_t wanted = static_cast<int64_t>(newSize);
-    if (wanted > held && host.bytes_ - held + wanted > kMemoryBudget) return nullptr;
-    void* result = host.baseAllocate_(host.baseAllocateData_, block, oldSize, newSize);
-    if (result != nullptr || newSize == 0) host.bytes_ += wanted - held;
-    return result;
+int64_t gaLevelScriptHost::memoryUsed() const {
+    elScriptBudget* budget = context_ ? context_->budget() : nullptr;
+    return budget != nullptr ? budget->memoryUsed() : 0;
 }
 
 void gaLevelScriptHost::beginCall() {
-    hooks_ = 0;
-    if (context_ && context_->luaState() != nullptr) {
-        lua_sethook(context_->luaState(), countInstructions, LUA_MASKCOUNT, kHookInterval);
-    }
+    if (elScriptBudget* budget = context_ ? context_->budget() : nullptr) budget->beginCall();
 }
 
-void gaLevelScriptHost::countInstructions(lua_State* state, lua_Debug*) {
-    gaLevelScriptHost* host = instance();
-    if (++host->hooks_ <= kInstructionBudget / kHookInterval) return;
-    // Once spent, every instruction fails, so that a script catching the error with pcall
-    // cannot go on either.
-    lua_sethook(state, countInstructions, LUA_MASKCOUNT, 1);
-    luaL_error(state, "instruction budget spent");
+bool gaLevelScriptHost::beginHook(const char* name) {
+    if (faulted_ != 0) {
+        if (name == nullptr || std::strcmp(name, kResetHook) != 0) return false;
+        faulted_ = 0;
+    }
+    beginCall();
+    return true;
 }
 
 void gaLevelScriptHost::reportError(const char* what, bool failLevel) {
     const char* message = context_ ? context_->lastError() : "";
     std::fprintf(stderr, "level script: %s: %s\n", what, message[0] != '\0' ? message : "error");
     if (!failLevel) return;
+    faulted_ = 1;
     if (gaWorld* world = gaWorld::get()) world->finishLevel(kFinishFailed);
 }
 
@@ -147,17 +137,22 @@ bool loadLevelScript(gaLevelScriptHost& host, const char* path) {
         host.reportError(path, false);
         return false;
     }
-    if (context->isCallPending() || !context->prepareCall("level_load")) return true;
+    if (!context->isCallPending() && context->prepareCall("level_load")) {
+        host.beginCall();
+        if (!context->call()) {
+            host.reportError("level_load", false);
+            return false;
+        }
+    }
+    // The world reads the script's globals next, and their metamethods run script code.
     host.beginCall();
-    if (context->call()) return true;
-    host.reportError("level_load", false);
-    return false;
+    return true;
 }
 
 bool callScriptFunction(gaLevelScriptHost& host, const char* name, const gaScriptArgs* args,
                         uint8_t* result) {
     elScriptContext* context = host.getContext();
-    if (context == nullptr || context->isCallPending()) return false;
+    if (context == nullptr || context->isCallPending() || !host.beginHook(name)) return false;
     if (!context->prepareCall(name)) return false;
     const int32_t count = args != nullptr ? args->count : 0;
     for (int32_t i = 0; i < count && i < gaScriptArgs::kMax; ++i) {
@@ -171,7 +166,6 @@ bool callScriptFunction(gaLevelScriptHost& host, const char* name, const gaScrip
         }
     }
     context->clearLastError();
-    host.beginCall();
     bool ran = true;
     if (result != nullptr) {
         *result = context->callForBool() ? 1 : 0;

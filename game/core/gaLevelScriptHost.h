@@ -1,12 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/core/elSSP.h"
 
 class elScriptContext;
-struct lua_State;
 
 // The arguments of a level-script hook: up to eight of the kinds int, float, text and bool.
 struct gaScriptArgs {
@@ -33,13 +33,25 @@ struct gaScriptArgs {
 
 // The Lua context a level's script runs in: a fresh one for every level, with the base and game
 // functions registered and "defines" run, dropped when the level is released. Every call into
-// the script runs protected, under an instruction budget per call and a memory budget per
-// level, so a script that loops or allocates for ever fails like any other script error.
+// the script runs protected, under an instruction and a time budget per call and a memory budget
+// per level (elScriptBudget), so a script that loops, allocates or makes the game work for ever
+// fails like any other script error.
+//
+// A hook that fails ends the level as failed, and the script is not called again in that attempt:
+// its state may be half-changed, and each further call could spend a whole budget. The level's
+// reset hook ("levelReset", raised when an attempt starts) gives it another chance; its error is
+// printed once.
 class gaLevelScriptHost {
 public:
-    // Virtual machine instructions one call may run, and the bytes one level's state may hold.
-    static constexpr int32_t kInstructionBudget = 2000000;
+    // Virtual machine instructions (or their equivalent in work done for the script) and the
+    // wall-clock time one call may take, and the bytes one level's state may hold. The time is far
+    // beyond what a level's hook needs even on a busy machine; it stops instructions whose own
+    // cost is large.
+    static constexpr int64_t kInstructionBudget = 2000000;
+    static constexpr std::chrono::milliseconds kTimeBudget{500};
     static constexpr int64_t kMemoryBudget = 16 << 20;
+    // The hook that starts every attempt of a level.
+    static constexpr const char* kResetHook = "levelReset";
 
     // The one host, made with no context.
     static gaLevelScriptHost* instance();
@@ -50,29 +62,27 @@ public:
     void release();
     elScriptContext* getContext() const { return context_.get(); }
     bool isInitialised() const { return initialised_ != 0; }
+    // A hook failed in this attempt: no hook but the reset hook runs.
+    bool isFaulted() const { return faulted_ != 0; }
 
-    // Puts a fresh instruction budget on the next call.
+    // Puts a fresh instruction and time budget on the next call.
     void beginCall();
+    // The same before a hook; false, for a silenced script, when the hook is not the reset hook.
+    bool beginHook(const char* name);
     // Counts a failed script call: its message goes to the log, and with failLevel set (a hook
-    // of a running level) the level ends as failed.
+    // of a running level) the level ends as failed and the script is silenced until the reset
+    // hook.
     void reportError(const char* what, bool failLevel);
 
     // Bytes the level's state holds (for the memory budget).
-    int64_t memoryUsed() const { return bytes_; }
+    int64_t memoryUsed() const;
 
 private:
     gaLevelScriptHost() = default;
-    void installBudget(lua_State* state);
-    static void* allocate(void* data, void* block, size_t oldSize, size_t newSize);
-    static void countInstructions(lua_State* state, struct lua_Debug*);
 
     elSSP<elScriptContext> context_;
     uint8_t initialised_ = 0;
-    // The state's own allocator, wrapped by the budget.
-    void* (*baseAllocate_)(void*, void*, size_t, size_t) = nullptr;
-    void* baseAllocateData_ = nullptr;
-    int64_t bytes_ = 0;
-    int32_t hooks_ = 0;
+    uint8_t faulted_ = 0;
 };
 
 // Runs a script resource in the context, or in the level's when context is null; true when it ran.

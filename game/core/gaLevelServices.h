@@ -25,6 +25,8 @@ public:
     virtual void reset() = 0;
     // A sun starts a wave of that kind (0 flare, 1 nova, 2 super-nova); others ignore it.
     virtual void triggerFlare(int32_t kind) = 0;
+    // A sun drops the shock waves it has running; others have none.
+    virtual void clearWaves() {}
     virtual float getRadius() const = 0;
     virtual elVec3 getPosition() const = 0;
     // Active plasma that nobody holds: what "absorbAllPlasma" collects.
@@ -133,10 +135,14 @@ public:
 
 class gaTutorialManager : public gaService<gaTutorialManager> {
 public:
+    // Messages shown at once; a level script's "addTutorial" is refused beyond them.
+    static constexpr int32_t kMaxMessages = 32;
+
     virtual ~gaTutorialManager() = default;
     virtual void update() = 0;
-    // A message from a level script's "addTutorial" table.
+    // A message from a level script's "addTutorial" table; nothing while the manager is full.
     virtual void addFromScript(const elScriptValue& table) = 0;
+    virtual bool isFull() const { return false; }
     virtual void remove(const char* id) = 0;
     virtual void clear() = 0;
     virtual void refreshTexts(bool padMode, bool invertThrust) = 0;

@@ -3,12 +3,14 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/elToken.h"
 #include "engine/graphics/elGraphicsDevice.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/physics/elPhysBody.h"
 #include "engine/physics/elPhysWorld.h"
+#include "engine/script/elScriptBudget.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
@@ -25,6 +27,27 @@ namespace {
 
 using Context = elSSP<elScriptContext>;
 
+// Work the functions do for a script, charged to its budget in instruction equivalents
+// (elScriptBudget), so that a loop of cheap calls cannot make the game work for ever: the sounds,
+// messages and waves a call makes cost what keeps a level's number of them small.
+constexpr int64_t kLookupCost = 16;  // plus one per level object searched
+constexpr int64_t kSoundCost = 20000;
+constexpr int64_t kTutorialCost = 50000;
+constexpr int64_t kFlareCost = 50000;
+constexpr int64_t kCollisionTestCost = 10000;
+// A script run, plus one per 8 bytes of the state, which the collection after the run visits.
+constexpr int64_t kScriptRunCost = 10000;
+constexpr int64_t kPrintCost = 1000;
+constexpr int64_t kShipCost = 1000;
+
+// The time scale a script may set: from a standstill up to twice normal speed, where a scaled
+// step is the longest frame (1/15 s) the game loop ever hands on, which the world's steps are
+// built for. 1e20 gives positions that are not numbers within four steps.
+constexpr float kMaxTimeScale = 2.0f;
+// Distances and times a script gives: the range of a level's own values.
+constexpr float kMaxDistance = 1.0e6f;
+constexpr float kMaxSeconds = 1.0e6f;
+
 // The ship, or null before it exists.
 gaPlayerLocal* ship() {
     gaPlayerList* players = gaPlayerList::get();
@@ -36,10 +59,29 @@ gaObject* findObject(const char* name) {
     return world != nullptr && name != nullptr ? world->findObjectByName(name) : nullptr;
 }
 
+// Finds a named object (null when none has the name), charging the search through the world's
+// list. False when the budget is spent: the function stops and its call fails.
+bool lookUp(elScriptContext& context, const char* name, gaObject*& found) {
+    gaWorld* world = gaWorld::get();
+    const int64_t searched = world != nullptr ? world->getObjectCount() : 0;
+    found = nullptr;
+    if (!context.charge(kLookupCost + searched)) return false;
+    found = findObject(name);
+    return true;
+}
+
 // A number from a script as an integer; one that is not finite, or beyond the range, gives 0.
 int32_t toInt(float value) {
     if (!(std::fabs(value) < 2.0e9f)) return 0;
     return static_cast<int32_t>(value);
+}
+
+// A number a script gives, read by the number rule (anything that is not a number reads 0), must
+// lie in [low, high]; otherwise the function refuses it with the error, raised for the script.
+bool inRange(elScriptContext& context, float value, float low, float high, const char* error) {
+    if (std::isfinite(value) && value >= low && value <= high) return true;
+    context.raiseError(error);
+    return false;
 }
 
 // Whether the ship, flying maxDist straight ahead, would touch the object: a capsule along the
@@ -70,6 +112,10 @@ void playPopup() {
 // Base functions.
 
 int executeScript(Context context) {
+    // The run ends in a full collection of the state.
+    elScriptBudget* budget = context->budget();
+    const int64_t collected = budget != nullptr ? budget->memoryUsed() / 8 : 0;
+    if (!context->charge(kScriptRunCost + collected)) return 0;
     if (const char* name = context->getArgString(0)) runScriptResource(context.get(), name);
     return 0;
 }
@@ -77,6 +123,7 @@ int executeScript(Context context) {
 int ignoreArguments(Context) { return 0; }
 
 int print(Context context) {
+    if (!context->charge(kPrintCost)) return 0;
     elGraphicsDevice* device = elGraphicsDevice::getInstance();
     elScriptValue value = context->getArg(0);
     if (device == nullptr) return 0;
@@ -111,57 +158,53 @@ int endEvent(Context) {
 }
 
 int setTimeMult(Context context) {
-    // A missing blend time reads as 0: at once.
     const float target = context->getArgNumber(0);
-    // A scale that is not a finite number would stop the game's time for good.
-    if (!std::isfinite(target)) return 0;
-    gaTimeScaleBlend::instance().blendTo(target, context->getArgNumber(1), false);
-    return 0;
-}
-
-int showHelpScreen(Context) {
-    playPopup();
-    return 0;
-}
-
-// The element count of an array argument as script values count it: its length, or, when that
-// is 0, its number of pairs.
-int32_t arrayCount(lua_State* s, int index) {
-    int32_t count = static_cast<int32_t>(lua_objlen(s, index));
-    if (count != 0) return count;
-    lua_pushnil(s);
-    while (lua_next(s, index) != 0) {
-        lua_pop(s, 1);
-        ++count;
+    // A missing blend time reads as 0: at once.
+    const float seconds = context->getArgNumber(1);
+    if (inRange(*context, target, 0.0f, kMaxTimeScale,
+                "setTimeMult: the time scale must be from 0 to 2") &&
+        inRange(*context, seconds, 0.0f, kMaxSeconds,
+                "setTimeMult: the blend time must be from 0 to 1000000 seconds")) {
+        gaTimeScaleBlend::instance().blendTo(target, seconds, false);
     }
-    return count;
+    return 0;
 }
 
-// Calls use(name) for each name of the array at the stack top; nothing inside may call Lua.
+int showHelpScreen(Context context) {
+    if (context->charge(kSoundCost)) playPopup();
+    return 0;
+}
+
+// Calls use(name) for each name of the array at the stack top, as long as the budget lasts (false
+// when it ran out); nothing inside may call Lua. The count is bounded by what the array holds.
 template <class Use>
-void forEachName(lua_State* s, Use use) {
+bool forEachName(elScriptContext& context, lua_State* s, Use use) {
     const int array = lua_gettop(s);
-    const int32_t count = arrayCount(s, array);
+    const int32_t count = elScriptValue::lengthOf(s, array);
     for (int32_t i = 1; i <= count; ++i) {
         lua_rawgeti(s, array, i);
-        if (lua_type(s, -1) == LUA_TSTRING || lua_type(s, -1) == LUA_TNUMBER) {
-            use(lua_tostring(s, -1));
-        }
+        const int type = lua_type(s, -1);
+        const char* name =
+            type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(s, -1) : nullptr;
+        gaObject* object = nullptr;
+        const bool charged = lookUp(context, name, object);
+        if (charged && object != nullptr) use(*object);
         lua_pop(s, 1);
+        if (!charged) return false;
     }
+    return true;
 }
 
 // {active, objects = {names} or object = name}: objects wins. The table is read in one
 // protected call, the objects switched between its reads.
 int setObjectActive(Context context) {
-    auto read = [](lua_State* s) {
+    elScriptContext& caller = *context;
+    auto read = [&caller](lua_State* s) {
         lua_getfield(s, 1, "active");
         const bool active = lua_toboolean(s, -1) != 0;
         lua_getfield(s, 1, "objects");
         if (lua_type(s, -1) == LUA_TTABLE) {
-            forEachName(s, [active](const char* name) {
-                if (gaObject* object = findObject(name)) object->setActive(active);
-            });
+            forEachName(caller, s, [active](gaObject& object) { object.setActive(active); });
             return 0;
         }
         lua_getfield(s, 1, "object");
@@ -169,7 +212,8 @@ int setObjectActive(Context context) {
             const char* name = lua_type(s, -1) == LUA_TNUMBER || lua_type(s, -1) == LUA_TSTRING
                                    ? lua_tostring(s, -1)
                                    : nullptr;
-            if (gaObject* object = findObject(name)) object->setActive(active);
+            gaObject* object = nullptr;
+            if (lookUp(caller, name, object) && object != nullptr) object->setActive(active);
         }
         return 0;
     };
@@ -178,14 +222,18 @@ int setObjectActive(Context context) {
 }
 
 int triggerFlare(Context context) {
-    auto read = [](lua_State* s) {
+    elScriptContext& caller = *context;
+    auto read = [&caller](lua_State* s) {
         lua_getfield(s, 1, "sun");
         const char* name = lua_type(s, -1) == LUA_TNUMBER || lua_type(s, -1) == LUA_TSTRING
                                ? lua_tostring(s, -1)
                                : nullptr;
         lua_getfield(s, 1, "flareType");
         const int32_t kind = toInt(static_cast<float>(lua_tonumber(s, -1)));
-        if (gaObject* sun = findObject(name)) sun->triggerFlare(kind);
+        gaObject* sun = nullptr;
+        if (lookUp(caller, name, sun) && sun != nullptr && caller.charge(kFlareCost)) {
+            sun->triggerFlare(kind);
+        }
         return 0;
     };
     context->readArgTable(0, read);
@@ -209,11 +257,18 @@ int setInfiniteFuel(Context context) {
 
 int playerWillCollideWithObject(Context context) {
     const elScriptValue table = context->getArg(0);
-    gaObject* object = findObject(table.getString("object"));
+    const float maxDist = table.getNumber("maxDist");
+    if (!inRange(*context, maxDist, 0.0f, kMaxDistance,
+                 "playerWillCollideWithObject: maxDist must be from 0 to 1000000")) {
+        return 0;
+    }
+    gaObject* object = nullptr;
+    if (!lookUp(*context, table.getString("object"), object)) return 0;
     gaPlayerLocal* player = ship();
     bool collides = false;
     if (object != nullptr && player != nullptr) {
-        collides = shipWouldTouch(*player, *object, table.getNumber("maxDist"));
+        if (!context->charge(kCollisionTestCost)) return 0;
+        collides = shipWouldTouch(*player, *object, maxDist);
     }
     context->pushBool(collides);
     return 1;
@@ -221,9 +276,15 @@ int playerWillCollideWithObject(Context context) {
 
 int setDelayedRespawn(Context context) {
     const elScriptValue table = context->getArg(0);
-    gaObject* respawnObject =
-        table.hasField("object") ? findObject(table.getString("object")) : nullptr;
     const float seconds = table.getNumber("time");
+    if (!inRange(*context, seconds, -kMaxSeconds, kMaxSeconds,
+                 "setDelayedRespawn: time must be from -1000000 to 1000000 seconds")) {
+        return 0;
+    }
+    gaObject* respawnObject = nullptr;
+    if (table.hasField("object") && !lookUp(*context, table.getString("object"), respawnObject)) {
+        return 0;
+    }
     const char* reason = table.getString("reason");
     if (reason != nullptr && reason[0] != '\0') {
         gaStateLevel::tutorialFailed().respawnObject = respawnObject;
@@ -237,23 +298,37 @@ int setDelayedRespawn(Context context) {
 }
 
 int resetObjects(Context context) {
-    const elScriptValue names = context->getArg(0);
-    const int32_t count = names.length();
-    for (int32_t i = 0; i < count; ++i) {
-        if (gaObject* object = findObject(names.getStringAt(i))) object->reset();
-    }
+    elScriptContext& caller = *context;
+    auto read = [&caller](lua_State* s) {
+        lua_pushvalue(s, 1);
+        forEachName(caller, s, [](gaObject& object) { object.reset(); });
+        return 0;
+    };
+    context->readArgTable(0, read);
     return 0;
 }
 
-int killPlayer(Context) {
+int killPlayer(Context context) {
+    if (!context->charge(kShipCost)) return 0;
     if (gaPlayerLocal* player = ship()) player->die(true, false, true);
     return 0;
 }
 
 int addTutorial(Context context) {
+    gaTutorialManager* tutorials = gaTutorialManager::get();
+    if (tutorials != nullptr && tutorials->isFull()) {
+        char message[96];
+        std::snprintf(message, sizeof message, "addTutorial: a level shows at most %d messages",
+                      static_cast<int>(gaTutorialManager::kMaxMessages));
+        context->raiseError(message);
+        return 0;
+    }
+    if (!context->charge(kTutorialCost)) return 0;
     const elScriptValue table = context->getArg(0);
-    if (gaTutorialManager* tutorials = gaTutorialManager::get()) tutorials->addFromScript(table);
-    if (table.hasField("playSound") && table.getBool("playSound")) playPopup();
+    if (tutorials != nullptr) tutorials->addFromScript(table);
+    if (table.hasField("playSound") && table.getBool("playSound") && context->charge(kSoundCost)) {
+        playPopup();
+    }
     return 0;
 }
 
@@ -278,10 +353,11 @@ int tutorialStarted(Context context) {
     return 0;
 }
 
-int absorbAllPlasma(Context) {
+int absorbAllPlasma(Context context) {
     gaWorld* world = gaWorld::get();
     gaPlayerLocal* player = ship();
     if (world == nullptr || player == nullptr) return 0;
+    if (!context->charge(kShipCost + world->getObjectCount())) return 0;
     for (int32_t i = 0; i < world->getObjectCount(); ++i) {
         gaObject* object = world->getObject(i);
         if (object != nullptr && object->isFreePlasma()) player->collectPlasma(object, false);
@@ -295,21 +371,27 @@ int setBackgroundAlpha(Context context) {
 }
 
 int setObjectHUDVisibility(Context context) {
-    const elScriptValue table = context->getArg(0);
-    const bool visible = table.getBool("visible");
-    if (gaHUDManager* hud = gaHUDManager::get()) hud->setObjectDisplay(visible);
-    const elScriptValue objects = table.getField("objects");
-    const int32_t count = objects.length();
-    for (int32_t i = 0; i < count; ++i) {
-        if (gaObject* object = findObject(objects.getStringAt(i))) object->setVisible(visible);
-    }
+    elScriptContext& caller = *context;
+    auto read = [&caller](lua_State* s) {
+        lua_getfield(s, 1, "visible");
+        const bool visible = lua_toboolean(s, -1) != 0;
+        if (gaHUDManager* hud = gaHUDManager::get()) hud->setObjectDisplay(visible);
+        lua_getfield(s, 1, "objects");
+        if (lua_type(s, -1) == LUA_TTABLE) {
+            forEachName(caller, s, [visible](gaObject& object) { object.setVisible(visible); });
+        }
+        return 0;
+    };
+    context->readArgTable(0, read);
     return 0;
 }
 
-int targetNearestSun(Context) {
+int targetNearestSun(Context context) {
     gaInputManager* input = gaInputManager::instance();
     gaPlayerLocal* player = ship();
-    if (player != nullptr && input->hasTargetControl()) {
+    gaWorld* world = gaWorld::get();
+    const int64_t suns = world != nullptr ? world->getSunCount() : 0;
+    if (player != nullptr && input->hasTargetControl() && context->charge(kShipCost + suns)) {
         player->selectTarget(elVec3(0.0f, 0.0f, 0.0f), false, true);
     }
     return 0;

@@ -39,6 +39,11 @@ void gaStateManager::setState(gaState* state) {
 }
 
 void gaStateManager::update() {
+    switchStates();
+    if (s_current != nullptr) s_current->update();
+}
+
+void gaStateManager::switchStates() {
     while (s_pending != nullptr) {
         if (s_current != nullptr) s_current->exit();
         s_previous = s_current;
@@ -46,7 +51,6 @@ void gaStateManager::update() {
         s_pending = nullptr;
         s_current->enter();
     }
-    if (s_current != nullptr) s_current->update();
 }
 
 void gaStateManager::loadStates() {

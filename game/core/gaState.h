@@ -43,9 +43,11 @@ public:
     // Requests a switch at the next update. A state of the other side makes its manager active
     // and is handed to it.
     virtual void setState(gaState* state);
-    // Performs the pending switches (an enter may request another), then updates the current
-    // state.
+    // Performs the pending switches, then updates the current state.
     virtual void update();
+    // Performs the pending switches: the current state exits and the pending one enters, until
+    // no enter requests another.
+    static void switchStates();
     virtual void loadResources() = 0;
     virtual void releaseResources() = 0;
     // Makes the views this side shows.

@@ -8,7 +8,6 @@
 #include "engine/graphics/elGraphicsDevice.h"
 #include "engine/graphics/elLayerFader.h"
 #include "game/core/gaGame.h"
-#include "game/core/gaInputManager.h"
 #include "game/core/gaJukebox.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/core/gaLevelServices.h"
@@ -142,7 +141,8 @@ void gaStateLevel::update() {
         world->finishLevel(kFinishFailed);
         loadFailed = 0;
     }
-    if (gaInputManager::instance()->isPauseRequested() && switchTo("gaPauseMenu")) return;
+    // The ship grants a pause request in its update: it refuses one while it explodes, while a
+    // respawn or the tutorial-failed screen is pending and while the level ends.
     gaPlayerList* players = gaPlayerList::get();
     if (players != nullptr) players->update();
     if (world != nullptr) world->update();

@@ -84,6 +84,12 @@ void gaTutorialFailedScreen::update() {
     leaving = false;
     gaTimeScaleBlend::instance().blendTo(1.0f, 0.0f, false);
     if (gaStateManager* active = gaStateManager::active()) active->setState(gaStateLevel::get());
+    // A wave still running would strike the ship that comes back.
+    if (gaWorld* world = gaWorld::get()) {
+        for (int32_t i = 0; i < world->getSunCount(); ++i) {
+            if (gaObject* sun = world->getSun(i)) sun->clearWaves();
+        }
+    }
 }
 
 void gaTutorialFailedScreen::exit() {

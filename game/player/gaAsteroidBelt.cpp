@@ -220,8 +220,8 @@ void gaAsteroidBelt::update() {
     if (world != nullptr) {
         for (size_t i = 0; i < world->objects.size(); ++i) {
             gaLevelObject& o = *world->objects[i];
-            // Held plasma rides on the ship, which meets the rocks itself.
-            const bool tested = (o.isPlasma() && !o.isHeld()) || o.isMeteor();
+            // Plasma the ship holds breaks on the rocks too.
+            const bool tested = o.isPlasma() || o.isMeteor();
             if (o.isActive() && tested && inRing(o, false)) testObject(o);
         }
     }

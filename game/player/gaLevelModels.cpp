@@ -5,7 +5,6 @@
 #include "engine/scene/elVisual3d.h"
 #include "game/core/gaGame.h"
 #include "game/player/gaAsteroidBelt.h"
-#include "game/player/gaObjectStation.h"
 #include "game/player/gaShip.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaSunLighting.h"
@@ -55,13 +54,12 @@ void gaLevelModels::build(const gaLevelWorld& world) {
                 add(index, static_cast<int32_t>(r),
                     chooseModel(*belt->asteroids[r], "asteroid/asteroid"));
             }
-        } else if (object.isStation()) {
-            add(index, -1, "station/station");
-        } else if (!object.isMeteor() && !object.isMine() &&
+        } else if (!object.isStation() && !object.isMeteor() && !object.isMine() &&
                    object.type != gaLevelObject::kForceFieldNode &&
                    object.type != gaLevelObject::kBlackHole &&
                    object.type != gaLevelObject::kTutorialMarker) {
-            // Those kinds bring their own models with the world's visuals.
+            // Those kinds bring their own models with the world's visuals (stations their
+            // own two parts).
             add(index, -1, chooseModel(object, "sphere/sphere"));
         }
     }
@@ -90,11 +88,7 @@ void gaLevelModels::update(const gaLevelWorld& world, const gaShip& ship) {
         visual.visible = object != nullptr && object->isActive() ? 1 : 0;
         if (object == nullptr) continue;
         visual.transform.setIdentity();
-        if (const auto* station = dynamic_cast<const gaObjectStation*>(object)) {
-            elMatrix34 facing;
-            elMatrix34::setOrientation(station->getFacing(), facing, elVec3(0.0f, 0.0f, 1.0f));
-            visual.transform = modelPose(facing);
-        } else if (const auto* rock = dynamic_cast<const gaAsteroid*>(object)) {
+        if (const auto* rock = dynamic_cast<const gaAsteroid*>(object)) {
             visual.transform = elMatrix34::fromRotationZ(rock->spinAngle);
         }
         visual.transform.translation() = object->position;

@@ -14,7 +14,7 @@ class gaShip;
 
 // The 3D models that show the level in the main view: each sun, planet, plasma and rock with the
 // model its level entry names (a sphere or the rock model when it names none the data holds),
-// the station model and the ship. Each model follows its object every step and hides
+// and the ship. Each model follows its object every step and hides
 // while the object is inactive. Objects are found again by their index in the world's lists each
 // step, so that a world refilled by another level never leaves a model on a freed object.
 class gaLevelModels {

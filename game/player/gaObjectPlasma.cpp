@@ -172,10 +172,36 @@ void gaObjectPlasma::absorbPlasma(gaLevelObject* other) {
     energy += incoming;
     if (auto* plasma = dynamic_cast<gaObjectPlasma*>(other)) chain.push_back(plasma);
     if (energy == 0.0f) setActive(false);
-    if (gaShip* ship = gaShip::first()) {
+    gaShip* ship = gaShip::first();
+    if (ship != nullptr) {
         ship->addChainScore(static_cast<int32_t>(std::min(std::fabs(incoming), 1.0e9f)));
     }
     playPlasmaCollectSound(position);
+    startSparkle(*other, ship);
+}
+
+int32_t gaObjectPlasma::sparkleKind(const gaLevelObject& taken) {
+    const auto* plasma = dynamic_cast<const gaObjectPlasma*>(&taken);
+    switch (plasma != nullptr ? plasma->colour : kPlain) {
+        case kBlue: return 3;
+        case kGreen: return 5;
+        case kRed: return 6;
+        case kWhite: return 4;
+        default: return 7;
+    }
+}
+
+void gaObjectPlasma::startSparkle(const gaLevelObject& taken, gaEffectAnchor* follow) const {
+    gaVisualEffectManager* effects = gaVisualEffectManager::get();
+    if (effects == nullptr) return;
+    gaEffectSpawn request;
+    request.kind = sparkleKind(taken);
+    request.transform.translation() = position;
+    request.scale = elVec3(kSparkleScale, kSparkleScale, kSparkleScale);
+    request.follow = follow;
+    request.snapDirection = true;
+    request.growthRate = 1.0f;
+    effects->spawn(request);
 }
 
 void gaObjectPlasma::keepInsideField() {

@@ -23,16 +23,25 @@ class gaLevelReader;
 // 100 energy.
 class gaObjectPlasma : public gaLevelObject {
 public:
-    enum State : int32_t { kFree = 0, kHeld = 1, kFired = 2, kAbsorbed = 3 };
+    enum State : int32_t {
+        kFree = kPlasmaFree,
+        kHeld = kPlasmaHeld,
+        kFired = kPlasmaFired,
+        kAbsorbed = kPlasmaAbsorbed,
+    };
     enum Colour : int32_t { kPlain = 0, kBlue = 1, kGreen = 2, kRed = 3, kWhite = 4 };
     static constexpr float kLifetime = 10.0f;
     static constexpr float kMaxSpeed = 15.0f;
     static constexpr float kHomingSpeed = 7.0f;
+    static constexpr float kSparkleScale = 0.2f;
 
     static gaLevelObject* make(const elScriptValue& entry, gaLevelReader& reader, float itemAngle,
                                int32_t itemNumber, int32_t worldIndex);
     // Colour from a model name as stored (lower case): "white" first, then blue, green, red.
     static int32_t colourOf(const char* model);
+    // The sparkle effect of the colour of what was taken (the plain one for anything but
+    // plasma).
+    static int32_t sparkleKind(const gaLevelObject& taken);
 
     gaObjectPlasma();
     ~gaObjectPlasma() override;
@@ -65,16 +74,18 @@ public:
     bool isQueued() const;
     bool isQueuedForRespawn() const override { return isQueued(); }
 
-    void setFollowTarget(gaLevelObject* target) { followTarget = target; }
+    void setFollowTarget(gaLevelObject* target) override { followTarget = target; }
     // This plasma and, recursively, its chain take the state.
-    void setChainState(int32_t state);
+    void setChainState(int32_t state) override;
     // The chain goes back into play too: reset each, then this one.
     void resetChain();
     // Queues this plasma and its chain for respawn when it may come back.
-    void queueRespawn();
-    int32_t getChainLength() const;
+    void queueRespawn() override;
+    int32_t getChainLength() const override;
+    // The pick-up sparkle at this plasma for what it took, following the anchor (the ship).
+    void startSparkle(const gaLevelObject& taken, gaEffectAnchor* follow) const;
     // True when this plasma and its whole chain were fired.
-    bool isChainFired() const;
+    bool isChainFired() const override;
 
     // Every step, running or paused: while this packet is held and the HUD shows what objects
     // carry, a white arc round it from straight up to the side away from the ship, a tick at

@@ -1,17 +1,25 @@
 #include "game/player/gaObjectStation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "engine/scene/elVisualShader.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
+#include "game/player/gaLevelModels.h"
 #include "game/player/gaShip.h"
+#include "game/world/gaBodyVisuals.h"
 #include "game/world/gaLevelReader.h"
 #include "game/world/gaLevelWorld.h"
+#include "game/world/gaSunLighting.h"
 #include "game/world/gaWorldVisuals.h"
 
 namespace {
 constexpr float kDegrees = 0.017453292f;
 constexpr float kQuarterTurn = 1.5707964f;
+// The ring lies a hair below the level's plane, under the station.
+constexpr float kRingDrop = 0.01f;
 }  // namespace
 
 gaLevelObject* gaObjectStation::make(const elScriptValue& entry, gaLevelReader& reader, float,
@@ -38,11 +46,80 @@ gaObjectStation::~gaObjectStation() { releaseVisuals(); }
 
 void gaObjectStation::createVisuals() {
     releaseVisuals();
+    innerVisual = gaWorldVisuals::makeVisual(kInnerModel, active);
+    outerVisual = gaWorldVisuals::makeVisual(kOuterModel, active);
+    for (elVisual3d* part : {innerVisual.get(), outerVisual.get()}) {
+        part->flags |= elVisual3d::kCull;
+        part->shader = new elVisualShader();
+    }
+    // The outer part's channels follow the loop the update runs.
+    outerVisual->flags &= static_cast<uint8_t>(~elVisual3d::kOwnTimes);
+    loopLength = gaWorldVisuals::animationLength(kOuterModel);
+    ringVisual = gaWorldVisuals::makeVisual(kRingModel, active);
+    ringVisual->alpha =
+        std::min(gaBodyVisuals::stationRingAlpha(outerRadius), gaBodyVisuals::kSoftAlpha);
+    for (elSSP<elVisual3d>& shadow : shadowVisuals) {
+        shadow = gaWorldVisuals::makeVisual(kShadowModel, false);
+        shadow->flags |= elVisual3d::kCull;
+    }
     launchGuideVisual = gaWorldVisuals::makeVisual(kLaunchGuideModel, false);
+    placeVisuals();
     placeLaunchGuide();
 }
 
-void gaObjectStation::releaseVisuals() { gaWorldVisuals::dropVisual(launchGuideVisual); }
+void gaObjectStation::releaseVisuals() {
+    gaWorldVisuals::dropVisual(innerVisual);
+    gaWorldVisuals::dropVisual(outerVisual);
+    gaWorldVisuals::dropVisual(ringVisual);
+    for (elSSP<elVisual3d>& shadow : shadowVisuals) gaWorldVisuals::dropVisual(shadow);
+    gaWorldVisuals::dropVisual(launchGuideVisual);
+}
+
+void gaObjectStation::setActive(bool on) {
+    gaLevelObject::setActive(on);
+    for (elVisual3d* part : {innerVisual.get(), outerVisual.get(), ringVisual.get()}) {
+        if (part != nullptr) part->visible = on ? 1 : 0;
+    }
+    placeVisuals();
+}
+
+void gaObjectStation::placeVisuals() {
+    const float r = getRadius();
+    const elVec3 scale(r, r, r);
+    if (innerVisual) {
+        // The inner part keeps the orientation of a station facing +y.
+        elMatrix34 upright;
+        elMatrix34::setOrientation(elVec3(0.0f, 1.0f, 0.0f), upright, elVec3(0.0f, 0.0f, 1.0f));
+        innerVisual->transform = gaLevelModels::modelPose(upright);
+        innerVisual->transform.translation() = position;
+        innerVisual->scale = scale;
+    }
+    if (outerVisual) {
+        outerVisual->transform = gaLevelModels::modelPose(getTransform());
+        outerVisual->scale = scale;
+    }
+    if (ringVisual) {
+        ringVisual->transform.setIdentity();
+        ringVisual->transform.translation() = position - elVec3(0.0f, 0.0f, kRingDrop);
+        ringVisual->scale = elVec3(outerRadius, outerRadius, outerRadius);
+    }
+    const gaBodyVisuals::SunList suns =
+        world != nullptr ? gaSunLighting::nearestSuns(*world, position) : gaBodyVisuals::SunList();
+    for (size_t i = 0; i < std::size(shadowVisuals); ++i) {
+        elVisual3d* shadow = shadowVisuals[i].get();
+        if (shadow == nullptr) continue;
+        if (i >= suns.size()) {
+            shadow->visible = 0;
+            continue;
+        }
+        gaBodyVisuals::placeShadow(*shadow, position, kShadowScale * r, suns, i,
+                                   gaBodyVisuals::kBodyWash, 1.0f, active);
+    }
+    if (world == nullptr) return;
+    for (elVisual3d* part : {innerVisual.get(), outerVisual.get()}) {
+        if (part != nullptr && part->shader) gaSunLighting::apply(*world, *this, *part->shader);
+    }
+}
 
 void gaObjectStation::setFacing(const elVec3& direction) {
     facing = direction.normalisedSafe();
@@ -92,8 +169,13 @@ void gaObjectStation::update() {
     // The guide is for a ship on the rim: when the ship left it other than by launching (it
     // died there), the guide goes too.
     if (!holdsAim && isLaunchGuideShown()) showLaunchGuide(false);
-    position += velocity * gaGame::scaledStepTime;
+    const float dt = gaGame::scaledStepTime;
+    position += velocity * dt;
     placeLaunchGuide();
+    loopTime += dt;
+    if (loopTime > loopLength) loopTime = 0.0f;
+    if (outerVisual) outerVisual->setAnimationFrame(loopTime * 30.0f);
+    placeVisuals();
     if (!activated && ship != nullptr &&
         elVec3::distanceSquared(ship->position, position) <= activationRadius * activationRadius) {
         activated = true;

@@ -16,9 +16,19 @@ class gaLevelReader;
 // radius (a launch station starts activated). While the ship sits on its rim the station can
 // show a launch guide: chevrons in the level's plane ahead of the ship, pointing the way it will
 // launch.
+// It is drawn in two parts: the inner part keeps one orientation all level, the outer part turns
+// with the facing and plays its model's animation in a loop. Its gravity ring shows how far it
+// reaches, and it throws a shadow away from each of the four nearest suns.
 class gaObjectStation : public gaLevelObject {
 public:
+    static constexpr const char* kInnerModel = "be/spacestation/spacestationinr";
+    static constexpr const char* kOuterModel = "be/spacestation/spacestation";
+    static constexpr const char* kRingModel = "be/gravity/gravity_station";
+    static constexpr const char* kShadowModel = "be/planetshadow/planetshadow";
     static constexpr const char* kLaunchGuideModel = "be/launchguide/launchguide";
+    static constexpr int32_t kShadows = 4;
+    // The shadow is a little wider than the station.
+    static constexpr float kShadowScale = 1.25f;
     // The guide's origin lies this many station radii out along the facing; the model reaches
     // forward from there along its own x axis.
     static constexpr float kLaunchGuideDistance = 1.7f;
@@ -29,11 +39,14 @@ public:
     gaObjectStation();
     ~gaObjectStation() override;
 
-    // The launch guide, hidden until the ship's station control shows it.
+    // The two parts, the gravity ring, the shadows and the launch guide (hidden until the
+    // ship's station control shows it).
     void createVisuals() override;
     void releaseVisuals() override;
     void update() override;
     void reset() override;
+    // The parts, the ring and the shadows show only while the station is active.
+    void setActive(bool on) override;
     bool isStation() const override { return true; }
     bool isPlanet() const override { return false; }
 
@@ -55,5 +68,16 @@ public:
     bool isLaunchStation = false;
     bool activated = false;
     float activationRadius = 0.0f;
+    // Time into the outer part's animation and its length, in seconds.
+    float loopTime = 0.0f;
+    float loopLength = 0.0f;
+    elSSP<elVisual3d> innerVisual;
+    elSSP<elVisual3d> outerVisual;
+    elSSP<elVisual3d> ringVisual;
+    elSSP<elVisual3d> shadowVisuals[kShadows];
     elSSP<elVisual3d> launchGuideVisual;
+
+private:
+    // The parts, ring and shadows follow the station; the parts are lit by the nearest suns.
+    void placeVisuals();
 };

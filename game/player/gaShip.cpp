@@ -99,7 +99,7 @@ void gaShip::createVisuals() {
     if (w == nullptr || camera == nullptr) return;
     // The camera learns the level's places once the level script has run.
     if (elScriptContext* context = gaLevelScriptHost::instance()->getContext()) {
-        camera->loadSettings(*context, 1024);
+        camera->loadSettings(*context);
     }
     const elVec3 start = w->launchObject != nullptr ? w->launchObject->position : w->spawnLocation;
     camera->setSpawnPosition(start);

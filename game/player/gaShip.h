@@ -104,6 +104,7 @@ public:
     elVec3 getVelocity() const override { return velocity; }
     void setVelocity(const elVec3& v) override { velocity = v; }
     bool isExploding() const override { return state == kExploding; }
+    bool isOut() const override { return state == kOut; }
     bool isLaunching() const override { return state == kLaunching; }
     bool isBoosting() const override { return boostTime > 0.0f; }
     bool touches(const gaLevelObject& object) const override;
@@ -111,6 +112,7 @@ public:
     void takeWaveDamage(float perSecond) override;
     void countFlareSurvived() override;
     void setHitThisStep(bool hit) override { hitThisStep = hit; }
+    void dropTargetSun(const gaLevelObject& sun, bool always) override;
     gaLevelObject* getBody() override { return this; }
     void collideWith(gaLevelObject& object) override { touch(object, false); }
     // The level has ended: statistics go to the save game and the points are worked out.
@@ -298,7 +300,6 @@ private:
     void startBoostEffect();
     void startOrbitEffect(gaLevelObject& centre);
     void startRefuelEffect(gaLevelObject& station);
-    void startSparkle(const gaObjectPlasma& plasma);
     void startExplosion();
     void stopShipEffects();
     void stepHeatGlow();

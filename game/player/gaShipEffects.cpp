@@ -1,5 +1,5 @@
-// The ship's visual effects (engine trails, launch flash, orbit rings, refuelling, plasma beams
-// and sparkles, heat haze, explosion) and its proximity hums.
+// The ship's visual effects (engine trails, launch flash, orbit rings, refuelling, plasma beams,
+// heat haze, explosion) and its proximity hums.
 #include <algorithm>
 #include <cmath>
 
@@ -88,16 +88,6 @@ int32_t beamKind(const gaLevelObject* object) {
     }
 }
 
-int32_t sparkleKind(const gaObjectPlasma& plasma) {
-    switch (plasma.colour) {
-        case gaObjectPlasma::kBlue: return 3;
-        case gaObjectPlasma::kGreen: return 5;
-        case gaObjectPlasma::kRed: return 6;
-        case gaObjectPlasma::kWhite: return 4;
-        default: return 7;
-    }
-}
-
 }  // namespace
 
 void gaShip::startBoostEffect() {
@@ -136,11 +126,6 @@ void gaShip::startRefuelEffect(gaLevelObject& station) {
     refuelTarget = this;
     spawn(kRefuel, placedAt(station.position), elVec3(), uniform(1.0f), &station, &refuelTarget,
           {7, true, true, 0, 1.0f, 0, 1.0f});
-}
-
-void gaShip::startSparkle(const gaObjectPlasma& plasma) {
-    spawn(sparkleKind(plasma), placedAt(plasma.position), elVec3(), uniform(0.2f), this, nullptr,
-          kSteady);
 }
 
 void gaShip::onPlasmaAttracted(gaLevelObject* plasma) {

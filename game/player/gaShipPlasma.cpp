@@ -62,7 +62,7 @@ void gaShip::collectPlasma(gaObject* object, bool notify) {
         }
         addChainScore(scoreOf(plasma->getEnergy()));
         playPlasmaCollectSound(position);
-        startSparkle(*plasma);
+        plasma->startSparkle(*plasma, this);
     }
     plasma->setFollowTarget(nullptr);
     onPlasmaAttracted(nullptr);
@@ -78,6 +78,11 @@ void gaShip::collectPlasma(gaObject* object, bool notify) {
 
 void gaShip::firePlasma(const elVec3& direction) {
     if (heldPlasma == nullptr) return;
+    // A held packet that is gone (broken on a rock, or merged away to nothing) is let go.
+    if (!heldPlasma->isActive()) {
+        heldPlasma = nullptr;
+        return;
+    }
     const elVec3 d = direction.normalisedSafe();
     gaObjectPlasma& plasma = *heldPlasma;
     plasma.position = position + d * (plasma.getRadius() + getRadius());
@@ -132,6 +137,10 @@ void gaShip::selectTarget(const elVec3& direction, bool includeCurrent, bool fro
     }
     if (best != targetSun) targetLineTime = kTargetLineTime;
     if (best != nullptr) targetSun = best;
+}
+
+void gaShip::dropTargetSun(const gaLevelObject& sun, bool always) {
+    if (targetSun == &sun && (always || getHeldCount() == 0)) targetSun = nullptr;
 }
 
 bool gaShip::getTargetDirection(elVec3& direction) const {

@@ -19,6 +19,8 @@ constexpr float kNearPlane = 1.0f;
 constexpr float kFieldOfView = 30.0f;
 // Single-screen levels: within this distance of the centre the camera drifts toward it.
 constexpr float kCentreDrift = 25.0f;
+// Views at least this many pixels wide keep the level's zoom limits; narrower ones come closer.
+constexpr int32_t kFullWidth = 1024;
 
 // The global when it is a number; anything else (numeric strings included) keeps the value.
 void readNumber(elScriptContext& context, const char* name, float& value) {
@@ -37,9 +39,21 @@ elCamera* mainCamera() {
     return view ? view->camera.get() : nullptr;
 }
 
+// Pixels across the main view (its rectangle holds both edges). Without a main view there is
+// no screen to fit, and the camera keeps the zoom limits of a wide one.
+int32_t mainViewWidth() {
+    gaGame* game = gaGame::instance();
+    elSSP<elViewport> view = game != nullptr ? game->getView(0) : elSSP<elViewport>();
+    return view ? view->x1 - view->x0 + 1 : kFullWidth;
+}
+
 }  // namespace
 
 gaLevelCamera::gaLevelCamera() = default;
+
+void gaLevelCamera::loadSettings(elScriptContext& context) {
+    loadSettings(context, mainViewWidth());
+}
 
 void gaLevelCamera::loadSettings(elScriptContext& context, int32_t viewWidth) {
     maxZoom = 40.0f;
@@ -51,7 +65,7 @@ void gaLevelCamera::loadSettings(elScriptContext& context, int32_t viewWidth) {
     readNumber(context, "MinZoomDist_PC", minZoom);
     readNumber(context, "CamPitch", pitch);
 
-    const float ratio = std::min(static_cast<float>(viewWidth) / 1024.0f, 1.0f);
+    const float ratio = std::clamp(static_cast<float>(viewWidth) / kFullWidth, 0.0f, 1.0f);
     const float factor = 1.0f - 0.35f * (1.0f - ratio);
     minZoom *= factor;
     defaultZoom = factor * (minZoom + 0.33f * (maxZoom - minZoom));

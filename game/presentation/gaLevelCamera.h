@@ -31,6 +31,8 @@ public:
     // globals, after the level script has run. viewWidth is the main view's width in pixels:
     // narrow views let the camera come closer.
     void loadSettings(elScriptContext& context, int32_t viewWidth);
+    // The same for the main view as it stands.
+    void loadSettings(elScriptContext& context);
     void reset() override;
     void update() override;
     void setTargetPose(int32_t pose);

@@ -22,7 +22,12 @@ gaLevelTutorials::~gaLevelTutorials() {
         device->unloadTextureSet(elTextureResource(kArrowSet));
 }
 
+bool gaLevelTutorials::isFull() const {
+    return messages.size() >= static_cast<size_t>(kMaxMessages);
+}
+
 bool gaLevelTutorials::add(std::unique_ptr<gaTutorialMessage> message) {
+    if (!message || isFull()) return false;
     gaTutorialMessage& added = *message;
     messages.push_back(std::move(message));
     added.stateTimer = 0.0f;
@@ -34,7 +39,7 @@ bool gaLevelTutorials::add(std::unique_ptr<gaTutorialMessage> message) {
 }
 
 void gaLevelTutorials::addFromScript(const elScriptValue& table) {
-    if (table.getType() != elScriptValue::typeTable) return;
+    if (table.getType() != elScriptValue::typeTable || isFull()) return;
     if (table.hasField("dynamicTarget")) {
         add(std::make_unique<gaTutorialMessageDynamic>(table));
     } else {

@@ -21,11 +21,12 @@ public:
     // gaTutorialManager
     void update() override;
     void addFromScript(const elScriptValue& table) override;
+    bool isFull() const override;
     void remove(const char* id) override;
     void clear() override;
     void refreshTexts(bool padMode, bool invertThrust) override;
 
-    // Takes the message over and shows it.
+    // Takes the message over and shows it; false, deleting it, when the manager is full.
     bool add(std::unique_ptr<gaTutorialMessage> message);
     // Deletes the first message of that id; no callback runs.
     void remove(const elName& id);

@@ -67,19 +67,37 @@ bool project(const elVec3& point, float& x, float& y, bool& inside) {
     return true;
 }
 
+// Numbers of a script's table as the message uses them: one that is not finite reads as the
+// default, and one beyond what a screen or a level could use is held at that bound, so that no
+// position, distance or alignment ever becomes a value the message cannot convert or place.
+constexpr float kNumberLimit = 1.0e6f;
+
+float usable(float value, float fallback) {
+    if (!std::isfinite(value)) return fallback;
+    return std::clamp(value, -kNumberLimit, kNumberLimit);
+}
+
 elVec2 readVec2(const elScriptValue& table, const char* key, const elVec2& fallback) {
     if (!table.hasField(key)) return fallback;
     const elScriptValue value = table.getField(key);
-    return elVec2(value.getNumberAt(0), value.getNumberAt(1));
+    return elVec2(usable(value.getNumberAt(0), 0.0f), usable(value.getNumberAt(1), 0.0f));
+}
+
+elVec3 readVec3(const elScriptValue& value) {
+    return elVec3(usable(value.getNumberAt(0), 0.0f), usable(value.getNumberAt(1), 0.0f),
+                  usable(value.getNumberAt(2), 0.0f));
 }
 
 elVec3 readVec3(const elScriptValue& table, const char* key) {
-    const elScriptValue value = table.getField(key);
-    return elVec3(value.getNumberAt(0), value.getNumberAt(1), value.getNumberAt(2));
+    return readVec3(table.getField(key));
 }
 
 float readNumber(const elScriptValue& table, const char* key, float fallback) {
-    return table.hasField(key) ? table.getNumber(key) : fallback;
+    return table.hasField(key) ? usable(table.getNumber(key), fallback) : fallback;
+}
+
+int32_t readInteger(const elScriptValue& table, const char* key, int32_t fallback) {
+    return static_cast<int32_t>(readNumber(table, key, static_cast<float>(fallback)));
 }
 
 std::string readString(const elScriptValue& table, const char* key, bool& present) {
@@ -88,8 +106,10 @@ std::string readString(const elScriptValue& table, const char* key, bool& presen
     return present ? std::string(text) : std::string();
 }
 
+// Null when the sprites' pool and the heap are exhausted: the message goes without it.
 elSSP<elVisual2d> makeSprite(const char* set, const char* texture, int32_t anchor) {
     elSSP<elVisual2d> sprite(new elVisual2d(elTextureResource(set), elTextureResource(texture)));
+    if (!sprite) return sprite;
     sprite->anchor = anchor;
     sprite->drawOrder = kTextLayer;
     sprite->colour.w = 0.0f;
@@ -137,8 +157,8 @@ gaTutorialMessage::gaTutorialMessage(const elScriptValue& table) {
         worldPosition = readVec3(table, "worldPos");
         worldPlaced = true;
     }
-    vAlign = static_cast<int32_t>(readNumber(table, "VAlign", 1.0f));
-    hAlign = static_cast<int32_t>(readNumber(table, "HAlign", 1.0f));
+    vAlign = readInteger(table, "VAlign", 1);
+    hAlign = readInteger(table, "HAlign", 1);
     bool hasText = false;
     textKey = readString(table, "text", hasText);
     padTextKey = readString(table, "altText", hasPadText);
@@ -147,8 +167,8 @@ gaTutorialMessage::gaTutorialMessage(const elScriptValue& table) {
     chooseText(input->padMode != 0, input->invertThrust != 0);
     buildSprites();
 
-    type = static_cast<int32_t>(readNumber(table, "type", 0.0f));
-    if (type == 2 && table.hasField("time")) time = table.getNumber("time");
+    type = readInteger(table, "type", 0);
+    if (type == 2 && table.hasField("time")) time = readNumber(table, "time", -1.0f);
     const std::string name = readString(table, "id", present);
     if (present) id = elName(name.c_str());
 
@@ -171,7 +191,7 @@ gaTutorialMessage::gaTutorialMessage(const elScriptValue& table) {
     if (hasArrow) {
         arrowLine = makeSprite("be/hud/tutorialArrow", "line", kAnchorMiddleRight);
         arrowHead = makeSprite("be/hud/tutorialArrow", "arrow", kAnchorMiddleLeft);
-        arrowHead->scale = arrowScale;
+        if (arrowHead) arrowHead->scale = arrowScale;
         addToView(arrowLine);
         addToView(arrowHead);
         if (!arrowSourceInWorld && !arrowTargetInWorld) placeArrow();
@@ -179,8 +199,8 @@ gaTutorialMessage::gaTutorialMessage(const elScriptValue& table) {
 
     bool hasImage = false;
     const std::string image = readString(table, "image", hasImage);
-    if (hasImage) {
-        imageSprite = makeSprite("BE/HUD/Tutorials", image.c_str(), kAnchorCentre);
+    if (hasImage) imageSprite = makeSprite("BE/HUD/Tutorials", image.c_str(), kAnchorCentre);
+    if (imageSprite) {
         const float s = gaUIScale::get();
         const elVec2 imageScale = readVec2(table, "imageScale", elVec2(1.0f, 1.0f));
         imageSprite->scale = elVec2(s * imageScale.x, s * imageScale.y);
@@ -197,8 +217,8 @@ gaTutorialMessage::gaTutorialMessage(const elScriptValue& table) {
             // A name that names no object leaves the image at its offset.
             if (findImageTarget() != nullptr) updatePlacement(false);
         } else if (at.getType() == elScriptValue::typeTable) {
-            imageSprite->position =
-                elVec2(at.getNumberAt(0) - imageOffset.x, at.getNumberAt(1) - imageOffset.y);
+            imageSprite->position = elVec2(usable(at.getNumberAt(0), 0.0f) - imageOffset.x,
+                                           usable(at.getNumberAt(1), 0.0f) - imageOffset.y);
         }
         addToView(imageSprite);
     }
@@ -250,6 +270,14 @@ void gaTutorialMessage::buildSprites() {
     buttonSprite = new elVisual2d();
     shadowSprite = new elVisual2d();
     shadowButtonSprite = new elVisual2d();
+    // With the sprites' pool and the heap exhausted the message shows no text.
+    if (!textSprite || !buttonSprite || !shadowSprite || !shadowButtonSprite) {
+        textSprite.release();
+        buttonSprite.release();
+        shadowSprite.release();
+        shadowButtonSprite.release();
+        return;
+    }
     elVec2 size;
     for (elVisual2d* sprite :
          {textSprite.get(), buttonSprite.get(), shadowSprite.get(), shadowButtonSprite.get()})
@@ -300,6 +328,7 @@ void gaTutorialMessage::buildText(bool pad, bool inverted) {
     buildSprites();
     for (elVisual2d* sprite :
          {textSprite.get(), buttonSprite.get(), shadowSprite.get(), shadowButtonSprite.get()}) {
+        if (sprite == nullptr) continue;
         sprite->colour.w = alpha;
         sprite->setVisible(shown);
     }
@@ -368,7 +397,7 @@ void gaTutorialMessage::updatePlacement(bool imageFollowsPad) {
         float x = 0.0f, y = 0.0f;
         bool inside = false;
         // A point behind the camera is not on screen and moves nothing.
-        if (project(worldPosition, x, y, inside)) {
+        if (textSprite && project(worldPosition, x, y, inside)) {
             const float s = gaUIScale::get();
             const elVec2 at(std::floor(x), std::floor(y));
             const elVec2 shadowAt(std::floor(x + 4.0f * s), std::floor(y + 4.0f * s));
@@ -396,6 +425,7 @@ void gaTutorialMessage::placeImage(float x, float y) {
 }
 
 void gaTutorialMessage::placeArrow() {
+    if (!arrowLine || !arrowHead) return;
     const ViewRect rect = mainRect();
     elVec2 ends[2];
     const elVec3* points[2] = {&arrowSource, &arrowTarget};
@@ -443,7 +473,7 @@ gaTutorialMessageDynamic::gaTutorialMessageDynamic(const elScriptValue& table)
     if (target.getType() == elScriptValue::typeString) {
         targetName = target.toString();
     } else {
-        targetPoint = elVec3(target.getNumberAt(0), target.getNumberAt(1), target.getNumberAt(2));
+        targetPoint = readVec3(target);
     }
     playerDistance = readNumber(table, "playerDist", 0.0f);
     invertedPlayerDistance = readNumber(table, "playerDistInvert", playerDistance);

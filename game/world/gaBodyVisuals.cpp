@@ -17,9 +17,6 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr const char* kGlowModels[4] = {"be/light/yellowglow", "be/light/blueglow",
                                         "be/light/greenglow", "be/light/redglow"};
 constexpr float kShadowFade = 50.0f;
-// The renderer draws a visual's nodes opaque at full opacity and at the visual's own opacity
-// below it: the gravity glow and the rays are faint veils, and no ring or glow quite opaque.
-constexpr uint8_t kSoftAlpha = 254;
 
 constexpr float kPi = 3.14159265f;
 
@@ -54,10 +51,13 @@ const char* gaBodyVisuals::gravityRingModel(float outerRadius) {
 
 uint8_t gaBodyVisuals::gravityRingAlpha(float outerRadius) {
     if (!std::isfinite(outerRadius)) return outerRadius > 0.0f ? 64 : 255;
-    const float alpha = outerRadius >= 10.0f
-                            ? std::clamp(255.0f - 10.0f * outerRadius, 64.0f, 255.0f)
-                            : std::clamp(255.0f - 25.0f * outerRadius, 127.0f, 255.0f);
-    return static_cast<uint8_t>(alpha);
+    if (outerRadius < 10.0f) return stationRingAlpha(outerRadius);
+    return static_cast<uint8_t>(std::clamp(255.0f - 10.0f * outerRadius, 64.0f, 255.0f));
+}
+
+uint8_t gaBodyVisuals::stationRingAlpha(float outerRadius) {
+    if (std::isnan(outerRadius)) return 255;
+    return static_cast<uint8_t>(std::clamp(255.0f - 25.0f * outerRadius, 127.0f, 255.0f));
 }
 
 int32_t gaBodyVisuals::shadowAlpha(float sunDistance) {

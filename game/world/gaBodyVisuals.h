@@ -27,6 +27,10 @@ public:
     static constexpr int32_t kGlows = 10;
     // Plasma lights a glow closer than this.
     static constexpr float kGlowReach = 5.0f;
+    // The renderer draws a visual's nodes opaque at full opacity and at the visual's own
+    // opacity below it: the gravity glow and the rays are faint veils, and no ring or glow quite
+    // opaque.
+    static constexpr uint8_t kSoftAlpha = 254;
 
     gaBodyVisuals() = default;
     ~gaBodyVisuals() { release(); }
@@ -41,6 +45,8 @@ public:
     static const char* gravityRingModel(float outerRadius);
     // The ring's opacity: wide rings fade more, the star ring down to 64, the station ring 127.
     static uint8_t gravityRingAlpha(float outerRadius);
+    // The station ring's opacity, which a station's own ring keeps at any size.
+    static uint8_t stationRingAlpha(float outerRadius);
     // How the other suns wash a shadow out: each adds (facing + 1) x (1 - distance / reach),
     // facing being the cosine between the shadow's direction and the way to that sun; the sum
     // takes gain x 255 / 6 off the opacity per unit. Level bodies use kBodyWash; the ship's own

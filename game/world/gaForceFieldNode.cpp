@@ -4,6 +4,7 @@
 
 #include "engine/script/elScriptValue.h"
 #include "game/world/gaLevelReader.h"
+#include "game/world/gaLevelWorld.h"
 
 namespace {
 constexpr int32_t kIdLimit = 1000000;
@@ -19,6 +20,11 @@ gaForceFieldNode::gaForceFieldNode(const elScriptValue& entry, gaLevelReader& re
     const elScriptValue list = entry.getField("Targets");
     if (list.getType() == elScriptValue::typeTable) {
         const int32_t count = list.length();
+        // A node links to at most every other node of a level.
+        if (count > gaLevelWorld::kMaxObjects) {
+            reader.fail("Targets", "lists more nodes than a level may hold");
+            return;
+        }
         targets.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             const elScriptValue element = list.getFieldAt(i);

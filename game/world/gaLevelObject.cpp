@@ -9,9 +9,12 @@
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
+#include "game/core/gaLevelSounds.h"
+#include "game/core/gaSoundTable.h"
 #include "game/world/gaLevelReader.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaWorldShip.h"
+#include "game/world/gaWorldVisuals.h"
 
 namespace {
 
@@ -26,6 +29,14 @@ int32_t signOf(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0);
 constexpr float kShipOrbitSpeed = 3.0f;
 // How close to the tangent of a moon's ring the ship must run to move onto it.
 constexpr float kHandOverAlignment = 0.997f;
+
+// A destroyed object's explosion, drawn this far toward the camera so that the body does not
+// hide it, and its break sound's volume.
+constexpr int32_t kExplosionEffect = 17;
+constexpr float kExplosionLift = 7.0f;
+constexpr float kBreakVolume = 0.3f;
+// Fired plasma drags free plasma closer than this along with it.
+constexpr float kPlasmaDragReach = 1.75f;
 
 // True when the closest point of the segment from b to a lies within reach of centre.
 bool segmentPasses(const elVec3& a, const elVec3& centre, const elVec3& b, float reach) {
@@ -136,13 +147,38 @@ void gaLevelObject::reset() {
 }
 
 void gaLevelObject::destroy(bool notify) {
+    // The ship riding on the object is among the attached and leaves with them.
     for (gaLevelObject* attached : std::vector<gaLevelObject*>(attachedObjects)) attached->detach();
     attachedObjects.clear();
+    const bool wasActive = isActive();
     setActive(false);
+    if (isMine()) {
+        gaLevelWorld::playSound(gaLevelWorld::kExplodeSound, gaCategory::kMine, true, position);
+        gaLevelWorld::countStatistic(&gaSaveGameChunkStats::minesDetonated);
+    } else {
+        // The break sound shares the black holes' category.
+        playSoundAt(gaSoundTable::instance()->get(gaLevelWorld::kBreakSound),
+                    gaCategory::kBlackHole, kBreakVolume, true, position);
+    }
+    // Spent plasma, and plasma the ship carries, goes without a blast.
+    if (!isPlasma() || (wasActive && !isHeld())) spawnExplosionEffect();
     if (!notify) return;
     gaScriptArgs args;
     args.addString(name.c_str());
     callScriptFunction(*gaLevelScriptHost::instance(), "objectDestroyed", &args, nullptr);
+}
+
+void gaLevelObject::spawnExplosionEffect() {
+    gaVisualEffectManager* effects = gaVisualEffectManager::get();
+    if (effects == nullptr) return;
+    gaEffectSpawn request;
+    request.kind = kExplosionEffect;
+    request.transform.translation() =
+        position + gaWorldVisuals::towardCamera(position) * kExplosionLift;
+    const float size = isMine() ? outerRadius * 0.5f : getRadius();
+    request.scale = elVec3(size, size, size);
+    request.growthRate = 1.0f;
+    effects->spawn(request);
 }
 
 void gaLevelObject::update() {
@@ -314,8 +350,16 @@ void gaLevelObject::moveBy(const elVec3& offset, bool recursive) {
 }
 
 void gaLevelObject::applyGravity(gaLevelObject& a, gaLevelObject& o) {
-    // Plasma pulls nothing; its homing belongs to the plasma itself.
-    if (a.isPlasma()) return;
+    // Plasma pulls nothing, but fired plasma that passes close by free plasma takes it along:
+    // the free packet homes on it and merges into it.
+    if (a.isPlasma()) {
+        if (o.isPlasma() && a.isFired() && !o.isFired() && !o.hasFollowTarget() && !o.isHeld() &&
+            elVec3::distanceSquared(a.position, o.position) < kPlasmaDragReach * kPlasmaDragReach) {
+            o.setFollowTarget(&a);
+            o.detach();
+        }
+        return;
+    }
     if (o.isFired() || o.isAttached() || a.isMeteor() || a.asteroid) return;
     if (a.type == kTutorialMarker || o.type == kTutorialMarker) return;
     const bool ship = o.isShipBody();

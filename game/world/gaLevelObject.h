@@ -38,6 +38,13 @@ public:
         kPlainWide = 10,
         kMadeByCode = 11,
     };
+    // The states only plasma keeps: free, held in the ship's chain, fired, absorbed by a sun.
+    enum PlasmaState : int32_t {
+        kPlasmaFree = 0,
+        kPlasmaHeld = 1,
+        kPlasmaFired = 2,
+        kPlasmaAbsorbed = 3,
+    };
 
     gaLevelObject();
     ~gaLevelObject() override;
@@ -74,8 +81,12 @@ public:
     // One fixed step of the object's own motion.
     virtual void update();
     virtual void updatePaused() {}
-    // Explodes: leaves the object inactive; with notify the script hears "objectDestroyed".
+    // Explodes: leaves the object inactive with a break sound (a mine's blast) and an
+    // explosion; with notify the script hears "objectDestroyed".
     virtual void destroy(bool notify);
+    // The explosion effect at the object, drawn a little toward the camera: as large as the
+    // object (a mine's half its reach).
+    void spawnExplosionEffect();
     virtual float getTouchRadius() const { return touchRadius; }
     // The radius of the world's on-screen test.
     virtual float getCullRadius() const { return radius; }
@@ -91,8 +102,18 @@ public:
     virtual bool isUnreachable() const { return false; }
     virtual bool isDwarfPlanet() const { return dwarf && isPlanet(); }
     virtual bool isFired() const { return false; }
+    // Plasma: this packet and every packet merged into it were fired.
+    virtual bool isChainFired() const { return false; }
     virtual bool isHeld() const { return false; }
     virtual bool hasFollowTarget() const { return false; }
+    // Plasma homes on the target (null: it stops homing); other objects ignore it.
+    virtual void setFollowTarget(gaLevelObject*) {}
+    // Plasma: the number of packets in its chain, itself included; 0 for other objects.
+    virtual int32_t getChainLength() const { return 0; }
+    // Plasma: this packet and its chain take the plasma state; other objects ignore it.
+    virtual void setChainState(int32_t) {}
+    // Plasma: goes on the world's respawn queue with its chain when it may come back.
+    virtual void queueRespawn() {}
     // Lost plasma waiting to come back still counts toward the level's balance.
     virtual bool isQueuedForRespawn() const { return false; }
     virtual bool isActive() const { return active; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "engine/core/elMath.h"
 #include "engine/graphics/elViewport.h"
@@ -63,9 +64,9 @@ void gaLevelWorld::registerService() {
     gaWorld::setFactory([]() -> gaWorld* { return new gaLevelWorld; });
 }
 
-void gaLevelWorld::countStatistic(uint32_t gaSaveGameChunkStats::*counter) {
+void gaLevelWorld::countStatistic(uint32_t gaSaveGameChunkStats::*counter, uint32_t amount) {
     gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
-    ++(stats.*counter);
+    stats.*counter += amount;
     stats.dirty = true;
 }
 
@@ -175,7 +176,8 @@ bool gaLevelWorld::readGlobals(gaLevelReader& reader) {
         reader.fail("objects", "is not a table");
     }
     const int32_t count = list.getType() == elScriptValue::typeTable ? list.length() : 0;
-    objects.reserve(static_cast<size_t>(count));
+    if (count > kMaxObjects) reader.fail("objects", "has more entries than a level may hold");
+    objects.reserve(static_cast<size_t>(std::min(count, kMaxObjects)));
     for (int32_t i = 0; i < count && !reader.failed(); ++i) {
         const elScriptValue entry = list.getFieldAt(i);
         if (entry.getType() != elScriptValue::typeTable) {
@@ -202,17 +204,23 @@ void gaLevelWorld::expandEntry(const elScriptValue& entry, gaLevelReader& reader
                                  : reader.integer(entry, "Type", 0, -1000000, 1000000);
     const int32_t itemCount =
         autoSet ? reader.integer(entry, "NumItems", 0, 0, kMaxAutoSetItems) : 1;
-    const elScriptValue exclude = entry.getField("Exclude");
+    // Item numbers counted from 1, each truncated; one that names no item excludes nothing.
+    std::vector<bool> excluded(static_cast<size_t>(itemCount) + 1, false);
+    const elScriptValue exclude = autoSet ? entry.getField("Exclude") : elScriptValue();
+    const int32_t listed = exclude.getType() == elScriptValue::typeTable ? exclude.length() : 0;
+    if (listed > kMaxAutoSetItems) reader.fail("Exclude", "lists more items than an AutoSet has");
+    for (int32_t i = 0; i < listed && !reader.failed(); ++i) {
+        const float number = std::trunc(exclude.getNumberAt(i));
+        if (!std::isfinite(number)) reader.fail("Exclude", "holds a value that is not a number");
+        if (number >= 1.0f && number <= static_cast<float>(itemCount)) {
+            excluded[static_cast<size_t>(number)] = true;
+        }
+    }
     gaOrbitRing* ring =
         autoSet && type == gaLevelObject::kPlasma ? addOrbitRing(entry, reader) : nullptr;
     for (int32_t item = 0; item < itemCount && !reader.failed(); ++item) {
-        if (autoSet && exclude.getType() == elScriptValue::typeTable) {
-            bool skipped = false;
-            for (int32_t i = 0; i < exclude.length(); ++i) {
-                skipped = skipped || static_cast<int32_t>(exclude.getNumberAt(i)) == item + 1;
-            }
-            if (skipped) continue;
-        }
+        if (excluded[static_cast<size_t>(item) + 1]) continue;
+        if (!roomForObject(reader)) return;
         const float angle =
             autoSet ? static_cast<float>(item) / static_cast<float>(itemCount) * 6.2831855f : -1.0f;
         const int32_t index = static_cast<int32_t>(objects.size());
@@ -294,7 +302,7 @@ void gaLevelWorld::addMeteors(const elScriptValue& entry, gaLevelReader& reader)
         shower = meteorShowers.back().get();
     }
     const int32_t count = showered ? gaMeteorShower::kMeteors : 1;
-    for (int32_t j = 0; j < count && !reader.failed(); ++j) {
+    for (int32_t j = 0; j < count && roomForObject(reader); ++j) {
         const int32_t index = static_cast<int32_t>(objects.size());
         auto* meteor = new gaObjectMeteor(entry, reader, j, count > 1, shower, index);
         meteor->world = this;
@@ -314,20 +322,37 @@ gaOrbitRing* gaLevelWorld::addOrbitRing(const elScriptValue& entry, gaLevelReade
     return orbitRings.back().get();
 }
 
-void gaLevelWorld::makeLinks(gaLevelReader&) {
+bool gaLevelWorld::roomForObject(gaLevelReader& reader) {
+    if (objects.size() + blackHoles.size() >= static_cast<size_t>(kMaxObjects)) {
+        reader.fail("objects", "asks for more objects than a level may hold");
+    }
+    return !reader.failed();
+}
+
+void gaLevelWorld::makeLinks(gaLevelReader& reader) {
+    // The first node of each id, found once: a level may have thousands of nodes and targets.
+    std::map<int32_t, gaForceFieldNode*> nodes;
+    for (gaForceFieldNode* node : forceFieldNodes) nodes.emplace(node->nodeId, node);
     for (gaForceFieldNode* a : forceFieldNodes) {
+        bool reported = false;
         for (const int32_t target : a->targets) {
             if (target <= a->nodeId) continue;
-            const auto found =
-                std::find_if(forceFieldNodes.begin(), forceFieldNodes.end(),
-                             [&](const gaForceFieldNode* node) { return node->nodeId == target; });
+            const auto found = nodes.find(target);
             // A target that no node has makes no beam.
-            if (found == forceFieldNodes.end()) {
-                std::fprintf(stderr, "level: force-field node %d links to no node %d; skipped\n",
-                             static_cast<int>(a->nodeId), static_cast<int>(target));
+            if (found == nodes.end()) {
+                if (!reported) {
+                    std::fprintf(stderr,
+                                 "level: force-field node %d links to no node %d; skipped\n",
+                                 static_cast<int>(a->nodeId), static_cast<int>(target));
+                }
+                reported = true;
                 continue;
             }
-            energyLinks.push_back(std::make_unique<gaEnergyLink>(*a, **found));
+            if (energyLinks.size() >= static_cast<size_t>(kMaxObjects)) {
+                reader.fail("Targets", "make more beams than a level may hold");
+                return;
+            }
+            energyLinks.push_back(std::make_unique<gaEnergyLink>(*a, *found->second));
         }
     }
 }
@@ -340,7 +365,8 @@ void gaLevelWorld::readTimers(gaLevelReader& reader) {
         reader.fail("ForceFieldTimers", "is not a table");
         return;
     }
-    for (int32_t i = 0; i < timers.length() && !reader.failed(); ++i) {
+    const int32_t count = timers.length();
+    for (int32_t i = 0; i < count && !reader.failed(); ++i) {
         const elScriptValue entry = timers.getFieldAt(i);
         if (entry.getType() != elScriptValue::typeTable) {
             reader.fail("ForceFieldTimers", "holds an entry that is not a table");
@@ -641,10 +667,17 @@ void gaLevelWorld::checkLevelEnd() {
     int32_t reason = 0;
     if (under <= 0.0f && over <= 0.0f) {
         reason = kReasonWon;
-    } else if (!(negative >= over && positive >= under)) {
+    } else if (!(negative >= over && positive >= under) && !isShipDown()) {
         reason = kReasonOutOfEnergy;
     }
     if (reason != 0) finishLevel(reason);
+}
+
+bool gaLevelWorld::isShipDown() {
+    // The plasma a dying ship held is gone with it, but its death is resolved first: the level
+    // script may bring the ship back, or the death itself ends the level.
+    const gaWorldShip* ship = gaWorldShip::get();
+    return ship != nullptr && (ship->isExploding() || ship->isOut());
 }
 
 void gaLevelWorld::collide() {

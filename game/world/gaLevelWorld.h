@@ -31,9 +31,13 @@ public:
     static constexpr int32_t kReasonWon = 7;
     static constexpr float kMaxLevelTime = 5999.99f;
     static constexpr int32_t kMaxAutoSetItems = 256;
+    // Objects (black holes included) a level may hold, and so entries its objects table may have:
+    // a script that asks for more fails its load instead of exhausting the heap.
+    static constexpr int32_t kMaxObjects = 2048;
     // Sound-table entries the world's objects play.
     static constexpr int32_t kExplodeSound = 7;
     static constexpr int32_t kSwallowSound = 31;
+    static constexpr int32_t kBreakSound = 40;
     // Visual-effect kinds that hold the end of a level back while they play: the explosion and
     // the cold flare's wave.
     static constexpr int32_t kExplosionEffect = 17;
@@ -49,8 +53,8 @@ public:
     static void setMaker(int32_t type, Maker maker);
     // Makes the world the game's level world.
     static void registerService();
-    // Adds one to a counter of the save game's statistics.
-    static void countStatistic(uint32_t gaSaveGameChunkStats::*counter);
+    // Adds to a counter of the save game's statistics.
+    static void countStatistic(uint32_t gaSaveGameChunkStats::*counter, uint32_t amount = 1);
     // Plays an entry of the sound table, at a volume that falls off with the distance to the
     // ship when positional.
     static void playSound(int32_t tableIndex, uint32_t category, bool positional,
@@ -82,6 +86,8 @@ public:
     void resetObjects(bool full);
     void resolveParents();
     void checkLevelEnd();
+    // The ship is exploding or out: the balance check does not call the level lost meanwhile.
+    static bool isShipDown();
     void collide();
     void beginEnd();
     // Puts object on the orbit of the nearest body whose ring it runs along; false for none.
@@ -151,6 +157,8 @@ private:
     void addObject(gaLevelObject* object, bool commonStep);
     void addMeteors(const elScriptValue& entry, gaLevelReader& reader);
     gaOrbitRing* addOrbitRing(const elScriptValue& entry, gaLevelReader& reader);
+    // False, failing the load, when the level holds as many objects as it may.
+    bool roomForObject(gaLevelReader& reader);
     void makeLinks(gaLevelReader& reader);
     void readTimers(gaLevelReader& reader);
     void shipMeetsBlackHoles();

@@ -93,9 +93,3 @@ void gaObjectMine::update() {
         blinkRate += (1.0f - blinkRate) * std::clamp(5.0f * dt, 0.0f, 1.0f);
     }
 }
-
-void gaObjectMine::destroy(bool notify) {
-    gaLevelObject::destroy(notify);
-    gaLevelWorld::playSound(gaLevelWorld::kExplodeSound, gaCategory::kExplosion, true, position);
-    gaLevelWorld::countStatistic(&gaSaveGameChunkStats::minesDetonated);
-}

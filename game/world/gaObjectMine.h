@@ -18,7 +18,6 @@ public:
     void reset() override;
     void update() override;
     void updatePaused() override;
-    void destroy(bool notify) override;
     bool isMine() const override { return true; }
 
     // Time left of the count, 0 (explosion) to 1 (full).

@@ -6,13 +6,33 @@
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
+#include "game/core/gaLevelSounds.h"
+#include "game/frontend/gaAchievements.h"
 #include "game/world/gaLevelReader.h"
 #include "game/world/gaLevelWorld.h"
+#include "game/world/gaWorldShip.h"
 
 namespace {
 constexpr float kLimit = gaLevelReader::kLimit;
 constexpr int32_t kReasonSunDied = 1;
 constexpr int32_t kReasonSunExploded = 2;
+constexpr int32_t kColdFlareEffect = 19;
+constexpr int32_t kColdFlareSound = 16;
+// Achievement events: plasma delivered that was not fired as one whole chain, and an absorbed
+// object of at least kBigAbsorption energy.
+constexpr int32_t kEventLooseDelivery = 3;
+constexpr int32_t kEventBigAbsorption = 6;
+constexpr float kBigAbsorption = 90.0f;
+
+// The danger warning of a drifting sun: it sounds once a second from beyond the first
+// threshold until the energy is back beyond the second.
+struct Warning {
+    float on;
+    float off;
+    int32_t sound;
+};
+constexpr Warning kDying{25.0f, 27.0f, 18};
+constexpr Warning kOverheating{175.0f, 173.0f, 17};
 }  // namespace
 
 void gaObjectSun::readSun(const elScriptValue& entry, gaLevelReader& reader, int32_t index,
@@ -165,18 +185,26 @@ void gaObjectSun::update() {
         const float f = energyState == kBelow ? 1.0f - energy / kTargetEnergy
                                               : (energy - kTargetEnergy) / kTargetEnergy;
         energy -= f * expendRate * dt;
+        if (f * expendRate != 0.0f) {
+            const Warning& w = energyState == kBelow ? kDying : kOverheating;
+            stepWarning(w.on, w.off, w.sound);
+        }
         if (energy <= 0.0f || (hasUpperEnergyLimit && energy >= 200.0f)) {
             energyState = kEnded;
+            dropShipTarget(false);
             if (energy < 200.0f) {
-                end(kReasonSunDied);
+                lose(kReasonSunDied);
             } else {
-                gaLevelObject::setActive(false);
+                setActive(false);
                 startEvent(kSuperNova);
-                end(kReasonSunExploded);
+                lose(kReasonSunExploded);
             }
             return;
         }
     }
+    // Automatic flares wait for the level's intro banner to go.
+    const gaLevelIntro* intro = gaLevelIntro::get();
+    if (intro != nullptr && intro->getState() != gaLevelIntro::kIdle) return;
     gaSunEventSettings& flare = events[kFlare];
     const bool quietBalanced = startEnergy > kTargetEnergy && energyState == kBalanced;
     if (!quietBalanced && flare.autoFlareDelay >= 0.0f) {
@@ -188,58 +216,116 @@ void gaObjectSun::update() {
     }
 }
 
-void gaObjectSun::end(int32_t reason) {
+void gaObjectSun::stepWarning(float on, float off, int32_t sound) {
+    const bool below = on < kTargetEnergy;
+    if (below ? energy < on : energy > on) {
+        warningOn = true;
+    } else if (below ? energy >= off : energy <= off) {
+        warningOn = false;
+        warningTime = 0.0f;
+    }
+    if (!warningOn) return;
+    warningTime += gaGame::scaledStepTime;
+    if (warningTime > 1.0f) {
+        gaLevelWorld::playSound(sound, gaCategory::kSun, false, position);
+        warningTime = 0.0f;
+    }
+}
+
+void gaObjectSun::dropShipTarget(bool always) {
+    gaWorldShip* ship = gaWorldShip::get();
+    if (ship != nullptr) ship->dropTargetSun(*this, always);
+}
+
+void gaObjectSun::lose(int32_t reason) {
     if (world != nullptr) world->finishLevel(reason);
+    setVisible(false);
+    gaLevelWorld::countStatistic(&gaSaveGameChunkStats::sunsLost);
 }
 
 void gaObjectSun::explode() {
     if (energy == 0.0f) energy = 200.0f;
     startEvent(kSuperNova);
-    end(kReasonSunExploded);
+    // Deactivated, the sun is no target any more.
     destroy(false);
     energyState = kEnded;
+    lose(kReasonSunExploded);
+}
+
+void gaObjectSun::deliver(gaLevelObject& plasma) {
+    gaLevelWorld::countStatistic(&gaSaveGameChunkStats::plasmaDelivered,
+                                 static_cast<uint32_t>(plasma.getChainLength()));
+    if (!plasma.isChainFired()) gaAchievements::instance()->recordEvent(kEventLooseDelivery);
+    plasma.setChainState(kPlasmaAbsorbed);
+    plasma.queueRespawn();
+    callScriptFunction(*gaLevelScriptHost::instance(), "plasmaAbsorbed", nullptr, nullptr);
+}
+
+void gaObjectSun::startColdFlare(const gaLevelObject& toward) {
+    if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) {
+        gaEffectSpawn request;
+        request.kind = kColdFlareEffect;
+        const elVec3 d = toward.position - position;
+        request.transform = elMatrix34::fromRotationZ(std::atan2(d.y, d.x));
+        request.transform.translation() = position;
+        request.scale = elVec3(radius, radius, radius);
+        request.follow = this;
+        request.growthRate = 1.0f;
+        effects->spawn(request);
+    }
+    gaLevelWorld::playSound(kColdFlareSound, gaCategory::kSun, false, position);
 }
 
 void gaObjectSun::absorbPlasma(gaLevelObject* object) {
     if (object == nullptr) return;
     const float incoming = object->getEnergy();
-    float next = energyState == kMini ? kTargetEnergy : energy + incoming;
-    bool flare = object->isMeteor() || incoming > 0.0f;
-    if (object->isPlasma()) {
-        callScriptFunction(*gaLevelScriptHost::instance(), "plasmaAbsorbed", nullptr, nullptr);
-    }
-    if (!object->isMeteor()) {
-        const bool balanced = (energyState == kBelow && std::ceil(next) >= kTargetEnergy) ||
-                              (energyState == kAbove && std::ceil(next) <= kTargetEnergy);
+    const bool meteor = object->isMeteor();
+    float next = energyState == kMini && object->isPlasma() ? kTargetEnergy : energy + incoming;
+    dropShipTarget(false);
+    // Hot plasma (and a meteor) makes the sun flare; cold plasma makes a cold flare.
+    bool hot = meteor || incoming > 0.0f;
+    if (object->isPlasma()) deliver(*object);
+    if (incoming >= kBigAbsorption) gaAchievements::instance()->recordEvent(kEventBigAbsorption);
+    bool balanced = false;
+    if (!meteor) {
+        balanced = (energyState == kBelow && std::ceil(next) >= kTargetEnergy) ||
+                   (energyState == kAbove && std::ceil(next) <= kTargetEnergy);
         if (balanced && hasUpperEnergyLimit) {
             next = kTargetEnergy;
             if (energyState != kMini) energyState = kBalanced;
+            setVisible(false);
+            gaLevelWorld::countStatistic(&gaSaveGameChunkStats::sunsSaved);
+            // The script may choose the wave: true for the nova, false for a cold flare.
             uint8_t answer = 0;
             if (callScriptFunction(*gaLevelScriptHost::instance(), "sunStabilised", nullptr,
                                    &answer)) {
-                flare = answer != 0;
+                hot = answer != 0;
             }
         }
-        if (balanced) {
-            energy = next;
-            if (flare) startEvent(energyState == kBalanced ? kNova : kFlare);
-            return;
-        }
     }
-    if (next <= 0.0f) {
+    if (!balanced && next <= 0.0f) {
         energy = 0.0f;
         energyState = kEnded;
-        end(kReasonSunDied);
-    } else if (object->isMeteor() || next >= 200.0f) {
+        lose(kReasonSunDied);
+        return;
+    }
+    if (!balanced && (meteor || next >= 200.0f)) {
         explode();
+        return;
+    }
+    energy = next;
+    if (hot) {
+        startEvent(energyState == kBalanced ? kNova : kFlare);
     } else {
-        energy = next;
-        if (flare) startEvent(energyState == kBalanced ? kNova : kFlare);
+        startColdFlare(*object);
     }
 }
 
 void gaObjectSun::setActive(bool on) {
-    if (!on && active) energyState = kEnded;
+    if (!on && active) {
+        energyState = kEnded;
+        dropShipTarget(true);
+    }
     gaLevelObject::setActive(on);
 }
 
@@ -260,5 +346,7 @@ void gaObjectSun::reset() {
     lastEvent = -1;
     shownEnergy = -1;
     readoutShown = true;
+    warningTime = 0.0f;
+    warningOn = false;
     clearWaves();
 }

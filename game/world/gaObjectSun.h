@@ -42,7 +42,12 @@ public:
     // Shows or hides the energy readout; a balanced or ended sun is not shown again, and a mini
     // sun or a HUD that hides the objects' own parts shows none.
     void setVisible(bool show) override;
-    void triggerFlare(int32_t kind) override { startEvent(kind); }
+    // A level script's flare: refused while the sun shows kMaxScriptWaves waves, so that a script
+    // cannot pile up waves (each with its models) faster than they end.
+    static constexpr size_t kMaxScriptWaves = 8;
+    void triggerFlare(int32_t kind) override {
+        if (waves.size() < kMaxScriptWaves) startEvent(kind);
+    }
     void absorbPlasma(gaLevelObject* object) override;
     bool isSun() const override { return true; }
     bool isStatic() const override { return true; }
@@ -50,7 +55,7 @@ public:
 
     // Starts an event of the kind (flare, nova or super-nova) with its shock wave.
     void startEvent(int32_t kind);
-    void clearWaves() { waves.clear(); }
+    void clearWaves() override { waves.clear(); }
     // Steps every wave and drops the finished ones.
     void updateWaves();
     bool hasLiveWave() const;
@@ -90,13 +95,28 @@ public:
     int32_t shownEnergy = -1;
     // The readout's arc, text and arrows are on (a level script may hide them).
     bool readoutShown = true;
+    // The danger warning sounds, and the time since its last sound.
+    bool warningOn = false;
+    float warningTime = 0.0f;
 
 private:
     void readEvent(const elScriptValue& entry, gaLevelReader& reader, const char* key,
                    gaSunEventSettings& settings);
     void readLightColours(const elScriptValue& entry, gaLevelReader& reader);
-    // The sun has died (reason 1) or exploded (reason 2): the level ends.
-    void end(int32_t reason);
+    // The sun has died (reason 1) or exploded (reason 2): the level ends, the readout goes and
+    // the save game counts a lost sun.
+    void lose(int32_t reason);
     void explode();
     void updateRadii();
+    // One step of the danger warning of a drifting sun: it turns on beyond the first threshold
+    // and off once the energy is back beyond the second.
+    void stepWarning(float on, float off, int32_t sound);
+    // The ship's target sun is dropped when it is this one (unless always is false and the
+    // ship still holds plasma).
+    void dropShipTarget(bool always);
+    // Plasma (with its chain) goes into the sun: counted as delivered, absorbed, queued to come
+    // back when it may, and told to the level script.
+    void deliver(gaLevelObject& plasma);
+    // The cold flare of cold plasma, turned toward it, and its sound.
+    void startColdFlare(const gaLevelObject& toward);
 };

@@ -17,6 +17,9 @@ public:
     virtual float getRadius() const = 0;
     // In its explosion: nothing touches it any more.
     virtual bool isExploding() const = 0;
+    // Out of the attempt after its explosion, until the level script brings it back or the
+    // level ends.
+    virtual bool isOut() const = 0;
     // Still being launched from its station: the world's pulls leave it alone.
     virtual bool isLaunching() const = 0;
     // A boost is running: shock waves do not push it.
@@ -31,6 +34,9 @@ public:
     // A flare's band hit the ship for the first time.
     virtual void countFlareSurvived() = 0;
     virtual void setHitThisStep(bool hit) = 0;
+    // The sun stops being the ship's target (when it is): always, or unless the ship still
+    // holds plasma to fire.
+    virtual void dropTargetSun(const gaLevelObject& sun, bool always) = 0;
     // The ship as a level object, which the world's gravity and orbits move; null for a ship
     // that is none.
     virtual gaLevelObject* getBody() = 0;

@@ -38,6 +38,20 @@ int64_t readFully(int fd, void* buffer, uint32_t count, const uint64_t* offset) 
     return total;
 }
 
+// Opens path without waiting (a pipe would wait for its other end) and keeps the descriptor only
+// for a regular file, back in blocking mode. -1 otherwise.
+int openRegular(const std::string& path, int flags, mode_t permissions = 0) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, permissions);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The outcome and the event change in one step, so no poll sees the read ended while its
 // event is still clear.
 void finishRead(pfOverlapped& record, pfOverlapped::Status status, uint32_t transferred) {
@@ -155,13 +169,8 @@ bool pfFileHandle::open(const char* path, bool overlapped) {
         overlapped_ = overlapped;
         return true;
     }
-    int fd = ::open(pfNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openRegular(pfNativePath(path), O_RDONLY);
     if (fd < 0) return false;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     fd_ = fd;
     overlapped_ = overlapped;
     return true;
@@ -251,6 +260,27 @@ pfIoResult pfFileHandle::overlappedResult(pfOverlapped& record, uint32_t& transf
 }
 
 void pfFileHandle::cancelIo() { IoWorkers::get().cancel(this); }
+
+FILE* pfOpenFileStream(const char* path, const char* mode) {
+    struct Mode {
+        const char* text;
+        int flags;
+    };
+    static const Mode kModes[] = {{"rb", O_RDONLY},
+                                  {"r+b", O_RDWR},
+                                  {"wb", O_WRONLY | O_CREAT | O_TRUNC},
+                                  {"w+b", O_RDWR | O_CREAT | O_TRUNC}};
+    for (const Mode& known : kModes) {
+        if (std::strcmp(mode, known.text) != 0) continue;
+        // Created files get fopen's permissions, less the process's mask.
+        int fd = openRegular(pfNativePath(path), known.flags, 0666);
+        if (fd < 0) return nullptr;
+        FILE* stream = fdopen(fd, mode);
+        if (!stream) ::close(fd);
+        return stream;
+    }
+    return nullptr;
+}
 
 bool pfFlushToDisk(FILE* stream) {
     if (!stream || fflush(stream) != 0) return false;

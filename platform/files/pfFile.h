@@ -40,7 +40,9 @@ public:
     pfFileHandle(const pfFileHandle&) = delete;
     pfFileHandle& operator=(const pfFileHandle&) = delete;
 
-    // False for a missing file, a folder, or a failure injected by pfTestHooks::fileOpenFailures.
+    // False for a missing file, anything that is not a regular file (a folder, a pipe, a
+    // device: refused without waiting for a writer), or a failure injected by
+    // pfTestHooks::fileOpenFailures.
     bool open(const char* path, bool overlapped);
     bool isOpen() const { return fd_ >= 0 || memory_; }
     // Cancels this handle's overlapped reads, then closes it.
@@ -69,6 +71,10 @@ private:
     uint64_t memoryPosition_ = 0;
 };
 
+// A C library stream on a regular file, in fopen's binary modes ("rb", "r+b", "wb", "w+b"): the
+// read modes open an existing file, the write modes create or empty one. Null for anything that
+// is not a regular file (a pipe is refused without waiting for its other end) or an unknown mode.
+FILE* pfOpenFileStream(const char* path, const char* mode);
 // Flushes a stream written by the C library through to the disk. False when either step fails.
 bool pfFlushToDisk(FILE* stream);
 // Puts the file `from` in place of `to` in one step, and makes the change durable.

@@ -22,7 +22,8 @@ pfPathKind pfPathAttributes(const char* path) {
     if (pfFindMemoryFile(path)) return pfPathKind::file;
     struct stat info;
     if (stat(pfNativePath(path).c_str(), &info) != 0) return pfPathKind::missing;
-    return S_ISDIR(info.st_mode) ? pfPathKind::directory : pfPathKind::file;
+    if (S_ISDIR(info.st_mode)) return pfPathKind::directory;
+    return S_ISREG(info.st_mode) ? pfPathKind::file : pfPathKind::other;
 }
 
 bool pfPathStaysInside(const char* folder, const char* path) {

@@ -5,7 +5,9 @@
 // Paths given to these calls may use the engine's '\' separators; they become '/' here.
 std::string pfNativePath(const char* enginePath);
 
-enum class pfPathKind { missing, file, directory };
+// A file is a regular file; other is anything else that exists (a pipe, a socket, a device),
+// which no call here opens: reading a pipe could wait for ever.
+enum class pfPathKind { missing, file, directory, other };
 pfPathKind pfPathAttributes(const char* path);
 
 // True when path exists and, with every link resolved, lies inside folder (which must exist).

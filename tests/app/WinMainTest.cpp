@@ -2,8 +2,12 @@
 #include "app/WinMain.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/wsMainThread.h"
 #include "engine/core/wsSystem.h"
@@ -12,7 +16,9 @@
 #include "platform/kernel/pfMessageBox.h"
 #include "platform/kernel/pfTestHooks.h"
 #include "tests/app/gameFixture.h"
+#include "tests/app/gameThreadFixture.h"
 #include "tests/support/scopedEnvironment.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -74,4 +80,65 @@ TEST_F(ProgramEntry, ARendererThatCannotStartEndsTheProgramBeforeTheGameThread) 
     EXPECT_EQ(messages.substr(0, 39), "Kestavo: CreateDevice() failed. Error: ");
     EXPECT_TRUE(wsSystem::get()->isQuitRequested());
     EXPECT_EQ(wsMainThread::get(), nullptr) << "no game thread";
+}
+
+namespace {
+
+// A game thread that is stuck for good (in a script that never returns, say).
+[[noreturn]] void stayStuck() {
+    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Each case ends its process: the window loop runs in a child of its own.
+class StuckGameDeathTest : public GameThread {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        GameThread::SetUp();
+        data.writePack(0, {{"scripts/readme.txt", "demo"}});
+    }
+    static constexpr uint32_t kWaitMs = 300;
+};
+
+}  // namespace
+
+// A quit the game thread never finishes (stuck in its shutdown) ends the program after the wait.
+TEST_F(StuckGameDeathTest, AQuitTheGameThreadNeverFinishesEndsTheProgram) {
+    Watchdog dog(60);
+    game.ending = ScriptedGame::Ending::quitRequest;
+    game.onShutdown = stayStuck;
+    EXPECT_EXIT(run("-nosound", kWaitMs), testing::ExitedWithCode(255),
+                "Kestavo: the game thread did not end within 0.3 seconds of the request to quit");
+}
+
+// A close box used while the game thread is stuck in a load (its loading screen still drawn):
+// the window thread sees the close untaken for the whole wait.
+TEST_F(StuckGameDeathTest, ACloseTheStuckGameThreadNeverTakesEndsTheProgram) {
+    Watchdog dog(60);
+    LoadingScreen screen;
+    game.onInit = [&screen] {
+        wsGraphicsDevice::get()->startAsyncRendering(&screen);
+        wsWindow::get()->closeRequested.store(1);
+        stayStuck();
+    };
+    EXPECT_EXIT(run("-nosound", kWaitMs), testing::ExitedWithCode(255),
+                "did not end within 0.3 seconds of the close request");
+}
+
+// A termination signal ends a game stuck where the window thread cannot help either (it waits
+// for a frame that never comes). The watch comes before any other thread of the child, as it does
+// in the game, the watchdog's included.
+TEST_F(StuckGameDeathTest, ATerminationSignalEndsAStuckGame) {
+    game.onInit = stayStuck;
+    EXPECT_EXIT(
+        {
+            watchTerminationSignals(kWaitMs);
+            Watchdog dog(60);
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                kill(getpid(), SIGTERM);
+            }).detach();
+            run("-nosound", kWaitMs);
+        },
+        testing::ExitedWithCode(255), "did not end within 0.3 seconds of the termination request");
 }

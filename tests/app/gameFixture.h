@@ -45,10 +45,12 @@ public:
         ++shutdowns;
         wsAudioManager* audio = wsAudioManager::get();
         soundAtShutdown = audio && audio->engine() != nullptr;
+        if (onShutdown) onShutdown();
     }
 
-    // Runs at the end of init, on the game thread.
+    // Run at the end of init and of shutdown, on the game thread.
     std::function<void()> onInit;
+    std::function<void()> onShutdown;
 
     enum class Ending { closeBox, quitRequest };
     Ending ending = Ending::closeBox;

@@ -19,6 +19,7 @@ TEST_F(RealGame, RunsInTheDemoDataShowsFramesAndEndsCleanlyOnAnInterrupt) {
     EXPECT_TRUE(waitForSwaps(10, kPatience)) << output();
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(waitForEnd(kPatience), 0) << output();
+    EXPECT_EQ(unexpectedLoadFailures(), "");
 }
 
 // The sanitizer build checks the real game for leaks as it ends, though the game ends without

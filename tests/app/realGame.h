@@ -204,6 +204,29 @@ protected:
     }
     // Both streams, for the reader of a failure.
     std::string output() { return readFile(temp.file("output.txt")) + errors(); }
+    // The lines of the error stream naming a file that could not be loaded, except the files the
+    // game asks for that the demo data does not have (yet): the post-processing's light-volume
+    // spheres, the loading icon, the level selection's pad button and the front end's shared
+    // star-field set. The game runs without them; anything else named is missing or damaged.
+    std::string unexpectedLoadFailures() {
+        static const char* const kAbsentFromDemoData[] = {
+            "graphics/misc/sphere/sphere.bdae", "graphics/misc/halfsphere/halfsphere.bdae",
+            "graphics/misc/loadingicon/batchtextures.brres",
+            "graphics/common/gcbutton/batchtextures.brres",
+            "graphics/fe/mainmenu/mainmenubg/starfieldb/batchtextures.brres"};
+        const std::string prefix = "Kestavo: could not load ";
+        std::string unexpected;
+        const std::string text = errors();
+        for (size_t at = text.find(prefix); at != std::string::npos;
+             at = text.find(prefix, at + 1)) {
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            bool known = false;
+            for (const char* absent : kAbsentFromDemoData)
+                known = known || line.rfind(prefix + absent + ":", 0) == 0;
+            if (!known) unexpected += line + "\n";
+        }
+        return unexpected;
+    }
     void TearDown() override {
         if (pid > 0) {
             kill(pid, SIGKILL);

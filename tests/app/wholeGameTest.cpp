@@ -10,8 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/files/elSaveDevice.h"
+#include "game/frontend/gaSaveGameManager.h"
 #include "tests/app/realGame.h"
 #include "tests/engine/tools/screenshotReference.h"
+#include "tests/support/memorySaveDevice.h"
 #include "tests/support/tempFolder.h"
 #include "tools/elPicture.h"
 
@@ -146,8 +149,7 @@ press a                   # the next level
 wait gaLoadingScreen
 wait gaStateLevel
 idle 150
-press start
-wait gaPauseMenu
+until gaPauseMenu start   # no pause while the intro banner shows
 idle 30
 press left
 press left                # the options
@@ -165,6 +167,7 @@ quit
 )";
     ASSERT_TRUE(startScript(first));
     EXPECT_EQ(waitForEnd(kPatience * 4), 0) << output();
+    EXPECT_EQ(unexpectedLoadFailures(), "");
     expectStates({"gaLogos", "gaSaveGameScreen", "gaMainMenu", "gaGalaxySelectSwipe",
                   "gaPlaylistLevelSelect", "gaLoadingScreen", "gaStateLevel", "gaResultsScreen",
                   "gaPauseMenu", "gaOptions"});
@@ -203,6 +206,90 @@ quit
     EXPECT_GT(changed, before.rgba.size() / 4 / 200) << "the kept progress shows on the grid";
     expectLikeReference("levelSelectionKept");
     expectLikeReference("mainMenu");
+}
+
+// A player who has done the training (its two missions won in the save game) plays the first
+// mission against the clock: steered through its three plasmas (its sun needs all of them) and
+// firing past the moon that circles the sun. The win earns the Saviour, and the save game
+// written on the way out of the results keeps the sun saved and the three packets of plasma
+// delivered, which the statistics screen shows (scrolled with the stick to those rows).
+TEST_F(WholeGame, AWonMissionCountsItsSunAndPlasmaAndEarnsTheSaviour) {
+    MemorySaveDevice device;
+    gaSaveGameManager& save = *gaSaveGameManager::instance();
+    ASSERT_TRUE(device.create(gaSaveGameManager::kSaveFileName, save.getFile(0).totalSize));
+    elSaveDevice::setCurrent(&device);
+    save.resetAll();
+    for (int32_t level : {0, 1}) {
+        save.getProgression().bestResult[level] = 1.0f;
+        save.getProgression().bestScore[level] = 1000;
+    }
+    save.getProgression().lastUnlockedLevel = 2;
+    const bool written = save.save();
+    elSaveDevice::setCurrent(nullptr);
+    ASSERT_TRUE(written);
+    std::filesystem::create_directories(std::filesystem::path(savePath()).parent_path());
+    writeFile(savePath(), device.files[gaSaveGameManager::kSaveFileName]);
+
+    const std::string script =
+        "wait gaMainMenu\nidle 30\npress down\n" + std::string(kToTheMissions) + R"(
+press a                   # the first timed mission, focused as the last one opened
+wait gaStateLevel
+idle 200                  # past the intro banner
+press a                   # launched at the first plasma
+idle 152
+hold a+lsright 20         # bent toward the second
+idle 160
+hold a+lsdown 80          # and down to the third
+idle 260                  # until the moon has passed the line to the sun
+hold rt 2
+wait gaAchievementPopup
+idle 40
+shot saviour
+until gaResultsScreen start  # the results screen takes no start: a press as it opens does nothing
+idle 60
+press right
+press right
+press right               # Quit
+press a
+wait gaPlaylistLevelSelect
+idle 40
+press b
+wait gaGalaxySelectSwipe
+idle 40
+press b
+wait gaMainMenu
+idle 40
+press down
+press right               # Statistics
+press a
+wait gaStats
+idle 60
+hold lsdown 26            # down to the rows of plasma and suns
+idle 30
+shot statistics
+idle 10
+quit
+)";
+    ASSERT_TRUE(startScript(script));
+    EXPECT_EQ(waitForEnd(kPatience * 3), 0) << output();
+    expectStates({"gaStateLevel", "gaAchievementPopup", "gaResultsScreen", "gaStats"});
+    EXPECT_EQ(errors().find("Sanitizer"), std::string::npos) << output();
+    EXPECT_GT(readFrame(temp.file("frame.saviour")).width, 0u) << output();
+    expectLikeReference("statistics");
+
+    // The save game as the game reads it.
+    device.files[gaSaveGameManager::kSaveFileName] = readFile(savePath());
+    elSaveDevice::setCurrent(&device);
+    save.resetAll();
+    const bool loaded = save.load();
+    elSaveDevice::setCurrent(nullptr);
+    ASSERT_TRUE(loaded) << output();
+    EXPECT_GT(save.getProgression().bestResult[2], 0.0f) << "the timed mission won";
+    const gaSaveGameChunkStats& stats = save.getStats();
+    EXPECT_EQ(stats.sunsSaved, 1u);
+    EXPECT_EQ(stats.plasmaDelivered, 3u);
+    EXPECT_EQ(stats.sunsLost, 0u);
+    EXPECT_NE(stats.achievementsAwarded & 1u, 0u) << "the Saviour";
 }
 
 // Random presses across the menus for a minute or two, under the sanitizers in their build: no

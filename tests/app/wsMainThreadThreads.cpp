@@ -6,77 +6,13 @@
 #include <string>
 #include <thread>
 
-#include "app/WinMain.h"
-#include "app/wsMainThread.h"
-#include "engine/audio/wsAudioManager.h"
-#include "engine/core/wsSystem.h"
-#include "engine/core/wsThreadProxy.h"
-#include "engine/files/wsFileManager.h"
-#include "engine/files/wsSaveDevice.h"
 #include "engine/graphics/wsDebugTextQueue.h"
-#include "engine/graphics/wsGraphicsDevice.h"
-#include "engine/graphics/wsWindow.h"
-#include "engine/input/wsInputManager.h"
 #include "engine/physics/elCollisionDevice3d.h"
 #include "engine/scene/wsModel.h"
 #include "engine/tools/elNetwork.h"
 #include "engine/ui/elUIManager.h"
-#include "platform/kernel/pfMessageBox.h"
-#include "tests/app/gameFixture.h"
-#include "tests/engine/files/packFixture.h"
-#include "tests/engine/graphics/nullRenderer.h"
+#include "tests/app/gameThreadFixture.h"
 #include "tests/support/watchdog.h"
-
-namespace {
-
-ScriptedGame* s_game = nullptr;
-
-class GameThread : public testing::Test {
-protected:
-    void SetUp() override {
-        s_game = &game;
-        elGame::setFactory([]() -> elGame* { return s_game; });
-        wsSystem::create();
-        wsInputManager::create();
-        wsSaveDevice::create();
-        wsSaveDevice::get()->buildSavePath();
-        pfSetMessageBoxHook([this](const char* text, const char* caption) {
-            messages += std::string(caption) + ": " + text + "\n";
-        });
-    }
-    void TearDown() override {
-        pfSetMessageBoxHook({});
-        if (auto* proxy = static_cast<wsThreadProxy*>(game.proxy)) {
-            proxy->join();
-            delete proxy;
-        }
-        delete wsGraphicsDevice::get();
-        delete wsAudioManager::get();
-        delete wsFileManager::get();
-        delete wsSystem::get();
-        elGame::setFactory(nullptr);
-    }
-    // The window thread's loop with a game thread on the command line, to the end.
-    int run(const char* commandLine) {
-        NullRenderer null;
-        EXPECT_TRUE(null.created);
-        wsWindow window;
-        wsMainThread thread;
-        thread.setCommandLine(commandLine);
-        EXPECT_TRUE(thread.start(false));
-        int result = runWindowThread(null.renderer, thread);
-        drawn = null.renderer.framesPresented;
-        return result;
-    }
-
-    UserFolders folders;
-    DataFolder data;
-    ScriptedGame game;
-    std::string messages;
-    uint32_t drawn = 0;
-};
-
-}  // namespace
 
 TEST_F(GameThread, TheCloseBoxEndsBothThreadsAfterTheFrameThatSawIt) {
     Watchdog dog(60);
@@ -104,15 +40,6 @@ TEST_F(GameThread, TheCloseBoxEndsBothThreadsAfterTheFrameThatSawIt) {
         << "the proxy thread ends at shutdown without having run an update";
     EXPECT_EQ(messages, "");
 }
-
-namespace {
-
-struct LoadingScreen : elGraphicsDevice::asyncRenderCallback {
-    void render(uint32_t, float) override { ++frames; }
-    std::atomic<int> frames{0};
-};
-
-}  // namespace
 
 // Before the game starts, the game side of the graphics device is up (pools warmed, caches
 // reserved) and the loading render thread waits; a loading screen started from the game's init

@@ -516,6 +516,110 @@ void saveFileSeeds() {
     elSaveDevice::setCurrent(nullptr);
 }
 
+// The demo levels, and one that calls every game function with hostile arguments: other kinds,
+// numbers that are huge or not numbers, tables whose length reads 2^29.
+void levelScriptSeeds() {
+    const std::filesystem::path levels = std::string(KESTAVO_DATA_SOURCE) + "/scripts/levels";
+    for (const auto& entry : std::filesystem::directory_iterator(levels)) {
+        const std::filesystem::path script = entry.path() / "level.luac";
+        if (!std::filesystem::exists(script)) continue;
+        seed("level_script", entry.path().filename().string(), readFile(script.string()));
+    }
+    const std::string hostile =
+        "local function sparse(v) local t = {} local k = 2^29\n"
+        "  while k >= 1 do t[k] = v k = k / 2 end return t end\n"
+        "local odd = {0/0, 1/0, -1/0, 1e30, -2^31, 'Sun', {}, sparse('Sun'), true}\n"
+        "function level_load() for _, v in ipairs(odd) do\n"
+        "  pcall(setTimeMult, v, v) pcall(setBackgroundAlpha, v)\n"
+        "  pcall(triggerFlare, {sun = v, flareType = v})\n"
+        "  pcall(setObjectActive, {active = v, objects = sparse(v), object = v})\n"
+        "  pcall(resetObjects, sparse(v))\n"
+        "  pcall(setObjectHUDVisibility, {visible = v, objects = v})\n"
+        "  pcall(playerWillCollideWithObject, {object = 'Sun', maxDist = v})\n"
+        "  pcall(setDelayedRespawn, {object = v, time = v, reason = v, failed = v})\n"
+        "  pcall(addTutorial, {text = 'Long', screenPos = {v, v}, worldPos = {v, v, v},\n"
+        "    VAlign = v, HAlign = v, type = 2, time = v, arrowFromScreen = {v, v},\n"
+        "    arrowToWorld = {v, v, v}, image = 'x', imagePos = v, imageScale = {v, v},\n"
+        "    imageRotation = v, dynamicTarget = {v, v, v}, playerDist = v, activeDist = v,\n"
+        "    id = v})\n"
+        "  pcall(removeTutorial, {id = v}) pcall(tutorialStarted, {level = v, stage = v})\n"
+        "  pcall(allowBoosting, v) pcall(setInfiniteFuel, v) pcall(ExecuteScript, v)\n"
+        "end end\n"
+        "function levelTick(step) absorbAllPlasma() targetNearestSun() clearTutorials()\n"
+        "  pcall(table.insert, sparse(1), 1, 0) pcall(table.sort, sparse(1), rawequal)\n"
+        "  killPlayer() endEvent() end\n";
+    std::string error;
+    if (!elCheckScriptSyntax(hostile, "hostile", error)) fail("level script seed: " + error);
+    seed("level_script", "hostile", hostile);
+    writeDictionary("level_script.dict", {"endEvent",
+                                          "setTimeMult",
+                                          "showHelpScreen",
+                                          "setObjectActive",
+                                          "setTargetObject",
+                                          "triggerFlare",
+                                          "allowBoosting",
+                                          "allowPlasmaDelivery",
+                                          "setInfiniteFuel",
+                                          "playerWillCollideWithObject",
+                                          "setDelayedRespawn",
+                                          "resetObjects",
+                                          "killPlayer",
+                                          "triggerTutorialSound",
+                                          "addTutorial",
+                                          "removeTutorial",
+                                          "clearTutorials",
+                                          "tutorialStarted",
+                                          "tutorialPassed",
+                                          "absorbAllPlasma",
+                                          "setBackgroundAlpha",
+                                          "setObjectHUDVisibility",
+                                          "targetNearestSun",
+                                          "ExecuteScript",
+                                          "dofile",
+                                          "elLog",
+                                          "elPrint",
+                                          "elAssert",
+                                          "isDebug",
+                                          "level_load",
+                                          "levelTick",
+                                          "levelStarted",
+                                          "levelReset",
+                                          "targetReached",
+                                          "objectDestroyed",
+                                          "plasmaAbsorbed",
+                                          "sunStabilised",
+                                          "playerDied",
+                                          "objects",
+                                          "active",
+                                          "object",
+                                          "sun",
+                                          "flareType",
+                                          "maxDist",
+                                          "time",
+                                          "reason",
+                                          "failed",
+                                          "visible",
+                                          "level",
+                                          "stage",
+                                          "text",
+                                          "Long",
+                                          "dynamicTarget",
+                                          "playerDist",
+                                          "completedCallback",
+                                          "Home",
+                                          "Sun",
+                                          "P",
+                                          "Rock",
+                                          "Gate",
+                                          "0/0",
+                                          "1/0",
+                                          "-1/0",
+                                          "1e30",
+                                          "2^29",
+                                          "2^31",
+                                          "-2^31"});
+}
+
 // The demo campaign and a small one with a secret playlist and a galaxy without playlists.
 void progressionSeeds() {
     const std::string demo =
@@ -714,6 +818,7 @@ int main(int argc, char** argv) {
     scriptSeeds();
     saveFileSeeds();
     progressionSeeds();
+    levelScriptSeeds();
     sceneSeeds();
     uiFontSeeds();
     return g_failed ? 1 : 0;

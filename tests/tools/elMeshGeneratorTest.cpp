@@ -119,3 +119,26 @@ TEST(elMeshGenerator, ThePlaneSpansItsSidesAndRepeatsItsTexture) {
     EXPECT_EQ(highU - lowU, 4.0f);
     EXPECT_EQ(highV - lowV, 4.0f);
 }
+
+// Tangents run the way u grows, across the normal; their handedness says whether the normal
+// crossed with the tangent runs the way v grows. On a plane facing +z with u along +x and v
+// down -y, that way is +y: the frame is left-handed (-1).
+TEST(elMeshGenerator, TangentsFollowTheTextureCoordinates) {
+    elModelMeshDesc::Part plane = elPlaneMesh(2.0f, 1.0f, 1.0f, 1);
+    elComputeTangents(plane);
+    for (const elModelVertex& v : plane.vertices) {
+        EXPECT_NEAR(v.tangent[0], 1.0f, 1e-5f);
+        EXPECT_NEAR(v.tangent[1], 0.0f, 1e-5f);
+        EXPECT_EQ(v.tangent[3], -1.0f);
+    }
+    elModelMeshDesc::Part sphere = elSphereMesh(1, 16, 8);
+    elComputeTangents(sphere);
+    for (const elModelVertex& v : sphere.vertices) {
+        const elVec3 t(v.tangent[0], v.tangent[1], v.tangent[2]);
+        EXPECT_NEAR(t.length(), 1.0f, 1e-4f);
+        EXPECT_NEAR(elVec3::dot(t, normalOf(v)), 0.0f, 1e-4f);
+    }
+    // On the equator u runs round the z axis: the tangent lies in the xy plane.
+    const elModelVertex& equator = sphere.vertices[4 * 17 + 3];
+    EXPECT_NEAR(equator.tangent[2], 0.0f, 1e-4f);
+}

@@ -42,6 +42,26 @@ TEST(elModelRecipe, MeshesMaterialsColoursAndSpins) {
     EXPECT_FALSE(elWriteAnimation(recipe.animation, error).empty()) << error;
 }
 
+TEST(elModelRecipe, TangentsGiveTheWholeModelTangentFramesInHalfPrecision) {
+    elModelRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(
+        elParseModelRecipe("shape sphere segments 8 rings 4\n"
+                           "material rock texture stone texture bumps type 31\n"
+                           "tangents\n",
+                           "ball", recipe, error))
+        << error;
+    EXPECT_EQ(recipe.model.format, 0x203000u) << "normals, texture coordinates and tangents";
+    EXPECT_TRUE(recipe.model.halfPrecision);
+    EXPECT_EQ(recipe.model.materials[0].textures.size(), 2u);
+    EXPECT_EQ(recipe.model.materials[0].type, 31u);
+    const elModelVertex& v = recipe.model.meshes[0].parts[0].vertices[20];
+    EXPECT_NEAR(
+        v.tangent[0] * v.normal[0] + v.tangent[1] * v.normal[1] + v.tangent[2] * v.normal[2], 0.0f,
+        1e-4f);
+    EXPECT_FALSE(elWriteModel(recipe.model, error).empty()) << error;
+}
+
 TEST(elModelRecipe, MistakesAreReportedWithTheirLine) {
     const struct {
         const char* text;
@@ -56,6 +76,7 @@ TEST(elModelRecipe, MistakesAreReportedWithTheirLine) {
         {"shape plane sides 3\nmaterial m", "line 1: a plane has 1 or 2 sides"},
         {"shape ship\nmaterial m\nspin w 2", "line 3: spin needs"},
         {"shape ship\nmaterial m shiny 1", "line 2: unknown material key"},
+        {"shape ship\nmaterial m\ntangents all", "line 3: unknown or incomplete command"},
         {"wobble\n", "line 1: unknown or incomplete command"},
         {"", "no mesh"},
     };
@@ -151,6 +172,29 @@ int step(const elPicture& p, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 
 // Clouds lie over what was painted before, in their colour, with dark gaps between them; the
 // picture tiles: across its edges it changes no more than between neighbours inside it.
+// A flat picture makes normals straight out of the surface; one brightening downwards tilts
+// them up (towards -y) by its slope times the strength.
+TEST(elTextureRecipe, NormalsTiltAgainstTheBrightnessSlope) {
+    elTextureRecipe flat, ramp;
+    std::string error;
+    ASSERT_TRUE(elPaintTextureRecipe("size 4 4\nfill 90 90 90 255\nnormals 3\n", flat, error))
+        << error;
+    const uint8_t* straight = flat.picture.pixel(2, 2);
+    EXPECT_EQ(straight[0], 128);
+    EXPECT_EQ(straight[1], 128);
+    EXPECT_EQ(straight[2], 255);
+    // Rows 4 and 6 of the gradient hold 102 and 153: a slope of 0.1 a row at row 5, so with
+    // strength 2 the normal is (0, -0.2, 1) over its length 1.0198.
+    ASSERT_TRUE(elPaintTextureRecipe("size 2 11\ngradient 0 0 0 255 255 255 255 255\nnormals 2\n",
+                                     ramp, error))
+        << error;
+    const uint8_t* tilted = ramp.picture.pixel(1, 5);
+    EXPECT_EQ(tilted[0], 128);
+    EXPECT_EQ(tilted[1], 103);
+    EXPECT_EQ(tilted[2], 252);
+    EXPECT_EQ(tilted[3], 255);
+}
+
 TEST(elTextureRecipe, CloudsAddTheirColourAndTileSeamlessly) {
     elTextureRecipe recipe;
     std::string error;

@@ -7,6 +7,7 @@
 #include "engine/audio/wsAudioBatch.h"
 #include "engine/audio/wsWaveBatchTable.h"
 #include "tests/engine/audio/audioFixture.h"
+#include "tests/support/loadFailureLog.h"
 #include "tools/elWaveBatchWriter.h"
 
 namespace {
@@ -191,6 +192,21 @@ TEST_F(WaveBatchTableTest, AFailedBankIsKeptAndNotReadAgain) {
     wsWaveBatchHandle again = manager->acquireWaveBatch(path);
     EXPECT_FALSE(again->isLoaded());
     EXPECT_EQ(files.opens("audio/missing/audio.wavebatch"), 1);
+}
+
+// A missing or damaged bank is named once with why, also when it is asked for again after a
+// purge.
+TEST_F(WaveBatchTableTest, AFailedBankIsNamedOnceWithWhy) {
+    files.add("audio/cut/audio.wavebatch", sampleBank().bytes().substr(0, 100));
+    LoadFailureLog log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const char* path : {"audio/missing/audio.wavebatch", "audio/cut/audio.wavebatch"})
+            EXPECT_FALSE(manager->acquireWaveBatch(elAudioName(path))->isLoaded()) << path;
+        manager->purgeWaveBatches();
+    }
+    EXPECT_EQ(log.take(), LoadFailureLog::line("audio/missing/audio.wavebatch", "missing") +
+                              LoadFailureLog::line("audio/cut/audio.wavebatch",
+                                                   "not a sound bank, or cut short or damaged"));
 }
 
 TEST_F(WaveBatchTableTest, PreloadKeepsNoUseAndLoadWaveBatchKeepsOne) {

@@ -9,10 +9,11 @@
 #include "engine/audio/wsAudioVoice.h"
 #include "engine/audio/wsMusic.h"
 #include "engine/files/wsFileManager.h"
+#include "platform/audio/pfTestAudioBackend.h"
 #include "platform/kernel/pfMessageBox.h"
 #include "platform/kernel/pfTestHooks.h"
-#include "platform/audio/pfTestAudioBackend.h"
 #include "tests/engine/files/packFixture.h"
+#include "tests/support/loadFailureLog.h"
 #include "tests/support/oggDecode.h"
 #include "tests/support/watchdog.h"
 #include "tools/elOggVorbisEncoder.h"
@@ -267,18 +268,30 @@ TEST_P(MusicTest, MuteSilencesAndPositionalMusicIgnoresVolumes) {
     EXPECT_GT(peak(kChunk), 0.05f);
 }
 
-TEST_P(MusicTest, MissingOrBrokenFilesFailQuietly) {
+// A missing or broken file fails the music, which stays silent; the file is named once with why,
+// however often a music asks for it.
+TEST_P(MusicTest, MissingOrBrokenFilesFailAndAreNamedOnce) {
     Watchdog dog(60);
     writeFile(data.path("audio/broken.ogg"), "this is not an ogg file");
+    const std::string folder = GetParam() ? "audio/" : "raw:audio/";
+    LoadFailureLog log;
     for (const char* name : {"missing", "broken"}) {
-        elSSP<elMusic> m = music(name);
-        m->play();
-        auto* w = static_cast<wsMusic*>(m.get());
-        // A broken streamed file fails once its first read is in, however many frames that takes.
-        while (!w->hasFailed()) frame(m);
-        EXPECT_FALSE(m->isPlaying()) << name;
-        manager->update(1, 1.0f / 60.0f);  // a failed music answers nothing and does not block
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            elSSP<elMusic> m = music(name);
+            m->play();
+            auto* w = static_cast<wsMusic*>(m.get());
+            // A broken streamed file fails once its first read is in, however many frames
+            // that takes.
+            while (!w->hasFailed()) frame(m);
+            EXPECT_FALSE(m->isPlaying()) << name;
+            manager->update(1, 1.0f / 60.0f);  // a failed music answers nothing, blocks nothing
+        }
     }
+    EXPECT_EQ(
+        log.take(),
+        LoadFailureLog::line(folder + "missing.ogg", GetParam() ? "missing, or it does not open"
+                                                                : "missing, empty or unreadable") +
+            LoadFailureLog::line(folder + "broken.ogg", "not an Ogg Vorbis stream"));
 }
 
 // Damaged audio pages are skipped by the decoder, so such a file has no sample at all: looping it

@@ -1,11 +1,11 @@
-#include "engine/core/elStringTable.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
+#include "engine/core/elStringTable.h"
 #include "engine/core/elSystem.h"
+#include "tests/support/loadFailureLog.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elStringTableWriter.h"
 
@@ -118,20 +118,47 @@ TEST_F(elStringTableTest, ChoosesTheSystemLanguageOrItsFallback) {
     EXPECT_EQ(table.currentLanguage(), 11);
 }
 
-TEST_F(elStringTableTest, AMissingTextFileLeavesTheKeysInError) {
+// A text file that is missing or cut short leaves its keys (all, or those after the last whole
+// text) reading "(ERROR)", and is named once with why.
+TEST_F(elStringTableTest, AMissingOrCutTextFileLeavesTheKeysInError) {
     addTables(files);
+    elSSP<elFile> file;
+    files.openFile(file, "strings/menu/fr.str", true);
+    std::string french(static_cast<size_t>(file->size()), '\0');
+    file->read(french.data(), static_cast<int32_t>(french.size()));
+    files.add("strings/menu/fr.str", french.substr(0, french.size() - 4));
     files.remove("strings/menu/us.str");
-    ASSERT_TRUE(table.loadIndex());
-    table.selectLanguage();
-    EXPECT_EQ(std::u16string(table.getText("Start")), u"(ERROR)");
-    EXPECT_EQ(std::u16string(table.getText("Nothing")), u" ");
+    LoadFailureLog log;
+    for (int32_t systemCode : {0, 1}) {  // "us", then "fr"
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            system.code = systemCode;
+            elStringTable fresh;
+            ASSERT_TRUE(fresh.loadIndex());
+            fresh.selectLanguage();
+            if (systemCode == 0) EXPECT_EQ(std::u16string(fresh.getText("Start")), u"(ERROR)");
+            EXPECT_EQ(std::u16string(fresh.getText("Nothing")), u" ");
+        }
+    }
+    EXPECT_EQ(log.take(), LoadFailureLog::line("strings/menu/us.str", "missing") +
+                              LoadFailureLog::line("strings/menu/fr.str",
+                                                   "cut short or damaged: the keys after "
+                                                   "the last whole text have none"));
 }
 
-TEST_F(elStringTableTest, AMissingIndexLeavesAnEmptyTable) {
-    EXPECT_FALSE(table.loadIndex());
-    table.selectLanguage();
-    EXPECT_EQ(table.keyCount(), 0u);
-    EXPECT_EQ(std::u16string(table.getText("Start")), u" ");
+// A missing or damaged key index leaves the table empty, and is named once with why.
+TEST_F(elStringTableTest, AMissingOrDamagedIndexLeavesAnEmptyTable) {
+    LoadFailureLog log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(table.loadIndex());
+        table.selectLanguage();
+        EXPECT_EQ(table.keyCount(), 0u);
+        EXPECT_EQ(std::u16string(table.getText("Start")), u" ");
+    }
+    EXPECT_EQ(log.take(), LoadFailureLog::line("strings/tokens.dat", "missing"));
+    files.add("strings/tokens.dat", "damaged");
+    for (int attempt = 0; attempt < 2; ++attempt) EXPECT_FALSE(table.loadIndex());
+    EXPECT_EQ(log.take(), LoadFailureLog::line("strings/tokens.dat",
+                                               "not a key index, or cut short or damaged"));
 }
 
 TEST_F(elStringTableTest, CorruptedIndexesFailCleanly) {

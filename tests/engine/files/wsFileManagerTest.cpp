@@ -4,6 +4,7 @@
 
 #include "platform/files/pfMemoryFiles.h"
 #include "tests/engine/files/packFixture.h"
+#include "tests/support/loadFailureLog.h"
 
 namespace {
 
@@ -43,49 +44,69 @@ TEST_F(Mount, HighestNumberedPackWinsAndPackTenIsWrittenInHex) {
     EXPECT_EQ(readAll("c.txt"), "pack 10");
 }
 
+// Each failure says why in the error text; a damaged index names its file, and a damaged patch
+// pack, which is skipped as a missing one is, is named once on the error stream.
 TEST_F(Mount, FailuresSetTheErrorTextAndMountNothing) {
     struct Case {
         const char* name;
         void (*prepare)(const DataFolder&);
         bool mounts;
-        const char* text;
+        std::string text;
+        std::string said;
+    };
+    auto damagedText = [](const char* file) {
+        return "Failed to read data pack index " + std::string(file) +
+               ": it is damaged or cut short!";
     };
     const Case cases[] = {
-        {"no pack at all", [](const DataFolder&) {}, false, wsFileManager::kNoPackText},
+        {"no pack at all", [](const DataFolder&) {}, false, wsFileManager::kNoPackText, ""},
         {"pack 0 without its header",
          [](const DataFolder& d) { std::filesystem::remove(d.path("vfs.dat")); }, false,
-         wsFileManager::kNoPackText},
+         wsFileManager::kNoPackText, ""},
         {"pack 0 without its body",
          [](const DataFolder& d) { std::filesystem::remove(d.path("vfs.bin")); }, false,
-         wsFileManager::kNoPackText},
+         wsFileManager::kNoPackText, ""},
         {"pack 0 with a bad version",
-         [](const DataFolder& d) { writeFile(d.path("vfs.dat"), std::string("\xEE\xFF\x00\x03", 4)); },
-         false, wsFileManager::kNoPackText},
+         [](const DataFolder& d) {
+             writeFile(d.path("vfs.dat"), std::string("\xEE\xFF\x00\x03", 4));
+         },
+         false, damagedText("vfs.dat"), ""},
+        {"pack 0 with half its body",
+         [](const DataFolder& d) {
+             const std::string body = readFile(d.path("vfs.bin"));
+             writeFile(d.path("vfs.bin"), body.substr(0, body.size() / 2));
+         },
+         false, damagedText("vfs.bin"), ""},
         {"a numbered pack with an index but no zip",
          [](const DataFolder& d) {
              d.writePack(5, {{"x", "x"}});
              std::filesystem::remove(d.path("vfs05.zip"));
          },
-         false, wsFileManager::kBadZipText},
+         false, wsFileManager::kBadZipText, ""},
         {"a zip without an end record",
          [](const DataFolder& d) { writeFile(d.path("vfs.zip"), std::string(100, 'z')); }, false,
-         wsFileManager::kBadZipText},
+         wsFileManager::kBadZipText, ""},
         {"a numbered pack with a bad index is skipped",
          [](const DataFolder& d) {
              d.writePack(2, {{"x", "x"}});
              writeFile(d.path("vfs02.dat"), "bad");
          },
-         true, ""},
+         true, "",
+         LoadFailureLog::line("vfs02.dat", "damaged or cut short; the patch pack is skipped")},
     };
+    LoadFailureLog log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataFolder folder;
         if (std::string(c.name) != "no pack at all") folder.writePack(0, {{"a.txt", "a"}});
         c.prepare(folder);
-        wsFileManager files;
-        EXPECT_EQ(files.mountPacks(), c.mounts);
-        EXPECT_EQ(files.getErrorText(), c.text);
-        EXPECT_EQ(packsOf(files).size(), c.mounts ? 1u : 0u);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            wsFileManager files;
+            EXPECT_EQ(files.mountPacks(), c.mounts);
+            EXPECT_EQ(files.getErrorText(), c.text);
+            EXPECT_EQ(packsOf(files).size(), c.mounts ? 1u : 0u);
+        }
+        EXPECT_EQ(log.take(), c.said);
     }
 }
 

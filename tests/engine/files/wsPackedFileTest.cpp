@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/files/wsPackedFile.h"
 #include "tests/engine/files/packFixture.h"
+#include "tests/support/loadFailureLog.h"
 
 namespace {
 
@@ -136,4 +138,36 @@ TEST_F(PackedFile, ZipsMadeByInfoZipReadThroughOurIndex) {
         SCOPED_TRACE(path);
         EXPECT_EQ(readAll(path), readFile(data.path(std::string("src/") + path)));
     }
+}
+
+// A file whose bytes do not match the CRC-32 its pack's index holds (bytes changed in the zip, or
+// the check value changed in the index) fails the read that completes it, read at once or by the
+// loader, and is named once.
+TEST_F(PackedFile, BytesThatFailTheirCheckFailTheLastReadAndAreNamedOnce) {
+    const std::string stored = textBytes(20000, 5), deflated = textBytes(30000, 6);
+    data.writePack(0, {{"a/stored.txt", stored, elPackMethod::stored},
+                       {"a/deflated.txt", deflated, elPackMethod::deflated}});
+    std::string zip = readFile(data.path("vfs.zip"));
+    const size_t at = zip.find(stored.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    zip[at + 10000] = static_cast<char>(zip[at + 10000] ^ 1);
+    writeFile(data.path("vfs.zip"), zip);
+    std::string body = readFile(data.path("vfs.bin"));
+    const uint32_t crc = static_cast<uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(deflated.data()), static_cast<uInt>(deflated.size())));
+    const size_t checkAt = body.find(std::string(reinterpret_cast<const char*>(&crc), 4));
+    ASSERT_NE(checkAt, std::string::npos);
+    body[checkAt] = static_cast<char>(body[checkAt] ^ 1);
+    writeFile(data.path("vfs.bin"), body);
+    ASSERT_TRUE(manager.mountPacks());
+
+    LoadFailureLog log;
+    for (const char* path : {"a/stored.txt", "a/deflated.txt"}) {
+        for (bool synchronous : {true, false})
+            EXPECT_EQ(readAll(path, synchronous, 7777), "<error>") << path;
+    }
+    EXPECT_EQ(
+        log.take(),
+        LoadFailureLog::line("a/stored.txt", "its bytes fail their CRC-32 check in vfs.zip") +
+            LoadFailureLog::line("a/deflated.txt", "its bytes fail their CRC-32 check in vfs.zip"));
 }

@@ -1,12 +1,13 @@
-#include "engine/files/wsSaveDevice.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
+#include "engine/files/wsSaveDevice.h"
 #include "tests/support/tempFolder.h"
 #include "tests/support/titledGame.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -87,4 +88,19 @@ TEST_F(SaveDevice, TheFileKeepsItsOldContentUntilTheCloseSucceeds) {
     ASSERT_TRUE(device.write(0, "lost", 4));
     std::filesystem::remove_all(temp.file("home/.local/share/Varnel"));
     EXPECT_FALSE(device.close());
+}
+
+// Something that is not a regular file under a save's name (here a pipe, which would hold any
+// open until a writer came) is no save: nothing waits on it, and the first save replaces it.
+TEST_F(SaveDevice, APipeNamedLikeTheSaveIsNoSave) {
+    Watchdog dog(60);
+    ASSERT_TRUE(device.create("graphics.dat", 16));  // makes the folder
+    const std::string pipe = temp.file("home/.local/share/Varnel/Kestavo/save.bin");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(device.exists("save.bin"));
+    for (int32_t mode : {0, 1, 2}) EXPECT_FALSE(device.open("save.bin", mode)) << mode;
+    EXPECT_FALSE(device.remove("save.bin"));
+    ASSERT_TRUE(device.create("save.bin", 4));
+    EXPECT_TRUE(device.exists("save.bin"));
+    EXPECT_EQ(saved("save.bin"), std::string(4, '\0'));
 }

@@ -1,87 +1,28 @@
 // The engine's effects drawn on the GL device (Mesa's software rasteriser) through the renderer's
 // own frame and its effect managers, and checked pixel by pixel: a particle sprite, a decal
-// projected onto collision geometry, a model's shadow on its receiver, the layer chain, ambient
-// occlusion, lens flares and scene-colour flares, and a light volume. With KESTAVO_SCREENSHOTS
-// set to a folder, each frame is also written there.
+// projected onto collision geometry, a model's shadow on its receiver, the layers of a shadow
+// map, built geometry in its proxy's shadow, the layer chain, ambient occlusion, lens flares
+// and scene-colour flares, a light volume, and added geometry without fog. With
+// KESTAVO_SCREENSHOTS set to a folder, each frame is also written there.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/physics/wsCollisionDevice3d.h"
+#include "engine/graphics/wsViewportRenderData.h"
 #include "engine/physics/wsTrimeshPrimitive.h"
+#include "engine/scene/elVisualCustom.h"
 #include "engine/scene/elVisualDecal.h"
 #include "engine/scene/elVisualFlare.h"
 #include "engine/scene/elVisualLight.h"
-#include "engine/scene/elVisualParticles.h"
-#include "engine/scene/wsDecalLists.h"
-#include "engine/scene/wsEffectShaderSources.h"
-#include "engine/scene/wsPostFxManager.h"
-#include "engine/scene/wsShadowManager.h"
-#include "tests/engine/graphics/glScene.h"
+#include "engine/scene/wsCustomContextBase.h"
+#include "engine/shaders/wsShaderManager.h"
+#include "tests/engine/graphics/effectsFixture.h"
 #include "tools/elCollisionModelWriter.h"
 #include "tools/elMeshGenerator.h"
-#include "tools/elPicture.h"
-#include "tools/elTexturePackWriter.h"
-
-namespace {
-
-// The scene fixture with the effect managers the renderer's start-up makes, and the shader
-// classes reading their maps and targets.
-struct EffectsGl : GlScene {
-    void SetUp() override {
-        GlScene::SetUp();
-        wsShadowManager::create();
-        wsDecalLists::create();
-        wsPostFxManager::create();
-        wsShaderSources::set(&sources);
-    }
-    void TearDown() override {
-        viewport.release();
-        wsShaderSources::set(nullptr);
-        wsPostFxManager::destroy();
-        wsDecalLists::destroy();
-        wsShadowManager::destroy();
-        collision.clear();
-        GlScene::TearDown();
-    }
-    // A texture pack "graphics/<set>/batchTextures.brres" of one picture.
-    void addPack(const std::string& set, const char* name, const elPicture& picture) {
-        elTexturePackWriter pack;
-        pack.addPicture(name, picture, false);
-        files.add("graphics/" + set + "/batchTextures.brres", pack.write());
-    }
-
-    // One orange particle half a unit wide at the origin, 5 units in front of the camera.
-    elSSP<elVisualParticles> addSpark() {
-        addPack("fx", "spark", flat(4, 4, 255, 255, 255));
-        elSSP<elParticleSystem> system(new elParticleSystem());
-        system->particles.resize(1);
-        system->setAlive(0, true);
-        elParticle& p = system->particles[0];
-        p.size = 0.5f;
-        p.colour[0] = 1.0f, p.colour[1] = 0.5f, p.colour[2] = 0.0f, p.colour[3] = 1.0f;
-        elSSP<elVisualParticles> visual(new elVisualParticles());
-        visual->system = system;
-        visual->texturePack = elModelResource("fx");
-        viewport->addVisual(visual.get());
-        return visual;
-    }
-    // The level set-up's post-processing targets for the 480 x 320 frame.
-    void setUpLevelTargets() {
-        wsPostFxManager* postFx = wsPostFxManager::get();
-        postFx->targetWidth = kWidth;
-        postFx->targetHeight = kHeight;
-        postFx->init(kWidth, kHeight, 0, false, 0, nullptr, 0);
-    }
-
-    wsEffectShaderSources sources;
-    wsCollisionDevice3d collision;
-};
-
-}  // namespace
 
 TEST_F(EffectsGl, AParticleIsASpriteOfItsColourFacingTheCamera) {
     elSSP<elVisualParticles> visual = addSpark();
@@ -369,4 +310,237 @@ TEST_F(EffectsGl, AModelsShadowDarkensTheFloorUnderIt) {
     EXPECT_LT(dark.r, lit.r - 40) << lit.r << " -> " << dark.r;
     // Away from the ball the floor is as lit as before.
     for (const int x : {100, 380}) EXPECT_NEAR(at(shadowed, x, 160).r, at(unshadowed, x, 160).r, 3);
+}
+
+namespace {
+
+// A ball drawn into the shadow maps by the opaque caster shader. Its record asks for three
+// light layers and the ground layer, as a caster lit by three lights does.
+class LayeredCaster : public wsVisualShadowContext {
+public:
+    bool update(uint32_t, elViewport&, wsDrawList&) override { return false; }
+    void draw(uint32_t, wsViewportRenderData&, const wsDrawEntry&) override {}
+    bool hasModel() override { return true; }
+    bool isShadowProxy() override { return false; }
+    void drawShadowCaster(wsViewportRenderData& view, uint32_t) override {
+        wsShader* caster = wsShaderManager::get()->getShader(110);  // "ShadowGen"
+        caster->begin(view);
+        pfMatrix world;
+        pfMatrixIdentity(&world);
+        world.m[3][0] = position.x, world.m[3][1] = position.y, world.m[3][2] = position.z;
+        caster->setObject(world, this, nullptr, 0);
+        caster->setFloat(1.0f);
+        struct Vertex {
+            float x, y, z, nx, ny, nz, u, v;
+        };
+        const elModelMeshDesc::Part ball = elSphereMesh(0.5f, 24, 12);
+        std::vector<Vertex> vertices;
+        for (uint32_t index : ball.indices) {
+            const elModelVertex& s = ball.vertices[index];
+            vertices.push_back({s.position[0], s.position[1], s.position[2], s.normal[0],
+                                s.normal[1], s.normal[2], 0.0f, 0.0f});
+        }
+        wsRenderer* renderer = wsRenderer::get();
+        // The caster shader takes its coverage from the texture's alpha: an opaque ball.
+        renderer->setTexture(0, renderer->blankTexture);
+        renderer->device->setVertexDeclaration(renderer->vertexDeclarations[2]);
+        renderer->device->drawPrimitiveUP(pfPrimitiveType::triangleList,
+                                          uint32_t(vertices.size() / 3), vertices.data(),
+                                          sizeof(Vertex));
+    }
+    elVec3 position;
+};
+
+elVec3 unitVector(float x, float y, float z) {
+    const float length = std::sqrt(x * x + y * y + z * z);
+    return elVec3(x / length, y / length, z / length);
+}
+
+}  // namespace
+
+// Each light layer of a caster's map lays its shadow where its own light throws it, and the
+// ground layer straight below; away from them the floor stays as it was. The ground layer is
+// drawn where the scene marked the stencil with 16, the light layers where it did not.
+TEST_F(EffectsGl, EachShadowLayerFallsAlongItsOwnLightAndTheGroundLayerStraightDown) {
+    // A floor at y = 0, the receiver.
+    const elVec3 corners[4] = {{-4, 0, -4}, {-4, 0, 4}, {4, 0, 4}, {4, 0, -4}};
+    elCollisionModelWriter writer;
+    writer.addTriangle(corners[0], corners[1], corners[3]);
+    writer.addTriangle(corners[3], corners[1], corners[2]);
+    writer.cellSize = 1.0f;
+    const std::vector<uint8_t> bytes = writer.write();
+    files.add("graphics/ground.hzc", std::string(bytes.begin(), bytes.end()));
+    elSSP<elCollisionPrimitive3d> floor = collision.createTrimesh(elModelResource("ground"), 1);
+    ASSERT_TRUE(floor);
+
+    // The ball hangs one unit above the floor; its layers' lights come from above and behind
+    // (0), from the right (1) and from the left (2): their shadows fall one unit in front, left
+    // and right of the point below it.
+    LayeredCaster caster;
+    caster.position = elVec3(0, 1, 0);
+    wsShadowRecord& record = caster.shadow[0];
+    record.casterPosition = caster.position;
+    record.casterRadius = 1.0f;
+    record.opacity = 1.0f;
+    record.layerCount = 3;
+    record.groundLayer = 1;
+    record.lightDirections[0] = unitVector(0, 1, 1);
+    record.lightDirections[1] = unitVector(1, 1, 0);
+    record.lightDirections[2] = unitVector(-1, 1, 0);
+    record.receiverPrimitives.push_back(floor);
+    record.receiverTransforms.push_back(elMatrix34());
+    record.receiverIdentity.push_back(1);
+    vectorfast<wsVisualShadowContext*> casters;
+    casters.push_back(&caster);
+    wsShadowManager* shadows = wsShadowManager::get();
+    shadows->createMaps(1);
+
+    // The floor seen from straight above.
+    wsViewportRenderData view(false);
+    elMatrix34::lookAt(elVec3(0, 8, 0), elVec3(0, 0, 0), elVec3(0, 0, 1), view.cameraTransform);
+    view.fov = 60.0f;
+    view.aspect = float(kWidth) / float(kHeight);
+    view.nearPlane = 1.0f;
+    view.farPlane = 20.0f;
+    view.width = float(kWidth), view.height = float(kHeight);
+    view.right = float(kWidth - 1), view.bottom = float(kHeight - 1);
+    renderer.computeViewportMatrices(view);
+
+    pfDevice* gl = renderer.device;
+    pfSurface* target = nullptr;
+    pfSurface* depth = nullptr;
+    ASSERT_EQ(gl->createRenderTarget(kWidth, kHeight, pfFormat::a8r8g8b8, 0, 0, true, &target),
+              pfResults::ok);
+    ASSERT_EQ(gl->createDepthStencilSurface(kWidth, kHeight, pfFormat::d24s8, 0, 0, true, &depth),
+              pfResults::ok);
+    struct Case {
+        uint32_t stencil;
+        elVec3 shadowed[3];
+        elVec3 clear[2];
+    };
+    const Case cases[] = {
+        {0, {{0, 0, -1}, {-1, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {2, 0, 2}}},
+        {16, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{-1, 0, 0}, {1, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stencil);
+        renderer.resetStateCache();
+        renderer.ring.resetCursors();
+        gl->beginScene();
+        gl->setRenderTarget(0, target);
+        gl->setDepthStencilSurface(depth);
+        pfViewport whole;
+        whole.width = kWidth, whole.height = kHeight;
+        gl->setViewport(whole);
+        gl->clear(0, nullptr, pfClearFlag::target | pfClearFlag::zBuffer | pfClearFlag::stencil,
+                  0xFFFFFFFF, 1.0f, c.stencil);
+        shadows->renderShadowMaps(casters, 0);
+        shadows->drawShadows(0, casters, view);
+        gl->endScene();
+        uint32_t width = 0, height = 0;
+        const std::vector<uint32_t> pixels = readSurface(target, width, height);
+        for (const elVec3& at : c.shadowed) {
+            const Rgb shade = pixelOf(pixels, view, at);
+            EXPECT_LT(shade.r, 64) << at.x << " " << at.z << ": " << shade.r;
+        }
+        for (const elVec3& at : c.clear) {
+            const Rgb floorColour = pixelOf(pixels, view, at);
+            EXPECT_TRUE(near(floorColour, 255, 255, 255, 0))
+                << at.x << " " << at.z << ": " << floorColour.r << " " << floorColour.g;
+        }
+    }
+    target->release();
+    depth->release();
+}
+
+// Built geometry with a shadow model lies in the shadow its proxy casts straight down: the map
+// of the proxy darkens the geometry's own colour under the model (to the shadow colour, black
+// here) and leaves it elsewhere.
+TEST_F(EffectsGl, BuiltGeometryLiesInTheShadowItsProxyCasts) {
+    addPack("ground", "white", flat(4, 4, 255, 255, 255));
+    // The shadow model: a ball of radius 0.5 at the origin, one unit above the geometry.
+    addBlocker();
+    elSSP<elVisualCustom> geometry(new elVisualCustom());
+    geometry->texturePack = elModelResource("ground");
+    for (const elVec3& p :
+         {elVec3(-2, -1, -2), elVec3(-2, -1, 2), elVec3(2, -1, 2), elVec3(2, -1, -2)}) {
+        elCustomVertex v;
+        v.position = p;
+        v.colour = 0xFFC08040;
+        geometry->vertices.push_back(v);
+    }
+    geometry->triangles.push_back(elCustomTriangle{{0, 1, 2}});
+    geometry->triangles.push_back(elCustomTriangle{{0, 2, 3}});
+    geometry->shadowModel = elModelResource("blocker/blocker");
+    geometry->shadowRadius = 1.0f;
+    viewport->addVisual(geometry.get());
+    elMatrix34::lookAt(elVec3(0, 3, -3), elVec3(0, -1, 0), elVec3(0, 1, 0),
+                       viewport->camera->transform);
+    wsShadowManager::get()->createMaps(2);
+    const std::vector<uint32_t> pixels = draw("geometryshadow", 3);
+    auto* context = static_cast<wsCustomContextBase*>(geometry->context.get());
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(context->shadowProxy.get(), nullptr);
+
+    wsViewportRenderData view(false);
+    view.cameraTransform = viewport->camera->transform;
+    view.fov = viewport->camera->fov;
+    view.aspect = viewport->camera->aspect;
+    view.nearPlane = 1.0f;
+    view.farPlane = 100.0f;
+    renderer.computeViewportMatrices(view);
+    const Rgb under = pixelOf(pixels, view, elVec3(0, -1, 0));
+    EXPECT_TRUE(near(under, 0, 0, 0, 8)) << under.r << " " << under.g << " " << under.b;
+    for (const elVec3& p : {elVec3(0, -1, 1.2f), elVec3(1.2f, -1, 0)}) {
+        const Rgb lit = pixelOf(pixels, view, p);
+        EXPECT_TRUE(near(lit, 0xC0, 0x80, 0x40, 3)) << p.x << " " << p.z << ": " << lit.r;
+    }
+    viewport->removeVisual(geometry.get());
+}
+
+// Added geometry draws without fog (fog would add its colour once for every layer) and gives
+// the fog back to the geometry drawn after it.
+TEST_F(EffectsGl, AddedGeometryDrawsWithoutFogAndGivesItBack) {
+    addPack("ground", "white", flat(4, 4, 255, 255, 255));
+    addBlocker();
+    // Two blue squares facing the camera, the plain one nearer (so drawn after), each with a
+    // shadow model whose map lies far away.
+    const auto square = [&](float x, float z, uint8_t additive) {
+        elSSP<elVisualCustom> geometry(new elVisualCustom());
+        geometry->texturePack = elModelResource("ground");
+        for (const elVec3& p : {elVec3(x - 0.5f, -0.5f, z), elVec3(x + 0.5f, -0.5f, z),
+                                elVec3(x + 0.5f, 0.5f, z), elVec3(x - 0.5f, 0.5f, z)}) {
+            elCustomVertex v;
+            v.position = p;
+            v.colour = 0xFF0000FF;
+            geometry->vertices.push_back(v);
+        }
+        geometry->triangles.push_back(elCustomTriangle{{0, 2, 1}});
+        geometry->triangles.push_back(elCustomTriangle{{0, 3, 2}});
+        geometry->additive = additive;
+        geometry->shadowModel = elModelResource("blocker/blocker");
+        geometry->shadowPosition = elVec3(40, 0, 40);
+        viewport->addVisual(geometry.get());
+        return geometry;
+    };
+    // The camera at z = -5 looks along +z with +x to the screen's left.
+    elSSP<elVisualCustom> added = square(0.75f, 1.0f, 1);
+    elSSP<elVisualCustom> plain = square(-0.75f, 0.0f, 0);
+    wsShadowManager::get()->createMaps(2);
+    // Red fog in full a hundredth of a unit from the eye, up to a height of 100.
+    viewport->flags |= elViewportFlag::fog;
+    viewport->fogs[0].enabled = 1;
+    viewport->fogs[0].start = 0.0f;
+    viewport->fogs[0].end = 0.01f;
+    viewport->fogs[0].height = 100.0f;
+    viewport->fogs[0].colour = elVec4(1, 0, 0, 1);
+    const std::vector<uint32_t> pixels = draw("addedfog", 3);
+    const Rgb addedColour = at(pixels, 240 - 40, 160);
+    const Rgb plainColour = at(pixels, 240 + 50, 160);
+    EXPECT_TRUE(near(addedColour, 0, 0, 255, 3))
+        << addedColour.r << " " << addedColour.g << " " << addedColour.b;
+    EXPECT_TRUE(near(plainColour, 255, 0, 0, 3))
+        << plainColour.r << " " << plainColour.g << " " << plainColour.b;
+    viewport->removeVisual(added.get());
+    viewport->removeVisual(plain.get());
 }

@@ -65,7 +65,7 @@ TEST_F(SceneThreads, ContextsCopyPerPacketWhileTheWindowThreadDraws) {
         ships[1]->alpha = uint8_t(n % 2 ? 255 : 90);
         ships[1]->transform.translation().x = float(n % 7) * 0.1f;
         ships[2]->shader->dynamicColour.x = float(n) / 300.0f;
-        ships[2]->shader->list0.resize(n % 5);
+        ships[2]->shader->meshDirt.resize(n % 5);
         text->fade = n % 3 ? 0.0f : 0.5f;
         text->angle = float(n) * 0.01f;
         elSSP<elVisual2d::child> glyph(new elVisual2d::child());

@@ -96,25 +96,25 @@ TEST(elVisualShader, StartsWithItsFixedValuesAndCopiesEverything) {
     EXPECT_EQ(block->litFlag, 1.0f);
     EXPECT_EQ(block->occlusionResult, 0);
     EXPECT_EQ(block->baseColour, 0xB8B8B8FFu);
-    EXPECT_EQ(block->factors7[11], 0.0f);
-    EXPECT_EQ(block->factors7[12], 1.0f);
-    EXPECT_EQ(block->factors7[43], 1.0f);
+    EXPECT_EQ(block->overrideLightDirections[2].z, 0.0f);
+    EXPECT_EQ(block->overrideLightDiffuse[0].x, 1.0f);
+    EXPECT_EQ(block->factors7[7], 1.0f);
     EXPECT_EQ(block->projectionTransform[3], 1.0f);
     EXPECT_EQ(block->lightSlotDiffuse[3].w, 1.0f);
 
-    block->names[2] = "paint";
-    block->list2.resize(2);
-    block->list2[1].push_back(7);
+    block->paintTextureNames[2] = "paint";
+    block->paletteMeshes.resize(2);
+    block->paletteMeshes[1].push_back(7);
     block->extra = new elVisualShader();
     elSSP<elVisualShader> copy(new elVisualShader());
     *copy = *block;
-    EXPECT_EQ(copy->names[2], "paint");
-    ASSERT_EQ(copy->list2.size(), 2u);
-    EXPECT_EQ(copy->list2[1][0], 7u);
+    EXPECT_EQ(copy->paintTextureNames[2], "paint");
+    ASSERT_EQ(copy->paletteMeshes.size(), 2u);
+    EXPECT_EQ(copy->paletteMeshes[1][0], 7u);
     EXPECT_EQ(copy->extra.get(), block->extra.get()) << "extra is shared by reference";
     EXPECT_EQ(copy->refCount, 1) << "the count is the copy's own";
     *copy = *copy;
-    EXPECT_EQ(copy->names[2], "paint") << "assigning a block to itself keeps it";
+    EXPECT_EQ(copy->paintTextureNames[2], "paint") << "assigning a block to itself keeps it";
 }
 
 TEST(elBitArray, CopiesTakeTheirOwnWordsAndSelfAssignmentKeepsThem) {

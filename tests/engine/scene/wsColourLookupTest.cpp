@@ -51,6 +51,10 @@ TEST(ColourLookup, EdgeSettingsStayInRange) {
     // Tints beyond the range clamp at both ends.
     EXPECT_EQ(wsGradeChannel(0.0f, 1.0f, 0, 0.5f, 1, 1, 1, 5.0f, 0), 255);
     EXPECT_EQ(wsGradeChannel(0.0f, 0.5f, 0, 0.5f, 1, 1, 1, -5.0f, 0), 0);
+    // A value that is not a number grades to 0, not to an undefined conversion.
+    const float nan = std::nanf("");
+    EXPECT_EQ(wsGradeChannel(0.0f, 0.5f, 0, 0.5f, 1, nan, 1, 0, 0), 0);
+    EXPECT_EQ(wsGradeChannel(0.0f, 0.5f, 0, 0.5f, 1, 1, 1, nan, 0), 0);
     // The low and high limits hold the zone: x below low grades like x = low.
     EXPECT_EQ(wsGradeChannel(0.0f, 0.5f, 0.25f, 0.5f, 1, 2.0f, 1, 0, 0),
               wsGradeChannel(0.25f, 0.5f, 0.25f, 0.5f, 1, 2.0f, 1, 0, 0));

@@ -44,8 +44,13 @@ TEST_F(FlareLightTest, FlareTexturesAndVisibilityThroughThePacket) {
     // What post-processing wrote into a packet reaches the visual when that packet is built
     // again.
     context->blocks[1].visibility = 0.75f;
+    flare->screenPosition[0] = 0.1f;
+    flare->screenPosition[1] = 0.9f;
     frame();
     EXPECT_FLOAT_EQ(flare->visibility, 0.75f);
+    // The place on the view is not reported back: each update leaves the centre.
+    EXPECT_FLOAT_EQ(flare->screenPosition[0], 0.5f);
+    EXPECT_FLOAT_EQ(flare->screenPosition[1], 0.5f);
     // Drawing a flare draws nothing.
     null.device().record().clear();
     wsViewportRenderData view(false);

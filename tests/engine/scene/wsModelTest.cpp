@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/graphics/pfHalf.h"
 #include "tests/engine/scene/modelFixtures.h"
 #include "tests/engine/scene/sceneFixture.h"
+#include "tests/support/loadFailureLog.h"
 
 namespace {
 
@@ -266,6 +268,8 @@ TEST_F(Models, DamagedFilesAreRejected) {
         {"a bone that is no mesh", [&](std::string& b) { put(b, h.skinOffset + 64, 7); }},
         {"a skin group offset past the end",
          [&](std::string& b) { put(b, h.skinOffset, 0xFFFFFFF0); }},
+        {"parameters laid over the materials",
+         [&](std::string& b) { put(b, 72, h.materialOffset); }},
     };
     for (size_t end : {size_t(0), size_t(127), size_t(h.meshOffset), size_t(h.primitiveOffset),
                        size_t(h.primitiveListOffset), size_t(h.vertexOffset), size_t(h.indexOffset),
@@ -287,4 +291,79 @@ TEST_F(Models, DamagedFilesAreRejected) {
     }
     files.remove("graphics/bad.bdae");
     EXPECT_EQ(load("bad")->loaded, 0) << "missing";
+}
+
+// The loader writes runtime fields into a material in place: a primitive list laid inside the
+// material passes its own check as the file has it, but the write would turn its entries into
+// others, and the walk over the list would then leave the primitives. The file is refused.
+TEST_F(Models, APrimitiveListInsideAMaterialIsRefused) {
+    elModelDesc desc;
+    desc.materials.resize(1);
+    elModelMeshDesc mesh;
+    mesh.parts.resize(1);
+    mesh.parts[0].vertices.resize(1);
+    mesh.parts[0].indices = {0, 0, 0};
+    desc.meshes = {mesh};
+    std::string bytes = writeModel(desc);
+    auto* h = reinterpret_cast<wsModelHeader*>(bytes.data());
+    files.add("graphics/one.bdae", bytes);
+    ASSERT_EQ(load("one")->loaded, 1);
+
+    // The list [0, -1] in the material's owner field, where the loader stores the material's
+    // own offset.
+    const size_t owner = h->materialOffset + offsetof(wsModelMaterial, ownerModel);
+    const int16_t list[2] = {0, -1};
+    std::memcpy(&bytes[owner], list, sizeof list);
+    h = reinterpret_cast<wsModelHeader*>(bytes.data());
+    h->primitiveListOffset = static_cast<uint32_t>(owner);
+    files.add("graphics/one.bdae", bytes);
+    purgeSceneCaches();
+    LoadFailureLog log;
+    elSSP<wsModel> model = load("one");
+    EXPECT_EQ(model->loaded, 0);
+    EXPECT_EQ(model->header, nullptr);
+    EXPECT_EQ(log.take(),
+              LoadFailureLog::line("graphics/one.bdae",
+                                   "records the loader fills in overlap other parts of the file"));
+}
+
+// A model that fails says once which file failed and why, however often it is asked for; so
+// does the texture pack its materials name when it is not there. A model that names no texture
+// needs no pack.
+TEST_F(Models, FailedFilesAreNamedOnceWithWhy) {
+    elModelDesc plain;
+    plain.materials.resize(1);
+    plain.meshes = {shipModel().meshes[0]};
+    plain.meshes[0].parts = {trianglePart(0)};
+    std::string oldVersion = writeModel(shipModel());
+    oldVersion[4] = 34;
+    files.add("graphics/old.bdae", oldVersion);
+    files.add("graphics/cut.bdae", writeModel(shipModel()).substr(0, 100));
+    files.add("graphics/ships/ship.bdae", writeModel(shipModel()));
+    files.add("graphics/plain/plain.bdae", writeModel(plain));
+    files.add("graphics/text.x", "xof 0303txt 0032\nMesh { 3; 0;0;0;; }\n");
+    struct Case {
+        const char* model;
+        uint8_t loaded;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"missing", 0, LoadFailureLog::line("graphics/missing.bdae", "missing")},
+        {"old", 0, LoadFailureLog::line("graphics/old.bdae", "not a model file of version 35")},
+        {"cut", 0, LoadFailureLog::line("graphics/cut.bdae", "shorter than a model header")},
+        {"text", 0,
+         LoadFailureLog::line("graphics/text.x", "not a text mesh file this reader understands")},
+        {"ships/ship", 1,
+         LoadFailureLog::line("graphics/ships/textures/batchTextures.brres", "missing")},
+        {"plain/plain", 1, ""},
+    };
+    LoadFailureLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(load(c.model)->loaded, c.loaded);
+            purgeSceneCaches();
+        }
+        EXPECT_EQ(log.take(), c.said);
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/wsModel.h"
 #include "tests/engine/scene/modelFixtures.h"
 #include "tests/engine/scene/queuedLoading.h"
+#include "tests/support/loadFailureLog.h"
 #include "tests/support/watchdog.h"
 
 namespace {
@@ -66,9 +67,13 @@ TEST_F(QueuedModels, ADamagedOrMissingModelFailsAndLetsGoOfItsDependents) {
     mount({{"graphics/ships/bad.bdae", bytes},
            {"graphics/ships/bad.anim.bdae", shipAnimation()},
            {"graphics/ships/textures/batchtextures.brres", shipPack(2)}});
+    LoadFailureLog log;
     wsModelHandle bad(elModelResource("ships/bad"), true);
     wsModelHandle missing(elModelResource("missing"), true);
     ASSERT_TRUE(runUntil([&] { return !bad->isPending() && !missing->isPending(); }));
+    EXPECT_EQ(log.take(),
+              LoadFailureLog::line("graphics/ships/bad.bdae", "not a model file of version 35") +
+                  LoadFailureLog::line("graphics/missing.bdae", "missing"));
     EXPECT_EQ(bad->loaded, 0);
     EXPECT_FALSE(bad->texturePack);
     EXPECT_FALSE(bad->animation);

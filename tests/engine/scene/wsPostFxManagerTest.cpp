@@ -2,6 +2,7 @@
 // reset, the capture map, the identity colour lookup, the view fade and the release queue.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "engine/graphics/wsRenderLayerSettings.h"
@@ -109,11 +110,19 @@ TEST_F(PostFx, TheLookupIsTheIdentityUntilAGradingChangesIt) {
         for (uint32_t column : {0u, 1u, 77u, 255u})
             EXPECT_EQ(lookup(row, column), 0xFF000000u | column * 0x010101u)
                 << row << " " << column;
-    const float zero[3] = {0, 0, 0}, half[3] = {0.5f, 0.5f, 0.5f}, one[3] = {1, 1, 1};
-    const float tint[3] = {0.5f, 0, 0};
-    postFx->buildColourLookup(zero, half, one, one, one, tint, zero);
+    wsColourGrading grading;
+    grading.shadowTint = elVec3(0.5f, 0.0f, 0.0f);
+    postFx->buildColourLookup(grading);
     // The darkest zone gets the shadow tint added in full.
     EXPECT_EQ(lookup(0, 0), 0xFF7F0000u);
+    // A grading value that is not a number grades to black in the zones it reaches.
+    grading = wsColourGrading();
+    grading.shadowGamma = elVec3(std::nanf(""), 1.0f, 1.0f);
+    postFx->buildColourLookup(grading);
+    const uint32_t grey = wsGradeChannel(0.0f, 200.0f / 255.0f, 0, 0.5f, 1, 1, 1, 0, 0);
+    EXPECT_EQ(lookup(0, 200), 0xFF000000u | grey << 8 | grey);
+    EXPECT_EQ(lookup(255, 200), 0xFF000000u | grey * 0x010101u)
+        << "the highlight zone keeps its gamma";
 }
 
 TEST_F(PostFx, ViewFadesAreWhiteOrBlackByTheirSign) {

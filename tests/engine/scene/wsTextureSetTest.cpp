@@ -10,6 +10,7 @@
 #include "engine/scene/wsTexturePack.h"
 #include "engine/scene/wsTextureSet.h"
 #include "tests/engine/scene/sceneFixture.h"
+#include "tests/support/loadFailureLog.h"
 
 namespace {
 
@@ -130,20 +131,30 @@ TEST_F(TextureSets, DamagedPacksFailCleanly) {
         cases.push_back(
             {"cut at " + std::to_string(end), [end](std::string& b) { b.resize(end); }});
     }
+    // Each damaged pack is named once with its fault, however often it is asked for.
+    LoadFailureLog log;
     for (const Case& c : cases) {
         std::string bytes = good;
         c.damage(bytes);
         files.add(kPath, bytes);
-        elSSP<wsTextureSet> set = wsTextureSet::create(elTextureResource(kPath), false);
-        EXPECT_EQ(set->loaded, 0) << c.what;
-        EXPECT_FALSE(set->isPending()) << c.what;
-        EXPECT_EQ(set->textureCount(), 0) << c.what;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            elSSP<wsTextureSet> set = wsTextureSet::create(elTextureResource(kPath), false);
+            EXPECT_EQ(set->loaded, 0) << c.what;
+            EXPECT_FALSE(set->isPending()) << c.what;
+            EXPECT_EQ(set->textureCount(), 0) << c.what;
+        }
+        // Set names are kept lower-cased.
+        EXPECT_EQ(log.take(), LoadFailureLog::line("graphics/ships/batchtextures.brres",
+                                                   "not a texture pack, or its entries lie "
+                                                   "outside it"))
+            << c.what;
         wsTexturePack pack;
         EXPECT_FALSE(pack.parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
             << c.what;
     }
     files.remove(kPath);
     EXPECT_EQ(wsTextureSet::create(elTextureResource(kPath), false)->loaded, 0) << "missing file";
+    EXPECT_EQ(log.take(), LoadFailureLog::line("graphics/ships/batchtextures.brres", "missing"));
 }
 
 TEST(Fractal, ThePaletteRunsThroughItsStops) {

@@ -97,7 +97,7 @@ TEST_F(elScriptTest, ResourcesRunInNewOrGivenContexts) {
 
     const elResource level("levels/one/level");
     elSSP<elScriptContext> context;
-    elScriptContext::runResource(context, level);
+    EXPECT_TRUE(elScriptContext::runResource(context, level));
     ASSERT_TRUE(context);
     EXPECT_EQ(context->getGlobal("suns").toNumber(), 3.0f);
     // The run unloads the script: its slot is gone.
@@ -106,7 +106,8 @@ TEST_F(elScriptTest, ResourcesRunInNewOrGivenContexts) {
 
     // A missing script runs as an empty chunk.
     elSSP<elScriptContext> empty;
-    elScriptContext::runResource(empty, elResource("missing/one"));
+    EXPECT_FALSE(elScriptContext::runResource(empty, elResource("missing/one")))
+        << "an empty chunk ran, not the script";
     ASSERT_TRUE(empty);
     EXPECT_TRUE(elScriptContext::executeResource(elResource("missing/two"), empty));
 

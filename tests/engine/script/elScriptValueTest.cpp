@@ -65,6 +65,30 @@ TEST(elScriptValueTest, ReadsNestedTablesWithConversionsAndDefaults) {
     EXPECT_EQ(lua_gettop(context->luaState()), 0);
 }
 
+// A length the table does not back with entries is bounded by its pairs, so that loops over it
+// end; lengths up to the trusted one are the table's own, holes included.
+TEST(elScriptValueTest, LengthsAreBoundedByWhatTheTableHolds) {
+    auto context = contextRunning(
+        "sparse = {} local k = 2^29 while k >= 1 do sparse[k] = k k = k / 2 end\n"
+        "dense = {} for i = 1, 5000 do dense[i] = i end\n"
+        "holes = {1, 2, nil, 4}\n");
+    struct Case {
+        const char* global;
+        int32_t length;
+    };
+    const Case cases[] = {{"sparse", 30}, {"dense", 5000}, {"holes", 4}};
+    lua_State* state = context->luaState();
+    for (const Case& c : cases) {
+        EXPECT_EQ(context->getGlobal(c.global).length(), c.length) << c.global;
+        lua_getglobal(state, c.global);
+        EXPECT_EQ(elScriptValue::lengthOf(state, lua_gettop(state)), c.length) << c.global;
+        lua_pop(state, 1);
+    }
+    lua_getglobal(state, "sparse");
+    EXPECT_GT(lua_objlen(state, -1), 1u << 28);
+    lua_pop(state, 1);
+}
+
 TEST(elScriptValueTest, IteratesEveryKeyOnce) {
     auto context = contextRunning("t = {10, 20, x = 'a', y = 'b'}");
     const elScriptValue table = context->getGlobal("t");

@@ -1,4 +1,5 @@
 // One class of each family drawn through its own programs on the GL device, checked by pixels.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/graphics/wsDynamicGeometryRing.h"
@@ -6,6 +7,7 @@
 #include "engine/graphics/wsVertexDeclarations.h"
 #include "engine/shaders/wsShaderPostFx.h"
 #include "engine/shaders/wsShaderScreen.h"
+#include "engine/shaders/wsShaderSources.h"
 #include "tests/engine/shaders/glShaderFixture.h"
 #include "tools/elMeshGenerator.h"
 
@@ -219,4 +221,89 @@ TEST_F(GlClasses, BlackCarGlassIsOpaqueAndDark) {
     // Black diffuse mixed with the (white, blank) reflection by 0.125 at the facing centre.
     EXPECT_NEAR(c.r, 32, 3);
     EXPECT_EQ(c.r, c.b);
+}
+
+namespace {
+
+// A texture of one 32-bit colour per column (0xAARRGGBB), one row high.
+pfTexture* columns(pfDevice* device, std::initializer_list<uint32_t> colours) {
+    pfTexture* texture = nullptr;
+    EXPECT_EQ(device->createTexture(uint32_t(colours.size()), 1, 1, 0, pfFormat::a8r8g8b8,
+                                    pfPool::managed, &texture),
+              pfResults::ok);
+    pfLockedRect locked;
+    if (texture && texture->lockRect(0, locked, nullptr, 0) == pfResults::ok) {
+        std::memcpy(locked.bits, colours.begin(), colours.size() * 4);
+        texture->unlockRect(0);
+    }
+    return texture;
+}
+
+// The capture of render layer 3 only.
+struct OneCapture : wsShaderSources {
+    pfBaseTexture* captureTexture(int32_t layer) override { return layer == 3 ? capture : nullptr; }
+    pfTexture* effectTexture(uint32_t) override { return nullptr; }
+    bool effectTargetSize(float&, float&) override { return false; }
+    int32_t shadowStamp() override { return 0; }
+    pfBaseTexture* shadowMap(int32_t) override { return nullptr; }
+    pfBaseTexture* capture = nullptr;
+};
+
+}  // namespace
+
+// A movie frame's luma and chroma planes become its colours (studio range): luma 160, red
+// chroma 200 and blue chroma 100 of 255, with an alpha plane of 255.
+TEST_F(GlClasses, TheMovieShaderTurnsItsPlanesIntoColours) {
+    beginFrame();
+    renderer.setRenderState(pfRenderState::alphaBlendEnable, 0);
+    pfTexture* planes[4] = {columns(device, {0xFFA0A0A0}), columns(device, {0xFFC8C8C8}),
+                            columns(device, {0xFF646464}), columns(device, {0xFFFFFFFF})};
+    wsShader* movie = entry(46);
+    ASSERT_EQ(std::u16string(movie->name()), u"Bink");
+    movie->begin(view);
+    movie->setObject(identity(), nullptr, nullptr, -1);
+    for (uint32_t stage = 0; stage < 4; ++stage) renderer.setTexture(stage, planes[stage]);
+    drawQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0, 0xFFFFFFFF);
+    const PixelRgb c = at(readBack(), kSize / 2, kSize / 2);
+    const float y = 1.164f * (160.0f / 255.0f - 0.0625f);
+    const float cr = 200.0f / 255.0f - 0.5f, cb = 100.0f / 255.0f - 0.5f;
+    const float expected[3] = {y + 1.596f * cr, y - 0.813f * cr - 0.391f * cb, y + 2.018f * cb};
+    EXPECT_NEAR(c.r, std::min(expected[0], 1.0f) * 255.0f, 2.0f);
+    EXPECT_NEAR(c.g, expected[1] * 255.0f, 2.0f);
+    EXPECT_NEAR(c.b, std::min(expected[2], 1.0f) * 255.0f, 2.0f);
+    for (uint32_t stage = 0; stage < 4; ++stage) {
+        renderer.setTexture(stage, nullptr);
+        pfSafeRelease(planes[stage]);
+    }
+}
+
+// The rear view shows its render layer's capture mirrored left to right under its frame's
+// clear parts: a capture red on its left half and green on its right shows green on the left.
+TEST_F(GlClasses, TheRearViewShowsItsLayersCaptureMirroredUnderItsFrame) {
+    OneCapture sources;
+    constexpr uint32_t r = 0xFFFF0000, g = 0xFF00FF00;
+    sources.capture = columns(device, {r, r, r, r, r, r, r, r, g, g, g, g, g, g, g, g});
+    wsShaderSources::set(&sources);
+    pfTexture* frame = columns(device, {0x00000000});
+    beginFrame();
+    renderer.setRenderState(pfRenderState::alphaBlendEnable, 0);
+    wsShader* rear = entry(44);
+    ASSERT_EQ(std::u16string(rear->name()), u"RearView");
+    rear->begin(view);
+    rear->setObject(
+        wsShaderBasic2d::screenProjection(0, 0, float(kSize - 1), float(kSize - 1), kSize, kSize),
+        nullptr, nullptr, 3);
+    renderer.setTexture(0, frame);
+    drawQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0, 0xFFFFFFFF);
+    const std::vector<uint32_t> p = readBack();
+    const PixelRgb left = at(p, 8, 32), right = at(p, kSize - 8, 32);
+    EXPECT_TRUE(left.g > 250 && left.r < 5) << left.r << " " << left.g;
+    EXPECT_TRUE(right.r > 250 && right.g < 5) << right.r << " " << right.g;
+    // A layer without a capture shows nothing under the frame.
+    rear->setObject(identity(), nullptr, nullptr, 12);
+    EXPECT_EQ(renderer.stateCache.textures[1], nullptr);
+    wsShaderSources::set(nullptr);
+    renderer.setTexture(0, nullptr);
+    pfSafeRelease(frame);
+    pfSafeRelease(sources.capture);
 }

@@ -6,13 +6,17 @@
 #include <set>
 #include <string>
 
+#include "engine/scene/wsAnimation.h"
 #include "engine/scene/wsModel.h"
 #include "engine/scene/wsModelFormat.h"
 #include "engine/shaders/wsShaderManager.h"
 #include "tests/engine/graphics/nullRenderer.h"
 #include "tests/support/memoryFileManager.h"
+#include "tools/elAnimationWriter.h"
 #include "tools/elMeshGenerator.h"
 #include "tools/elModelWriter.h"
+#include "tools/elPicture.h"
+#include "tools/elTexturePackWriter.h"
 
 namespace {
 
@@ -125,13 +129,15 @@ TEST(wsShaderManager, MaterialsMapByTypeNameAndVertexFormat) {
     };
     for (const Case& c : cases) {
         const wsModelMaterial m = material(c.name, c.type, c.textures);
-        EXPECT_EQ(wsShaderManager::chooseShaderId(c.mask, m), c.id) << c.name << " " << c.type;
+        const uint32_t found = (1u << c.textures) - 1;
+        EXPECT_EQ(wsShaderManager::chooseShaderId(c.mask, m, found), c.id)
+            << c.name << " " << c.type;
     }
     // A name of 63 characters ending in "_DR" reads its digits from the zeros after it.
     std::string longName(60, 'x');
     longName += "_DR";
     const wsModelMaterial edge = material(longName.c_str(), 0, 1);
-    EXPECT_EQ(wsShaderManager::chooseShaderId(colour, edge), 66);
+    EXPECT_EQ(wsShaderManager::chooseShaderId(colour, edge, 1), 66);
 }
 
 TEST(wsShaderManager, ClassifyAndTextureWishesComeWithTheChosenShader) {
@@ -140,14 +146,14 @@ TEST(wsShaderManager, ClassifyAndTextureWishesComeWithTheChosenShader) {
     wsShaderManager& m = *wsShaderManager::get();
     wsModelMaterial sea = material("sea", 0, 0);
     sea.renderBucket = 0;
-    EXPECT_EQ(m.shaderForMaterial(0, sea), 201u | wsShaderManager::kWantsTextures);
+    EXPECT_EQ(m.shaderForMaterial(0, sea, 0), 201u | wsShaderManager::kWantsTextures);
     EXPECT_EQ(sea.renderBucket, 1);
     wsModelMaterial additive = material("m", 0, 0);
     additive.typeCode = 6;  // 69: prelit textured additive
-    EXPECT_EQ(m.shaderForMaterial(0, additive), 69u);
+    EXPECT_EQ(m.shaderForMaterial(0, additive, 0), 69u);
     EXPECT_EQ(additive.renderBucket, 3);
     wsModelMaterial glass = material("lightglass", 0, 0);
-    EXPECT_EQ(m.shaderForMaterial(0, glass) & 0xFF, 218u);
+    EXPECT_EQ(m.shaderForMaterial(0, glass, 0) & 0xFF, 218u);
 }
 
 TEST(wsShaderManager, AFailureOfTheLastProgramReleasesEverythingMadeBefore) {
@@ -196,9 +202,15 @@ TEST(wsShaderManager, PairsLeftToLinkAreLinkedOneAtATimeAndGoWithThePrograms) {
 
 namespace {
 
-// A model of one textured sphere whose material carries named parameters.
+// A model of one textured sphere whose material carries named parameters; its pack holds the
+// texture unless told otherwise.
 struct ParameterModel {
-    ParameterModel() {
+    explicit ParameterModel(bool withTexture = true) {
+        if (withTexture) {
+            elTexturePackWriter pack;
+            pack.addPicture("skin", elPicture(4, 4), false);
+            files.add("graphics/params/textures/batchTextures.brres", pack.write());
+        }
         elModelDesc desc;
         elModelMaterialDesc m;
         m.name = "sphere";
@@ -231,6 +243,21 @@ struct ParameterModel {
 };
 
 }  // namespace
+
+TEST(wsShaderManager, AMaterialWhoseTextureThePackLacksGetsAnUntexturedShader) {
+    NullRenderer null;
+    ASSERT_TRUE(null.created);
+    for (const bool withTexture : {true, false}) {
+        {
+            ParameterModel model(withTexture);
+            ASSERT_TRUE(model.handle.isLoaded());
+            EXPECT_EQ(model.handle->primitives[0].shaderId, withTexture ? 63 : 42)
+                << "lit, textured only with the texture found";
+        }
+        wsModelCache::instance().purge();
+        wsTextureSetCache::instance().purge();
+    }
+}
 
 TEST(wsShader, MaterialParametersBindByNameAndApplyOncePerStateGroup) {
     NullRenderer null;
@@ -303,4 +330,45 @@ TEST(wsShader, AHandleOfAnotherTableOrNoneWritesNothing) {
     sprite->setFloat(0.5f);
     EXPECT_EQ(null.device().record().count(pfDeviceCall::setPixelProgramConstants), before)
         << "the 2D shaders take no alpha constant";
+}
+
+TEST(wsShader, AnAnimatedAlphaScalesTheDrawAndAChannelWithoutAlphaKeysLeavesIt) {
+    NullRenderer null;
+    ASSERT_TRUE(null.created);
+    MemoryFileManager files;
+    // Channel 0 keys its alpha at 0.25; channel 1 names the alpha component without keys;
+    // channel 2 keys only its u offset.
+    elAnimationDesc desc;
+    elAnimationKeys alpha;
+    alpha.component = 3;
+    alpha.times = {0.0f, 1.0f};
+    alpha.values = {0.25f, 0.25f};
+    elAnimationKeys noKeys;
+    noKeys.component = 3;
+    elAnimationKeys offset;
+    offset.component = 0;
+    offset.times = {0.0f};
+    offset.values = {0.5f};
+    desc.channels = {{"keyed", {alpha}}, {"empty", {noKeys}}, {"offset", {offset}}};
+    std::string error;
+    files.add("graphics/fade/fade.anim.bdae", elWriteAnimation(desc, error));
+    const elSSP<wsAnimation> animation =
+        wsAnimation::create(elAnimationResource("fade/fade"), false);
+    ASSERT_TRUE(animation && animation->loaded) << error;
+
+    wsShader* lit = wsShaderManager::get()->tableEntry(0, 63);
+    pfConstantDesc constant;
+    ASSERT_EQ(lit->pixelTable()->getConstantDesc(
+                  wsShader::findConstant("alphaValue", lit->pixelTable()), &constant, nullptr),
+              pfResults::ok);
+    const auto alphaAfter = [&](int32_t channel) {
+        lit->setLayerFloat(animation.get(), channel, 0.5f, 0.8f);
+        float value[4] = {};
+        null.device().getPixelProgramConstantF(constant.registerIndex, value, 1);
+        return value[0];
+    };
+    EXPECT_FLOAT_EQ(alphaAfter(0), 0.2f);
+    EXPECT_FLOAT_EQ(alphaAfter(1), 0.8f) << "no keys: not animated, so not hidden";
+    EXPECT_FLOAT_EQ(alphaAfter(2), 0.8f);
+    EXPECT_FLOAT_EQ(alphaAfter(7), 0.8f) << "a channel past the animation's";
 }

@@ -1,6 +1,6 @@
 // Vehicles drawn through the whole scene (contexts, passes, shaders) on the GL device: the
 // per-visual inputs of each visual's shader block choose what its vehicle shaders draw.
-#include "engine/shaders/wsVehicleInputs.h"
+#include "engine/shaders/wsVehicleTextures.h"
 #include "tests/engine/graphics/glScene.h"
 #include "tools/elMeshGenerator.h"
 #include "tools/elPicture.h"
@@ -63,19 +63,18 @@ TEST_F(GlScene, EachVehicleDrawsTheLiveryAndLampColourOfItsOwnBlock) {
     auto withBlock = [&](const char* model, const elVec3& at) {
         elSSP<elVisual3d> visual = addVisual(model, at);
         visual->shader = new elVisualShader();
-        wsVehicleInputs inputs(*visual->shader);
         // No reflection, so that the body shows its textures as they are.
-        inputs.paint() = 1;
-        inputs.paintReflection() = 1;
-        inputs.reflectionStrength() = 0.0f;
+        visual->shader->paint = 1;
+        visual->shader->paintReflection = 1;
+        visual->shader->reflectionStrength = 0.0f;
         return visual;
     };
     elSSP<elVisual3d> bluePainted = withBlock("cars/racer/body", elVec3(-1.2f, 0, 0));
-    wsVehicleInputs(*bluePainted->shader).liveryNumber() = 2;
+    bluePainted->shader->liveryNumber = 2;
     elSSP<elVisual3d> redPainted = withBlock("cars/racer/body", elVec3(0, 0, 0));
-    wsVehicleInputs(*redPainted->shader).liveryNumber() = 3;
+    redPainted->shader->liveryNumber = 3;
     elSSP<elVisual3d> lamp = withBlock("cars/racer/lamp", elVec3(1.2f, 0, 0));
-    wsVehicleInputs(*lamp->shader).lampColour(0) = 0x00FF00FF;
+    lamp->shader->lampColours[0] = 0x00FF00FF;
     // Full ambient light and no diffuse: the surfaces show their base colour.
     viewport->setLight(0, elVec3(0, 0, 1), elVec4(1, 1, 1, 1), elVec4(0, 0, 0, 1),
                        elVec4(0, 0, 0, 1));
@@ -86,10 +85,10 @@ TEST_F(GlScene, EachVehicleDrawsTheLiveryAndLampColourOfItsOwnBlock) {
     EXPECT_GT(countNear(pixels, 0, 255, 0), 400) << "the lamp in its block's colour, added";
     // Each loaded its textures once: the dirty flag is cleared, the textures kept.
     for (elVisual3d* body : {bluePainted.get(), redPainted.get()}) {
-        wsVehicleInputs inputs(*body->shader);
-        EXPECT_EQ(inputs.liveryDirty(), 0);
-        ASSERT_NE(inputs.textures(), nullptr);
-        EXPECT_NE(inputs.textures()->livery.texture(), nullptr);
-        EXPECT_NE(inputs.textures()->effects.texture(), nullptr);
+        EXPECT_EQ(body->shader->liveryTexturesDirty, 0);
+        const wsVehicleTextures* textures = wsVehicleTextures::of(*body->shader);
+        ASSERT_NE(textures, nullptr);
+        EXPECT_NE(textures->livery.texture(), nullptr);
+        EXPECT_NE(textures->effects.texture(), nullptr);
     }
 }

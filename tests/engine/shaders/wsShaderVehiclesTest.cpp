@@ -8,7 +8,7 @@
 #include "engine/graphics/wsTextureRecord.h"
 #include "engine/scene/elVisual3d.h"
 #include "engine/shaders/wsShaderManager.h"
-#include "engine/shaders/wsVehicleInputs.h"
+#include "engine/shaders/wsVehicleTextures.h"
 #include "tests/engine/graphics/nullRenderer.h"
 #include "tests/support/memoryFileManager.h"
 #include "tools/elPicture.h"
@@ -67,17 +67,18 @@ TEST(wsShaderCarLivery, LoadsTheLiveryOrDecalPackTheVisualChoseOnceAfterEachChan
         elSSP<elVisual3d> visual(new elVisual3d());
         visual->model = elModelResource(c.model);
         visual->shader = new elVisualShader();
-        wsVehicleInputs inputs(*visual->shader);
-        EXPECT_EQ(inputs.liveryDirty(), 1) << "a new visual loads its livery";
-        inputs.liveryNumber() = c.livery;
-        inputs.decalFolder() = c.decalFolder;
-        inputs.decalVariant() = c.decalVariant;
-        inputs.decalDirty() = 1;
+        elVisualShader& block = *visual->shader;
+        EXPECT_EQ(block.liveryTexturesDirty, 1) << "a new visual loads its livery";
+        block.liveryNumber = c.livery;
+        block.decalFolder = c.decalFolder;
+        block.decalVariant = c.decalVariant;
+        block.decalDirty = 1;
         shader->loadMaterialTextures(visual.get());
         const bool decals = c.id == 126;
-        EXPECT_EQ(inputs.liveryDirty(), decals ? 1 : 0) << "each kind clears only its own flag";
-        EXPECT_EQ(inputs.decalDirty(), decals ? 0 : 1);
-        const wsVehicleTextures* textures = inputs.textures();
+        EXPECT_EQ(block.liveryTexturesDirty, decals ? 1 : 0)
+            << "each kind clears only its own flag";
+        EXPECT_EQ(block.decalDirty, decals ? 0 : 1);
+        const wsVehicleTextures* textures = wsVehicleTextures::of(block);
         ASSERT_NE(textures, nullptr);
         EXPECT_EQ(nameOf(textures->livery), c.expectLivery);
         EXPECT_EQ(nameOf(textures->effects), c.expectEffects);
@@ -85,7 +86,7 @@ TEST(wsShaderCarLivery, LoadsTheLiveryOrDecalPackTheVisualChoseOnceAfterEachChan
 
         // Nothing changed: a second preparation loads nothing new.
         shader->loadMaterialTextures(visual.get());
-        EXPECT_EQ(inputs.textures(), textures);
+        EXPECT_EQ(wsVehicleTextures::of(block), textures);
     }
 }
 
@@ -99,54 +100,46 @@ TEST(wsShaderCarLivery, ANewLiveryLeavesTheCopiesBeingDrawnWithTheTexturesTheyHa
     elSSP<elVisual3d> visual(new elVisual3d());
     visual->model = elModelResource("cars/racer/body");
     visual->shader = new elVisualShader();
-    wsVehicleInputs inputs(*visual->shader);
-    inputs.liveryNumber() = 1;
+    elVisualShader& block = *visual->shader;
+    block.liveryNumber = 1;
     livery->loadMaterialTextures(visual.get());
     // A context's copy of the block, as the render thread draws it.
-    elSSP<elVisualShader> copy(new elVisualShader(*visual->shader));
-    const wsTextureRecord* first = wsVehicleInputs(*copy).textures()->livery.record();
+    elSSP<elVisualShader> copy(new elVisualShader(block));
+    const wsTextureRecord* first = wsVehicleTextures::of(*copy)->livery.record();
     ASSERT_NE(first, nullptr);
 
-    inputs.liveryNumber() = 2;
-    inputs.liveryDirty() = 1;
+    block.liveryNumber = 2;
+    block.liveryTexturesDirty = 1;
     livery->loadMaterialTextures(visual.get());
-    EXPECT_EQ(wsVehicleInputs(*copy).textures()->livery.record(), first);
-    const wsTextureRecord* second = inputs.textures()->livery.record();
+    EXPECT_EQ(wsVehicleTextures::of(*copy)->livery.record(), first);
+    const wsTextureRecord* second = wsVehicleTextures::of(block)->livery.record();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
 }
 
-TEST(wsVehicleInputs, NamesTheBlockMembersWithTheirDefaults) {
+TEST(elVisualShader, TheVehicleInputsStartAtTheBlocksConstructionValues) {
     elSSP<elVisualShader> block(new elVisualShader());
-    wsVehicleInputs inputs(*block);
-    EXPECT_EQ(inputs.liveryNumber(), 0);
-    EXPECT_EQ(inputs.liveryDirty(), 1);
-    EXPECT_EQ(inputs.reflectionLayer(), -1);
-    EXPECT_EQ(inputs.lampColour(0), 0xFF000000u);
-    EXPECT_EQ(inputs.lampColour(3), 0xFFFFFF00u);
-    EXPECT_EQ(inputs.lightOverrideMask(), 0);
-    EXPECT_EQ(inputs.paint(), 0);
-    EXPECT_EQ(inputs.metalColour(), 0);
-    EXPECT_EQ(inputs.textures(), nullptr);
+    EXPECT_EQ(block->liveryNumber, 0);
+    EXPECT_EQ(block->liveryTexturesDirty, 1);
+    EXPECT_EQ(block->reflectionLayer, -1);
+    EXPECT_EQ(block->lampColours[0], 0xFF000000u);
+    EXPECT_EQ(block->lampColours[3], 0xFFFFFF00u);
+    EXPECT_EQ(block->lightOverrideMask, 0);
+    EXPECT_EQ(block->paint, 0);
+    EXPECT_EQ(block->metalColour, 0);
+    EXPECT_EQ(wsVehicleTextures::of(*block), nullptr);
     for (uint32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(inputs.paintColour(i)[3], 1.0f);
-        EXPECT_EQ(inputs.overrideDiffuse(i)[0], 1.0f);
-        EXPECT_EQ(inputs.overrideDirection(i)[1], 0.0f);
+        EXPECT_EQ(block->paintColours[i].w, 1.0f);
+        EXPECT_EQ(block->overrideLightDiffuse[i].x, 1.0f);
+        EXPECT_EQ(block->overrideLightDirections[i].y, 0.0f);
     }
-    // Per-mesh values past their lists read 0 and grow the list when written.
-    EXPECT_EQ(inputs.dirt(5), 0.0f);
-    EXPECT_FALSE(inputs.hasDirt(-1));
-    inputs.setDirt(5, 0.25f);
-    EXPECT_TRUE(inputs.hasDirt(5));
-    EXPECT_EQ(inputs.dirt(5), 0.25f);
-    EXPECT_EQ(inputs.dirt(4), 0.0f);
+    EXPECT_TRUE(block->meshDirt.empty());
     struct Letter {
         int32_t variant;
         char letter;
     };
     for (const Letter l : {Letter{2, 'b'}, Letter{3, 'c'}, Letter{4, 'd'}, Letter{0, 'a'},
                            Letter{5, 'a'}, Letter{-1, 'a'}}) {
-        inputs.decalVariant() = l.variant;
-        EXPECT_EQ(inputs.decalLetter(), l.letter) << l.variant;
+        EXPECT_EQ(wsVehicleTextures::decalLetter(l.variant), l.letter) << l.variant;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/ui/elUIFont.h"
 #include "tests/engine/ui/uiFixture.h"
+#include "tests/support/heapExhaustion.h"
 
 namespace {
 
@@ -264,6 +265,19 @@ TEST_F(FontTest, AFontWithoutGlyphsLaysOutNothing) {
     EXPECT_EQ(size.x, 0.0f);
     EXPECT_EQ(size.y, 0.0f);
     EXPECT_TRUE(children().empty());
+}
+
+// With the glyphs' pool and the heap exhausted a text is laid out as nothing; once memory is back
+// it lays out whole.
+TEST_F(FontTest, ATextWithoutMemoryForItsGlyphsLaysOutNothing) {
+    {
+        HeapExhaustion full;
+        full.drainPool<Child>();
+        EXPECT_EQ(layout(u"ABC").x, 0.0f);
+        EXPECT_TRUE(children().empty());
+    }
+    EXPECT_GT(layout(u"ABC").x, 0.0f);
+    EXPECT_EQ(children().size(), 3u);
 }
 
 TEST(FontRTL, RightToLeftRunsAreReversedInPlaceWithTheirInnerSpaces) {

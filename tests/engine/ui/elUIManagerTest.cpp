@@ -6,6 +6,7 @@
 #include "engine/script/elScript.h"
 #include "engine/ui/elUIManager.h"
 #include "tests/engine/ui/uiFixture.h"
+#include "tests/support/loadFailureLog.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ TEST_F(UIManagerTest, LoadMakesThirteenFontsFromTheScriptInOrder) {
 }
 
 TEST_F(UIManagerTest, GlyphArraysAreCheckedBeforeUse) {
+    LoadFailureLog log;
     load(configScript(R"(
 font_8 = { resource = "test/fonts", texture = "text", glyphs = {
   {63, 0, 0, 10, 20, 0, 0, 12},
@@ -95,12 +97,37 @@ font_12 = nil
     missing->layoutText(size, u"A", sprite.get(), nullptr, elVec2(), 0, 0, 0, -1, 0, 0);
     EXPECT_EQ(size.x, 0.0f);
     EXPECT_FALSE(sprite->children);
+    EXPECT_EQ(log.take(),
+              LoadFailureLog::line("font font_12 of config/ui", "no such table, or no glyph in it"))
+        << "the font without glyphs is named";
 }
 
+// A script that does not run leaves every font empty, and is named once with why.
 TEST_F(UIManagerTest, AScriptThatDoesNotRunGivesEmptyFonts) {
-    load("font_8 = {");
-    EXPECT_EQ(ui->getFontCount(), 13);
-    EXPECT_TRUE(ui->getFont(0)->getGlyphs().empty());
+    struct Case {
+        const char* what;
+        const char* script;  // null: no file
+        const char* said;
+    };
+    const Case cases[] = {
+        {"cut short", "font_8 = {",
+         "it did not run to its end (a script error, or a cut or precompiled file)"},
+        {"missing", nullptr, "missing"},
+    };
+    LoadFailureLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (c.script)
+                load(c.script);
+            else
+                ui->load(13, elResource("config/ui"), nullptr);
+            EXPECT_EQ(ui->getFontCount(), 13);
+            EXPECT_TRUE(ui->getFont(0)->getGlyphs().empty());
+            files.remove("scripts/config/ui.luac");
+        }
+        EXPECT_EQ(log.take(), LoadFailureLog::line("config/ui", c.said));
+    }
 }
 
 TEST_F(UIManagerTest, ScreenSizesComeFromTheDevice) {

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/elRandom.h"
 #include "game/core/gaState.h"
 #include "game/core/gaTimeScaleBlend.h"
+#include "game/core/gaUtils.h"
 #include "tests/game/core/gameFixture.h"
 
 namespace {
@@ -169,4 +171,18 @@ TEST_F(StatesTest, DisplayModesOfferedOncePerSizeWithinTheLimits) {
     int32_t layer = 0, width = 0, height = 0;
     uint8_t flag = 0;
     EXPECT_FALSE(gaGame::instance()->getSecondViewInfo(layer, width, height, flag));
+}
+
+// The game object seeds the game's random word from the counter as it is made, so a run draws
+// its own numbers; the same seed draws the same numbers again.
+TEST(GameRandom, TheGameObjectSeedsTheRandomWord) {
+    gameRandomState() = 12345;
+    const gaGame game;
+    EXPECT_EQ(gameRandomState(), static_cast<int32_t>(gaGame::randomSeed()));
+    std::vector<float> drawn[2];
+    for (std::vector<float>& numbers : drawn) {
+        seedGameRandom();
+        for (int i = 0; i < 4; ++i) numbers.push_back(randomFloat(gameRandomState(), 0.0f, 1.0f));
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
 }

@@ -100,21 +100,29 @@ TEST_F(ScriptHostTest, AHookInsideACallIsRefused) {
 }
 
 // Script errors, endless loops and runaway allocation end the level as failed with the message
-// in the log; the process and the host go on.
+// in the log; the process and the host go on. The failed script is not called again until the
+// next attempt starts with the reset hook.
 TEST_F(ScriptHostTest, AFailingHookEndsTheLevelAsFailed) {
     ASSERT_TRUE(
         load("function broken() error('boom') end\n"
              "function spin() while true do end end\n"
              "function caught() while true do pcall(function() while true do end end) end end\n"
              "function hog() local t = {} local i = 0 while true do i = i + 1 t[i] = {i} end end\n"
-             "function fine() ok = true end\n"));
+             "function fine() ok = true end\n"
+             "function levelReset() resets = (resets or 0) + 1 end\n"));
     for (const char* hook : {"broken", "spin", "caught", "hog"}) {
         world.reasons.clear();
         uint8_t result = 1;
         EXPECT_TRUE(callScriptFunction(*host, hook, nullptr, hook[0] == 'b' ? &result : nullptr));
         EXPECT_EQ(world.reasons, std::vector<int32_t>{6}) << hook;
+        EXPECT_TRUE(host->isFaulted());
+        EXPECT_STRNE(host->getContext()->lastError(), "");
+        EXPECT_FALSE(callScriptFunction(*host, "fine", nullptr, nullptr)) << hook;
+        EXPECT_TRUE(global("ok").isNil());
+        EXPECT_TRUE(callScriptFunction(*host, "levelReset", nullptr, nullptr));
+        EXPECT_FALSE(host->isFaulted());
     }
-    EXPECT_STRNE(host->getContext()->lastError(), "");
+    EXPECT_EQ(global("resets").toNumber(), 4.0f);
     world.reasons.clear();
     EXPECT_TRUE(callScriptFunction(*host, "fine", nullptr, nullptr));
     EXPECT_TRUE(global("ok").toBool());

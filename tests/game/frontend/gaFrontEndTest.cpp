@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -302,7 +303,8 @@ TEST_F(FrontEndTest, PlaylistRowsExplainOnlyTheFirstLockAndLinkWithinTheGalaxy) 
 }
 
 TEST_F(FrontEndTest, APressedMissionStartsItsLevelThroughTheLoadingScreen) {
-    gaBEManager::ensure();
+    // The game's back end, for this test only: later tests stand in back ends of their own.
+    const std::unique_ptr<gaBEManager> back(gaBEManager::ensure());
     campaign.applySaveData();
     // The first level won opens the second.
     save.getProgression().bestResult[0] = 1.0f;

@@ -13,6 +13,7 @@
 #include "game/presentation/gaLevelBanner.h"
 #include "game/presentation/gaLevelCamera.h"
 #include "game/presentation/gaUILayeredItem.h"
+#include "tests/game/core/scopedService.h"
 #include "tests/game/frontend/levelEndFixture.h"
 #include "tests/support/watchdog.h"
 
@@ -374,7 +375,7 @@ TEST_F(Pause, QuitLeavesForThePlaylistsThroughTheSaveScreen) {
 TEST_F(Pause, LeavingForTheLevelBringsTheCameraBackBehindTheShip) {
     gaLevelCamera camera;
     camera.reset();
-    gaGameCamera::set(&camera);
+    const ScopedService<gaGameCamera> cameraService(&camera);
     // The pause request started the move to the overview; Back reverses it from where it has
     // got to.
     camera.setTargetPose(gaLevelCamera::kOverview);
@@ -397,7 +398,6 @@ TEST_F(Pause, LeavingForTheLevelBringsTheCameraBackBehindTheShip) {
     pause().onButton(gaPauseMenu::kPlay);
     EXPECT_EQ(camera.targetPose, camera.followPoseId);
     EXPECT_FLOAT_EQ(camera.blendTimer, gaLevelCamera::kBlendTime);
-    gaGameCamera::set(nullptr);
 }
 
 TEST_F(Pause, AHeldTouchBlocksInputUntilReleasedAndAFifthOfASecond) {
@@ -428,9 +428,9 @@ TEST_F(Pause, ABannerStillRunningStaysHiddenUnderTheGrid) {
         void releaseHeldItem() override {}
         bool shown = false;
     } hud;
-    gaHUDManager::set(&hud);
+    const ScopedService<gaHUDManager> hudService(&hud);
     gaLevelBanner banner;
-    gaLevelIntro::set(&banner);
+    const ScopedService<gaLevelIntro> bannerService(&banner);
     pause().onButton(gaPauseMenu::kPlay);
     step();
     gaTimeScaleBlend::instance() = gaTimeScaleBlend();
@@ -488,8 +488,6 @@ TEST_F(Pause, ABannerStillRunningStaysHiddenUnderTheGrid) {
         EXPECT_FALSE(banner.title.text->visible);
     }
     banner.clear();
-    gaLevelIntro::set(nullptr);
-    gaHUDManager::set(nullptr);
 }
 
 TEST_F(Pause, BackResumesAtOnce) {

@@ -11,23 +11,17 @@
 // level hands itself on to the next screen as it would in the game.
 class BackEndShipTest : public ShipTest {
 protected:
-    void SetUp() override {
-        ShipTest::SetUp();
-        back = gaBEManager::ensure();
-    }
     void TearDown() override {
         back->releaseResources();
-        manager = nullptr;
-        gaStateManager::resetSwitching();
-        delete back;
         ShipTest::TearDown();
+        // The next test's back end starts from nothing this one loaded.
+        delete back;
     }
     // Loads the level script as the free-play level through the back end and enters it.
     void playThroughBackEnd(const std::string& script) {
         addScript("levels/cma/level", std::string(kRecorder) + script);
         back->loadResources();
         ASSERT_EQ(level->loadFailed, 0);
-        manager = back;
         gaStateManager::setActive(back);
         back->setState(level);
         step();
@@ -37,6 +31,4 @@ protected:
         const gaState* state = gaStateManager::currentState();
         return state != nullptr ? state->getName() : "";
     }
-
-    gaBEManager* back = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include "game/core/gaLevelScriptHost.h"
 #include "game/frontend/gaProgression.h"
+#include "game/frontend/gaSaveGameManager.h"
 #include "game/world/gaBlackHole.h"
 #include "tests/game/player/shipFixture.h"
 #include "tests/support/dataSource.h"
@@ -58,15 +59,17 @@ protected:
     }
     static gaProgression& campaign() { return *gaProgression::instance(); }
 
-    // Loads the campaign level as the game does and starts it; the level's banner, which the
-    // ship's tests leave out, would tell the script the level has started.
+    // Loads the campaign level (or, for -1, the free-play level) as the game does and starts
+    // it; the level's banner, which the ship's tests leave out, would tell the script the level
+    // has started.
     void playLevel(int32_t index) {
-        const char* script = campaign().getLevel(index).script;
+        const char* script = index == gaCurrentLevel::kFreePlay ? "levels/cma/level"
+                                                                : campaign().getLevel(index).script;
         addScript(script, readDataSource(std::string("scripts/") + script + ".luac"));
         gaCurrentLevel::instance()->levelIndex = index;
         level->loadResources();
         ASSERT_EQ(level->loadFailed, 0) << script;
-        level->enter();
+        start();
         step();
         callScriptFunction(*gaLevelScriptHost::instance(), "levelStarted", nullptr, nullptr);
     }
@@ -310,13 +313,24 @@ TEST_F(CampaignPlayTest, ThePilotWinsEveryLevel) {
     }
 }
 
+// The free-play level is won too, and the sun it stabilised counts in the save game.
+TEST_F(CampaignPlayTest, ThePilotWinsTheFreePlayLevel) {
+    gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
+    const uint32_t saved = stats.sunsSaved;
+    playLevel(gaCurrentLevel::kFreePlay);
+    for (int i = 0; i < 60 * 30 && world().endState == 0; ++i) pilotStep();
+    ASSERT_EQ(world().endState, 1);
+    EXPECT_EQ(world().getFinishReason(), gaLevelWorld::kReasonWon);
+    EXPECT_EQ(stats.sunsSaved, saved + 1);
+}
+
 // A campaign level whose script is missing fails to load and ends as failed, never playing an
 // empty level.
 TEST_F(CampaignPlayTest, ALevelWithoutItsScriptFails) {
     gaCurrentLevel::instance()->levelIndex = 1;
     level->loadResources();
     EXPECT_EQ(level->loadFailed, 1);
-    level->enter();
+    start();
     step();
     EXPECT_EQ(world().endState, 1);
     EXPECT_EQ(world().getFinishReason(), gaStateLevel::kFinishFailed);

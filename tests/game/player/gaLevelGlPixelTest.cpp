@@ -18,10 +18,13 @@
 #include "engine/scene/wsTextureSet.h"
 #include "tests/engine/graphics/glFrame.h"
 #include "tests/game/player/shipFixture.h"
+#include "tools/elAnimationWriter.h"
+#include "tools/elDdsWriter.h"
 #include "tools/elHudArt.h"
 #include "tools/elModelRecipe.h"
 #include "tools/elPicture.h"
 #include "tools/elTexturePackWriter.h"
+#include "tools/elTextureRecipe.h"
 
 namespace {
 
@@ -31,14 +34,18 @@ constexpr uint32_t kHeight = 320;
 // Each model kind in a colour of its own, so a pixel tells which model covers it.
 struct ModelKind {
     const char* folder;
+    const char* name;
     const char* recipe;
     uint8_t r, g, b;
 };
 const ModelKind kModels[] = {
-    {"sphere", "shape sphere radius 1 segments 32 rings 16\nmaterial sphere texture surface\n", 40,
-     220, 40},
-    {"ship", "shape ship length 1\nmaterial hull texture surface\n", 230, 40, 40},
-    {"station", "shape station radius 1\nmaterial station texture surface\n", 40, 40, 230},
+    {"sphere", "sphere",
+     "shape sphere radius 1 segments 32 rings 16\nmaterial sphere texture surface\n", 40, 220, 40},
+    {"ship", "ship", "shape ship length 1\nmaterial hull texture surface\n", 230, 40, 40},
+    {"be/spacestation", "spacestation",
+     "shape station radius 1\nmaterial station texture surface\n", 40, 40, 230},
+    {"be/spacestation", "spacestationinr",
+     "shape sphere radius 0.3 segments 8 rings 4\nmaterial core texture surface\n", 40, 40, 230},
 };
 
 elPicture flat(uint8_t r, uint8_t g, uint8_t b) {
@@ -76,7 +83,8 @@ protected:
         if (HasFatalFailure()) return;
         // The renderer's start-up makes the manager that draws the layer fades.
         wsPostFxManager::create();
-        device = std::make_unique<wsGraphicsDevice>();
+        // A window with the focus: one without asks for the pause menu every step.
+        device = std::make_unique<ScreenDevice>();
         device->setClearColour(elVec4(0.0f, 0.0f, 0.0f, 1.0f), 0);
         gaGame::instance()->createViews(false, false);
         fader = std::make_unique<elLayerFader>();
@@ -84,11 +92,11 @@ protected:
         for (const ModelKind& kind : kModels) {
             elModelRecipe recipe;
             std::string error;
-            ASSERT_TRUE(elParseModelRecipe(kind.recipe, kind.folder, recipe, error)) << error;
+            ASSERT_TRUE(elParseModelRecipe(kind.recipe, kind.name, recipe, error)) << error;
             const std::string bytes = elWriteModel(recipe.model, error);
             ASSERT_FALSE(bytes.empty()) << error;
             const std::string folder = std::string("graphics/") + kind.folder;
-            files.add(folder + "/" + kind.folder + ".bdae", bytes);
+            files.add(folder + "/" + kind.name + ".bdae", bytes);
             elTexturePackWriter pack;
             pack.addPicture("surface", flat(kind.r, kind.g, kind.b), false);
             files.add(folder + "/textures/batchTextures.brres", pack.write());
@@ -204,10 +212,6 @@ TEST_F(LevelGlTest, TheLevelFadesInWithItsSunPlanetStationPlasmaAndShipWhereTheC
 TEST_F(LevelGlTest, TheLaunchGuideShowsTheWayTheShipWillLaunch) {
     addLaunchGuide();
     if (HasFatalFailure()) return;
-    // A window with the focus: one without asks for a pause every step, which hides the guide.
-    device.reset();
-    device = std::make_unique<ScreenDevice>();
-    device->setClearColour(elVec4(0.0f, 0.0f, 0.0f, 1.0f), 0);
     play(kLevel);
     input().padMode = 1;
     const gaLevelObject& home = object("Home");
@@ -244,4 +248,94 @@ TEST_F(LevelGlTest, TheLaunchGuideShowsTheWayTheShipWillLaunch) {
     pixels = readBackFrame(renderer, kWidth, kHeight, "guideEast");
     EXPECT_TRUE(litAlong(pixels, east));
     EXPECT_FALSE(litAlong(pixels, north));
+}
+
+namespace {
+
+// The showcase's surface bodies beside a sun, as the showcase level holds them.
+const char* const kSurfaceLevel =
+    "FieldSize = {60, 40}\n"
+    "objects = {\n"
+    "  {Type = 3, Name = 'Home', Pos = {0, -7, 0}, Radius = 1.5, OuterRadius = 3,\n"
+    "   LaunchPosition = true, InitialRotation = 0},\n"
+    "  {Type = 0, Name = 'Sun', Pos = {0, 6, 0}, Radius = 1.5, HeatRadius = 3, LightRadius = 12,\n"
+    "   Energy = 60, ExpendRate = 0},\n"
+    "  {Type = 1, Name = 'Mirror', Pos = {-8, 1, 0}, Radius = 2.5, Resource = 'Showcase/Mirror'},\n"
+    "  {Type = 1, Name = 'Globe', Pos = {0, 0, 0}, Radius = 2.5, Resource = 'Showcase/Globe'},\n"
+    "  {Type = 1, Name = 'Hull', Pos = {8, 1, 0}, Radius = 2.5, Resource = 'Showcase/Hull'},\n"
+    "}\n";
+
+}  // namespace
+
+// The showcase's surface bodies draw with the shaders their materials ask for, with their
+// textures and the sky cube made from the data's recipes: a mirror ball (the shiny shader), a
+// relief globe lit by the sun as a point light (the four-point-light normal-mapped shader) and
+// a metal hull (the vehicle metal shader).
+TEST_F(LevelGlTest, TheShowcasesSurfaceBodiesDrawWithTheirShaders) {
+    const std::string source = std::string(KESTAVO_DATA_SOURCE) + "/graphics/";
+    const auto read = [&source](const std::string& relative) {
+        std::ifstream in(source + relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto pack = [&](std::initializer_list<const char*> textures, const std::string& path) {
+        elTexturePackWriter writer;
+        for (const char* texture : textures) {
+            elTextureRecipe recipe;
+            std::string error;
+            ASSERT_TRUE(elPaintTextureRecipe(read(texture), recipe, error)) << texture << error;
+            std::string name = texture;
+            name = name.substr(name.rfind('/') + 1);
+            name.resize(name.rfind('.'));
+            if (recipe.cube)
+                writer.add(name, elWriteCubeDds(recipe.faces, false), recipe.faces[0].width,
+                           recipe.faces[0].width, 0);
+            else
+                writer.addPicture(name, recipe.picture, false);
+        }
+        files.add(path, writer.write());
+    };
+    pack({"showcase/textures/chrome.tex", "showcase/textures/relief.tex",
+          "showcase/textures/reliefnormals.tex", "showcase/textures/plating.tex"},
+         "graphics/showcase/textures/batchTextures.brres");
+    pack({"misc/cubemaps/default/set/sky.tex"},
+         "graphics/misc/cubemaps/default/batchTextures.brres");
+    for (const char* model : {"mirror", "globe", "hull"}) {
+        elModelRecipe recipe;
+        std::string error;
+        ASSERT_TRUE(elParseModelRecipe(read(std::string("showcase/") + model + ".mesh"), model,
+                                       recipe, error))
+            << error;
+        files.add(std::string("graphics/showcase/") + model + ".bdae",
+                  elWriteModel(recipe.model, error));
+        files.add(std::string("graphics/showcase/") + model + ".anim.bdae",
+                  elWriteAnimation(recipe.animation, error));
+    }
+    play(kSurfaceLevel);
+    for (int i = 0; i < 30; ++i) frame();
+    const std::vector<uint32_t> pixels = readBackFrame(renderer, kWidth, kHeight, "surfaces");
+    const auto brightness = [&pixels](const elVec3& at) {
+        int x = 0, y = 0;
+        if (!project(at, x, y)) {
+            ADD_FAILURE() << "off the screen: " << at.x << " " << at.y;
+            return -1;
+        }
+        const uint32_t p = pixels[size_t(y) * kWidth + size_t(x)];
+        return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF);
+    };
+    struct Body {
+        const char* name;
+        const char* model;
+        int32_t shader;  // 200 "Shiny", 81 "NormalMapLit4", 128 "CarMetal"
+    };
+    for (const Body& b :
+         {Body{"Mirror", "showcase/mirror", 200}, Body{"Globe", "showcase/globe", 81},
+          Body{"Hull", "showcase/hull", 128}}) {
+        SCOPED_TRACE(b.name);
+        wsModelHandle model(elModelResource(b.model), false);
+        ASSERT_TRUE(model.isLoaded());
+        EXPECT_EQ(model->primitives[0].shaderId & 0xFF, b.shader);
+        EXPECT_GT(brightness(object(b.name).position), 60) << "drawn";
+    }
 }

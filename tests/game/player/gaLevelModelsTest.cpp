@@ -41,8 +41,8 @@ protected:
 };
 
 // An object naming a model the data holds is drawn with it, found lower-case and scaled by
-// its radius; one naming a missing model, or none, keeps the sphere; the station and ship keep
-// theirs.
+// its radius; one naming a missing model, or none, keeps the sphere; the ship keeps its own, and
+// the station draws its own parts.
 TEST_F(LevelModelsTest, ObjectsShowTheirOwnModelOrTheFallback) {
     useScreen();
     files.add("graphics/be/planets/planet1.bdae", "model");
@@ -55,7 +55,7 @@ TEST_F(LevelModelsTest, ObjectsShowTheirOwnModelOrTheFallback) {
         const char* model;
     } cases[] = {
         {"Giant", "be/planets/planet1"}, {"Lost", "sphere/sphere"}, {"Plain", "sphere/sphere"},
-        {"Sun", "sphere/sphere"},        {"Glow", "sphere/sphere"}, {"Home", "station/station"},
+        {"Sun", "sphere/sphere"},        {"Glow", "sphere/sphere"}, {"Home", "(none)"},
     };
     for (const auto& c : cases) EXPECT_EQ(modelOf(c.object), c.model) << c.object;
     const elVisual3d& giant = *ship().models.visualOf(indexOf("Giant"));

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/presentation/gaLevelCamera.h"
 #include "tests/game/player/shipFixture.h"
 
 // Whole levels played through the real ship, its input mapping and the world.
@@ -103,7 +104,7 @@ TEST_F(ShipTest, TheDemoLevelLoadsWithItsStationsBeltAndPlasma) {
     addScript("levels/cma/level", demoLevel("cma"));
     level->loadResources();
     ASSERT_EQ(level->loadFailed, 0);
-    level->enter();
+    start();
     EXPECT_NE(world().launchObject, nullptr);
     EXPECT_EQ(ship().state, gaShip::kDocked);
     bool belt = false;
@@ -114,4 +115,24 @@ TEST_F(ShipTest, TheDemoLevelLoadsWithItsStationsBeltAndPlasma) {
     launchWithPad();
     step(60);
     EXPECT_EQ(ship().state, gaShip::kFlying);
+}
+
+// The camera takes the level's zoom limits as the level loads, for the main view as wide as it
+// stands: a view narrower than 1024 pixels brings the camera closer, a wider one does not.
+TEST_F(ShipTest, ANarrowViewBringsTheCameraCloser) {
+    const struct {
+        int32_t width;
+        float minZoom, defaultZoom;
+    } cases[] = {{1024, 15.0f, 23.25f}, {800, 13.8515625f, 20.759f}, {1920, 15.0f, 23.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        TearDown();
+        SetUp();
+        useScreen();
+        gaGame::instance()->getView(0)->x1 = c.width - 1;
+        play(kWinLevel);
+        const auto& camera = *static_cast<gaLevelCamera*>(gaGameCamera::get());
+        EXPECT_FLOAT_EQ(camera.minZoom, c.minZoom);
+        EXPECT_NEAR(camera.defaultZoom, c.defaultZoom, 1e-3f);
+    }
 }

@@ -41,7 +41,7 @@ TEST_F(ShipResult, AWonFuelLevelCarriesTheShipsValuesIntoTheBestResultAndTheSave
     addScript("levels/l3/level", std::string(kRecorder) + kWinLevel);
     level->loadResources();
     ASSERT_EQ(level->loadFailed, 0);
-    level->enter();
+    start();
     launchWithPad();
     ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 1; }));
     // One boost burns a hundredth of the tank: the fuel used is a little under 1.

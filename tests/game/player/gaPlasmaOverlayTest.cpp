@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/frontend/gaPauseMenu.h"
 #include "tests/game/player/shipFixture.h"
 #include "tests/game/world/objectDisplayHUD.h"
 
@@ -15,20 +16,8 @@ const char* kOverlayLevel =
     "  {Type = 0, Name = 'West', Pos = {-10, 0, 0}, Radius = 2, Energy = 50, ExpendRate = 0},\n"
     "  {Type = 2, Name = 'A', Pos = {0, 10, 0}, Radius = 0.5, Energy = 3},\n"
     "  {Type = 2, Name = 'B', Pos = {0, 12, 0}, Radius = 0.5, Energy = 2.75},\n"
+    "  {Type = 2, Name = 'Rest', Pos = {15, -15, 0}, Radius = 0.5, Energy = 45},\n"
     "}\n";
-
-// A screen over the level that keeps stepping it, as the pause menu does.
-class CoverScreen : public gaState {
-public:
-    void update() override {}
-};
-class Switcher : public gaStateManager {
-public:
-    Switcher() : gaStateManager(gaState::kNone) {}
-    void loadResources() override {}
-    void releaseResources() override {}
-    void prepareViews() override {}
-};
 
 class PlasmaOverlayTest : public ShipTest {
 protected:
@@ -40,10 +29,12 @@ protected:
         step(30);
         ship().position = ship().previousPosition = elVec3(0.0f, -2.0f, 0.0f);
         ship().velocity = elVec3();
+        // The camera settles on the ship where it now stands: a label is placed with the camera
+        // of the step before.
+        step(30);
         gaHUDManager::set(&hud);
     }
     void TearDown() override {
-        gaStateManager::resetSwitching();
         gaHUDManager::set(nullptr);
         ShipTest::TearDown();
     }
@@ -60,7 +51,8 @@ protected:
 
 // A held packet shows its whole energy beside it while the HUD shows what objects carry: laid
 // out again when the value changes, gone when the display is switched off, back when it is on,
-// gone under another screen that keeps stepping the level, and gone once the packet is fired.
+// gone under the pause menu, which keeps stepping the level's world, and gone once the packet is
+// fired.
 TEST_F(PlasmaOverlayTest, HeldPlasmaShowsItsEnergyOnlyWhileHeldAndShown) {
     gaObjectPlasma& a = plasma("A");
     EXPECT_EQ(a.energyLabel.get(), nullptr) << "free plasma has no label";
@@ -93,15 +85,12 @@ TEST_F(PlasmaOverlayTest, HeldPlasmaShowsItsEnergyOnlyWhileHeldAndShown) {
     ASSERT_NE(a.energyLabel.get(), nullptr);
     EXPECT_EQ(a.labelValue, 5);
 
-    // Under another screen the level still steps, without the label.
-    CoverScreen cover;
-    Switcher switcher;
-    switcher.setState(&cover);
-    switcher.update();
-    step();
+    // Under the pause menu, which keeps stepping the level's world, the label goes.
+    pressPad(gaInputManager::kPadStart);
+    step(2);
+    ASSERT_EQ(shownState(), gaPauseMenu::instance());
     EXPECT_EQ(a.energyLabel.get(), nullptr);
-    gaStateManager::resetSwitching();
-    step();
+    resume();
     ASSERT_NE(a.energyLabel.get(), nullptr) << "back over the level, it shows again";
 
     ship().firePlasma(elVec3(-1.0f, 0.0f, 0.0f));

@@ -3,8 +3,13 @@
 #include <cmath>
 #include <set>
 
+#include "engine/scene/wsAnimation.h"
+#include "engine/scene/wsModel.h"
 #include "game/core/gaUtils.h"
 #include "tests/game/player/shipFixture.h"
+#include "tools/elAnimationWriter.h"
+#include "tools/elModelRecipe.h"
+#include "tools/elModelWriter.h"
 
 // Plasma, stations and belts as a level script makes them.
 
@@ -222,14 +227,174 @@ TEST_F(BeltTest, RocksDestroyPlasmaAndTurnWithTheBelt) {
     // A quarter turn clockwise in one second.
     const float angle = std::atan2(start.x, start.y) + 1.5707964f;
     EXPECT_NEAR(rock.localPosition.x, std::sin(angle) * start.length(), 0.05f);
+    // Plasma breaks on a rock, free or held by the ship.
     gaObjectPlasma& p = static_cast<gaObjectPlasma&>(*world().objects[2]);
-    p.position = rock.position;
-    belt.update();
-    EXPECT_FALSE(p.isActive());
+    for (const int32_t state : {gaObjectPlasma::kFree, gaObjectPlasma::kHeld}) {
+        SCOPED_TRACE(state);
+        p.reset();
+        p.plasmaState = state;
+        p.position = rock.position;
+        belt.update();
+        EXPECT_FALSE(p.isActive());
+    }
     // A shock wave reaching the belt destroys the rocks within it; a reset brings them back.
     belt.waveHit(belt.centre, 100.0f);
     EXPECT_FALSE(rock.isActive());
     world().reset(false);
     EXPECT_TRUE(rock.isActive());
     EXPECT_TRUE(elVec3::equals(rock.localPosition, start));
+}
+
+namespace {
+
+// Fired plasma flying along y = 0 from x = -6, and free plasma beside its path.
+const char* const kDragLevel =
+    "FieldSize = {30, 20}\nobjects = {\n"
+    "{Type = 3, Pos = {0, -15, 0}, Radius = 1.5, LaunchPosition = true},\n"
+    "{Type = 0, Pos = {20, 15, 0}, Radius = 3, Energy = 60, ExpendRate = 0},\n"
+    "{Type = 2, Name = 'Fired', Pos = {-6, 0, 0}, Radius = 0.5, Energy = 10},\n"
+    "{Type = 2, Name = 'Near', Pos = {0, 1.7, 0}, Radius = 0.5, Energy = 10},\n"
+    "{Type = 2, Name = 'Far', Pos = {4, -1.8, 0}, Radius = 0.5, Energy = 10}}\n";
+
+}  // namespace
+
+// Fired plasma passing free plasma closer than 1.75 takes it along: the free packet homes on it
+// and merges into it; one 1.8 away is left where it is.
+TEST_F(ShipTest, FiredPlasmaDragsFreePlasmaWithinOneAndThreeQuarterUnits) {
+    play(kDragLevel);
+    gaObjectPlasma& fired = plasma("Fired");
+    fired.setChainState(gaObjectPlasma::kFired);
+    fired.velocity = elVec3(10.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(stepUntil([&] { return fired.position.x > 5.0f; }, 60));
+    EXPECT_FALSE(plasma("Near").isActive());
+    EXPECT_FLOAT_EQ(fired.getEnergy(), 20.0f);
+    EXPECT_EQ(fired.getChainLength(), 2);
+    EXPECT_TRUE(plasma("Far").isActive());
+    EXPECT_FALSE(plasma("Far").hasFollowTarget());
+    EXPECT_FLOAT_EQ(plasma("Far").position.y, -1.8f);
+}
+
+// Outside the field (past its edge by 7), fired plasma heading back toward the field's middle
+// is left alone; heading away, it comes back: to its start at once, or through the respawn
+// queue when it may respawn.
+TEST_F(ShipTest, FiredPlasmaOutsideTheFieldComesBackUnlessItHeadsHome) {
+    struct Case {
+        const char* what;
+        float heading;  // velocity along x
+        bool respawnable;
+        bool active, queued, atStart;
+    };
+    const Case cases[] = {{"heading home", -10.0f, false, true, false, false},
+                          {"heading away", 10.0f, false, true, false, true},
+                          {"heading away, respawnable", 10.0f, true, false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        play(kDragLevel);
+        gaObjectPlasma& fired = plasma("Fired");
+        fired.respawnable = c.respawnable;
+        fired.setChainState(gaObjectPlasma::kFired);
+        fired.position = elVec3(38.0f, 0.0f, 0.0f);
+        fired.velocity = elVec3(c.heading, 0.0f, 0.0f);
+        fired.keepInsideField();
+        EXPECT_EQ(fired.isActive(), c.active);
+        EXPECT_EQ(fired.isQueued(), c.queued);
+        EXPECT_EQ(fired.position.x == -6.0f, c.atStart);
+    }
+}
+
+// Collecting a plasma sparkles in its colour, and so does every packet merged into it,
+// following the ship.
+TEST_F(ShipTest, CollectingAndMergingPlasmaSparkles) {
+    RecordedEffects& effects = recordEffects();
+    play(
+        "FieldSize = {30, 20}\nobjects = {\n"
+        "{Type = 3, Pos = {0, -13, 0}, Radius = 1.5, LaunchPosition = true},\n"
+        "{Type = 0, Pos = {12, 6, 0}, Radius = 3, Energy = 80, ExpendRate = 0},\n"
+        "{Type = 2, Name = 'A', Pos = {0, -7, 0}, Radius = 0.5, Energy = 5,\n"
+        " Resource = 'BE/Plasma/PlasmaGreen'},\n"
+        "{Type = 2, Name = 'B', Pos = {0, -2, 0}, Radius = 0.5, Energy = 5,\n"
+        " Resource = 'BE/Plasma/PlasmaRed'}}\n");
+    launchWithPad();
+    ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 2; }));
+    std::vector<int32_t> sparkles;
+    for (const gaEffectSpawn& e : effects.started) {
+        if (e.kind >= 3 && e.kind <= 7) {
+            sparkles.push_back(e.kind);
+            EXPECT_EQ(e.follow, static_cast<gaEffectAnchor*>(&ship()));
+            EXPECT_FLOAT_EQ(e.scale.x, 0.2f);
+        }
+    }
+    EXPECT_EQ(sparkles, (std::vector<int32_t>{5, 6}));
+}
+
+// A station draws its inner part in one orientation all level while the outer part turns to
+// face the ship and plays its one-second loop; its ring shows its reach and it throws a shadow
+// away from the one sun. Made with the level's visuals, they go with the station's activity.
+TEST_F(ShipTest, StationsDrawAFixedInnerPartATurningLoopingOuterPartARingAndShadows) {
+    // Models an earlier test of the process asked for under these names are forgotten.
+    auto purge = [] {
+        wsModelCache::instance().purge();
+        wsAnimationCache::instance().purge();
+    };
+    purge();
+    useScreen();
+    for (const auto& [model, recipeText] :
+         {std::pair{gaObjectStation::kOuterModel, "shape station radius 1\nmaterial m\nspin z 1\n"},
+          std::pair{gaObjectStation::kInnerModel, "shape sphere radius 0.3\nmaterial m\n"}}) {
+        elModelRecipe recipe;
+        std::string error;
+        ASSERT_TRUE(elParseModelRecipe(recipeText, "part", recipe, error)) << error;
+        files.add(std::string("graphics/") + model + ".bdae", elWriteModel(recipe.model, error));
+        if (!recipe.animation.channels.empty()) {
+            files.add(std::string("graphics/") + model + ".anim.bdae",
+                      elWriteAnimation(recipe.animation, error));
+        }
+    }
+    play(
+        "FieldSize = {30, 20}\nobjects = {\n"
+        "{Type = 3, Pos = {0, -10, 0}, Radius = 1.5, LaunchPosition = true},\n"
+        "{Type = 3, Name = 'Far', Pos = {0, 10, 0}, Radius = 2, OuterRadius = 6},\n"
+        "{Type = 0, Pos = {10, 10, 0}, Radius = 3, Energy = 90, ExpendRate = 0},\n"
+        "{Type = 2, Pos = {-20, 5, 0}, Radius = 0.5, Energy = 20}}\n");
+    auto& far = static_cast<gaObjectStation&>(object("Far"));
+    ASSERT_TRUE(far.innerVisual && far.outerVisual && far.ringVisual);
+    EXPECT_FLOAT_EQ(far.loopLength, 1.0f);
+    step(15);
+    // The ship lies straight below: the outer part's front (+y) points down, the inner part's
+    // stays up.
+    EXPECT_TRUE(elVec3::equals(far.outerVisual->transform.rows[1], elVec3(0.0f, -1.0f, 0.0f)));
+    EXPECT_TRUE(elVec3::equals(far.innerVisual->transform.rows[1], elVec3(0.0f, 1.0f, 0.0f)));
+    EXPECT_TRUE(elVec3::equals(far.innerVisual->transform.rows[0], elVec3(1.0f, 0.0f, 0.0f)));
+    for (const elVisual3d* part : {far.innerVisual.get(), far.outerVisual.get()}) {
+        EXPECT_TRUE(elVec3::equals(part->transform.translation(), far.position));
+        EXPECT_FLOAT_EQ(part->scale.x, 2.0f);
+        EXPECT_EQ(part->visible, 1);
+    }
+    // The loop runs on the game's steps and starts again after its second.
+    EXPECT_EQ(far.outerVisual->flags & elVisual3d::kOwnTimes, 0);
+    EXPECT_NEAR(far.outerVisual->animationTime[0], 15.0f, 1e-3f);
+    step(16);
+    EXPECT_LT(far.outerVisual->animationTime[0], 2.0f);
+    // The ring of an outer radius of 6 at 255 - 150, raised to 127.
+    EXPECT_EQ(far.ringVisual->alpha, 127);
+    EXPECT_FLOAT_EQ(far.ringVisual->scale.x, 6.0f);
+    // One sun, 10 away to the right: one shadow, 1.25 times the station, pointing left.
+    const elVisual3d& shadow = *far.shadowVisuals[0];
+    EXPECT_EQ(shadow.visible, 1);
+    EXPECT_FLOAT_EQ(shadow.scale.x, 2.5f);
+    EXPECT_EQ(shadow.alpha, 204);
+    EXPECT_TRUE(elVec3::equals(shadow.transform.rows[0], elVec3(-1.0f, 0.0f, 0.0f)));
+    for (int i = 1; i < gaObjectStation::kShadows; ++i) EXPECT_EQ(far.shadowVisuals[i]->visible, 0);
+
+    far.setActive(false);
+    step();
+    const elVisual3d* const shown[] = {far.innerVisual.get(), far.outerVisual.get(),
+                                       far.ringVisual.get(), &shadow};
+    for (const elVisual3d* part : shown) {
+        EXPECT_EQ(part->visible, 0);
+    }
+    level->releaseResources();
+    purge();
 }

@@ -9,7 +9,8 @@
 
 namespace {
 
-// Two planets to orbit, a sun, and the station the ship leaves from.
+// Two planets to orbit, a sun, the station the ship leaves from, and the plasma that keeps the
+// level from being lost at once.
 const char* kOrbitsLevel =
     "FieldSize = {60, 40}\n"
     "objects = {\n"
@@ -17,6 +18,7 @@ const char* kOrbitsLevel =
     "  {Type = 0, Name = 'Sun', Pos = {20, 10, 0}, Radius = 2, Energy = 90, ExpendRate = 0},\n"
     "  {Type = 1, Name = 'A', Pos = {-15, 5, 0}, Radius = 1, OuterRadius = 3},\n"
     "  {Type = 1, Name = 'B', Pos = {-15, 15, 0}, Radius = 1, OuterRadius = 3},\n"
+    "  {Type = 2, Pos = {25, -15, 0}, Radius = 0.5, Energy = 10},\n"
     "}\n";
 
 // Level 2 of the fixture campaign is a plain time level; level 0 is a tutorial mission.
@@ -38,7 +40,7 @@ protected:
         addScript(script, std::string(kRecorder) + kOrbitsLevel);
         level->loadResources();
         ASSERT_EQ(level->loadFailed, 0);
-        level->enter();
+        start();
         launchWithPad();
         ASSERT_EQ(ship().state, gaShip::kLaunching);
     }

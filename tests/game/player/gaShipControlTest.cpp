@@ -48,11 +48,13 @@ TEST_F(ShipTest, ThePadAimTurnsTheStationFastFarAndSlowNear) {
 TEST_F(ShipTest, DragAndReleaseLaunchesAndTwoFingersCancel) {
     play(kStationLevel);
     step(31);
-    // Two touches (the right button) cancel the drag: the release launches nothing.
+    // Two touches (a turn of the wheel; the right button gives three, which ask for the pause)
+    // cancel the drag: the release launches nothing.
     mouse().down = {elInputCode::mouseLeft};
     step(3);
-    mouse().down = {elInputCode::mouseRight};
+    mouse().wheel = 1;
     step();
+    mouse().wheel = 0;
     EXPECT_TRUE(ship().multiTouch);
     mouse().down.clear();
     step(2);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/frontend/gaPauseMenu.h"
 #include "tests/game/player/shipFixture.h"
 
 namespace {
@@ -51,6 +52,9 @@ TEST_F(StationGuideTest, PadUseShowsItOnTheRimAndLaunchPauseAndDeathHideIt) {
     step();
     EXPECT_FALSE(shown());
     step();
+    ASSERT_EQ(shownState(), gaPauseMenu::instance());
+    resume();
+    ASSERT_EQ(shownState(), level);
     EXPECT_TRUE(shown());
 
     // A ship killed on the rim takes its guide with it.
@@ -77,8 +81,10 @@ TEST_F(StationGuideTest, PointerUseShowsItWhileATouchAimsAndTwoFingersOrTheRelea
     mouse().down = {elInputCode::mouseLeft};
     step(3);
     EXPECT_TRUE(shown());
-    mouse().down = {elInputCode::mouseRight};
+    // Two touches (a turn of the wheel; the right button gives three, which ask for the pause).
+    mouse().wheel = 1;
     step();
+    mouse().wheel = 0;
     EXPECT_FALSE(shown()) << "two fingers cancel the drag";
     mouse().down.clear();
     step(2);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +12,15 @@
 #include "engine/scene/elVisual3d.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
+#include "game/core/gaBEManager.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaPlayerList.h"
 #include "game/core/gaStateLevel.h"
+#include "game/core/gaTimeScaleBlend.h"
+#include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
+#include "game/frontend/gaProgression.h"
+#include "game/frontend/gaSaveGameManager.h"
 #include "game/player/gaAsteroidBelt.h"
 #include "game/player/gaObjectPlasma.h"
 #include "game/player/gaObjectStation.h"
@@ -27,38 +31,15 @@
 #include "game/world/gaObjectSun.h"
 #include "tests/game/core/gameFixture.h"
 #include "tests/game/core/inputFakes.h"
+#include "tests/game/core/recordedEffects.h"
 
-// An effects service that shows nothing and remembers every effect started, and how many of
-// each kind still play.
-class RecordedEffects : public gaVisualEffectManager {
-public:
-    void update() override {}
-    void stopAll() override { active.clear(); }
-    elSSP<elVisual3d> spawn(const gaEffectSpawn& request) override {
-        started.push_back(request);
-        ++active[request.kind];
-        return elSSP<elVisual3d>(new elVisual3d());
-    }
-    void stop(int32_t kind, bool all) override {
-        if (active[kind] > 0) active[kind] = all ? 0 : active[kind] - 1;
-    }
-    bool isKindActive(int32_t kind) const override {
-        auto found = active.find(kind);
-        return found != active.end() && found->second > 0;
-    }
-    void forget(const gaEffectAnchor*) override {}
-
-    // The last effect of the kind started; null when none was.
-    const gaEffectSpawn* last(int32_t kind) const {
-        for (auto it = started.rbegin(); it != started.rend(); ++it) {
-            if (it->kind == kind) return &*it;
-        }
-        return nullptr;
-    }
-
-    std::vector<gaEffectSpawn> started;
-    std::map<int32_t, int32_t> active;
-};
+// What the level script's hooks wrote to its global list "events", in order.
+inline std::vector<std::string> levelScriptEvents() {
+    std::vector<std::string> out;
+    elScriptValue list = gaLevelScriptHost::instance()->getContext()->getGlobal("events");
+    for (int32_t i = 0; i < list.length(); ++i) out.push_back(list.getFieldAt(i).toString());
+    return out;
+}
 
 // The graphics device with a window that always has the focus: a test screen never asks the
 // game to pause.
@@ -67,8 +48,30 @@ public:
     bool isWindowForeground() override { return true; }
 };
 
+// A record that the game makes on first use and keeps for the run (the current level, the save
+// game, the campaign, the achievements). One that did not exist when the fixture was made goes
+// with the fixture: a later fixture that stands in a record of its own (CampaignRecords) would
+// otherwise hide it for good, with nothing left to hold it.
+template <class Record>
+class FirstUseRecord {
+public:
+    FirstUseRecord() = default;
+    FirstUseRecord(const FirstUseRecord&) = delete;
+    FirstUseRecord& operator=(const FirstUseRecord&) = delete;
+    ~FirstUseRecord() {
+        if (!existed_) delete Record::getInstance();
+    }
+
+private:
+    const bool existed_ = Record::getInstance() != nullptr;
+};
+
 // A level played through the real in-level state, level world, ship and input mapping: a real
-// Lua host runs the level script, the pad and mouse are scripted, every step is 1/30 s.
+// Lua host runs the level script, the pad and mouse are scripted, every step is 1/30 s. The
+// back end is the game's own, with the in-level menus registered, and every step is its update:
+// the ship's requests for the pause menu or the tutorial-failed screen switch states as in the
+// game. The level's HUD and tutorial messages are left out (they have tests of their own), so
+// that these tests see what the ship and the world do.
 class ShipTest : public GameTest {
 protected:
     // The level script's hooks write what happened into the global "events", in order.
@@ -95,9 +98,18 @@ protected:
         gaWorld::ensure();
         input().reset();
         players = new gaPlayerList();
+        back = gaBEManager::ensure();
+        gaStateManager::resetSwitching();
+        gaStateManager::setActive(back);
+        // A pause left open when a test ended holds the time-scale blends.
+        gaTimeScaleBlend::instance() = gaTimeScaleBlend();
         level = gaStateLevel::ensure();
     }
     void TearDown() override {
+        // Whatever shows over the level lets go of what it built, as the game's end does.
+        if (gaState* shown = gaStateManager::currentState(); shown != nullptr && shown != level)
+            shown->exit();
+        gaStateManager::resetSwitching();
         level->releaseResources();
         if (effects && gaVisualEffectManager::get() == effects.get()) {
             gaVisualEffectManager::set(nullptr);
@@ -152,22 +164,31 @@ protected:
         addScript("levels/cma/level", std::string(kRecorder) + script);
         level->loadResources();
         ASSERT_EQ(level->loadFailed, 0);
-        level->enter();
+        start();
     }
-    // One frame of one substep; a button press lasts one frame. With a state manager, the
-    // manager's update (its switches, then the current state's update).
+    // Hands the loaded level to the back end, as the loading screen does, and enters it as the
+    // back end's next update does; that update's substep of the level is the first step().
+    void start() {
+        back->setState(level);
+        gaStateManager::switchStates();
+    }
+    // One frame of one substep; a button press lasts one frame.
     void step(int count = 1) {
         for (int i = 0; i < count; ++i) {
             input().updateTouches();
-            if (manager != nullptr) {
-                manager->update();
-            } else {
-                level->update();
-            }
+            back->update();
             pad().pressed = 0;
             pad().changed = false;
         }
     }
+    // Leaves the pause menu by the pad's Start, as a player resumes, and steps back into the
+    // level.
+    void resume() {
+        pressPad(gaInputManager::kPadStart);
+        step(2);
+    }
+    // The state the back end shows.
+    static const gaState* shownState() { return gaStateManager::currentState(); }
     // Steps until the condition holds; false when it never did within the limit.
     template <class Condition>
     bool stepUntil(Condition condition, int limit = 900) {
@@ -194,12 +215,7 @@ protected:
         step();
     }
 
-    std::vector<std::string> events() {
-        std::vector<std::string> out;
-        elScriptValue list = gaLevelScriptHost::instance()->getContext()->getGlobal("events");
-        for (int32_t i = 0; i < list.length(); ++i) out.push_back(list.getFieldAt(i).toString());
-        return out;
-    }
+    std::vector<std::string> events() { return levelScriptEvents(); }
 
     FakePad& pad() { return inputs.device.pad; }
     FakePC& mouse() { return inputs.device.pc; }
@@ -211,12 +227,17 @@ protected:
     gaObjectPlasma& plasma(const char* name) { return static_cast<gaObjectPlasma&>(object(name)); }
     gaObjectSun& sun(int32_t index) { return *world().suns[index]; }
 
+    // First, so that they go last.
+    FirstUseRecord<gaCurrentLevel> currentLevelRecord;
+    FirstUseRecord<gaSaveGameManager> saveRecord;
+    FirstUseRecord<gaProgression> campaignRecord;
+    FirstUseRecord<gaAchievements> achievementsRecord;
     FakeInputManager inputs;
     std::unique_ptr<RecordedEffects> effects;
     std::unique_ptr<ScreenDevice> screen;
     gaPlayerList* players = nullptr;
+    gaBEManager* back = nullptr;
     gaStateLevel* level = nullptr;
-    gaStateManager* manager = nullptr;
 };
 
 // The level of the headless win: one station, one sun 10 short of balance, one plasma of 10

@@ -11,6 +11,7 @@
 #include "game/presentation/gaLevelTutorials.h"
 #include "game/world/gaLevelObject.h"
 #include "tests/game/presentation/hudFixture.h"
+#include "tests/support/heapExhaustion.h"
 
 namespace {
 
@@ -276,6 +277,74 @@ TEST_F(TutorialTest, DynamicTargetsKeepTheirDistanceFromTheShip) {
     add("{text = 'TutText', image = 'Picture', imagePos = 'marker'}");
     EXPECT_FALSE(tutorials->getMessages().back()->dynamic);
     EXPECT_FALSE(tutorials->isTargeted(object)) << "only a dynamic message targets";
+}
+
+// Numbers a script gives that are not finite read as their defaults, and huge ones are held at a
+// bound, so that no alignment, time or position becomes a value that cannot be converted or
+// placed; an object a dynamic message moves stays in the level.
+TEST_F(TutorialTest, NumbersThatAreNotUsableAreReadAsDefaultsOrBounded) {
+    auto marker = std::make_unique<gaLevelObject>();
+    marker->name = "marker";
+    gaLevelObject* object = marker.get();
+    world.objects.push_back(std::move(marker));
+    const gaTutorialMessage& m = add(
+        "{text = 'TutText', VAlign = 0/0, HAlign = 1e30, type = 2, time = 1/0,\n"
+        " screenPos = {0/0, 1e30}, arrowFromScreen = {-1/0, 0.5}, arrowToWorld = {0/0, 0, 0},\n"
+        " image = 'Picture', imagePos = 'marker', imageScale = {1e30, 0/0}, imageRotation = 1/0,\n"
+        " dynamicTarget = {0/0, 1/0, -1/0}, playerDist = 1e30, activeDist = 0/0}");
+    EXPECT_EQ(m.vAlign, 1);
+    EXPECT_EQ(m.hAlign, 1000000);
+    EXPECT_EQ(m.type, 2);
+    EXPECT_EQ(m.time, -1.0f);
+    for (int i = 0; i < 3; ++i) tutorials->update();
+    for (float v :
+         {object->position.x, object->position.y, object->position.z, m.textSprite->position.x,
+          m.textSprite->position.y, m.imageSprite->position.x, m.imageSprite->position.y}) {
+        EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
+// With the sprites' and glyphs' pools and the heap exhausted, a message goes without the parts it
+// cannot make, and every step, rebuild and removal works on what it has.
+TEST_F(TutorialTest, AMessageWithoutMemoryForItsSpritesGoesWithoutThem) {
+    auto marker = std::make_unique<gaLevelObject>();
+    marker->name = "marker";
+    world.objects.push_back(std::move(marker));
+    run("t = {text = 'TutText', worldPos = {0, 0, 0}, arrowFromWorld = {1, 1, 0},\n"
+        " arrowToScreen = {0.5, 0.5}, image = 'Picture', imagePos = 'marker',\n"
+        " dynamicTarget = 'marker', playerDist = 2}");
+    const elScriptValue table = host->getContext()->getGlobal("t");
+    // Reading the table once leaves the script state what reading it again needs.
+    tutorials->addFromScript(table);
+    tutorials->clear();
+    {
+        HeapExhaustion full;
+        full.drainPool<elVisual2d>();
+        full.drainPool<elVisual2d::child>();
+        tutorials->addFromScript(table);
+        ASSERT_EQ(tutorials->getMessages().size(), 1u);
+        const gaTutorialMessage& m = *tutorials->getMessages().back();
+        EXPECT_FALSE(m.textSprite);
+        EXPECT_FALSE(m.arrowLine);
+        EXPECT_FALSE(m.imageSprite);
+        tutorials->update();
+        tutorials->refreshTexts(true, false);
+        tutorials->setVisible(false);
+        tutorials->update();
+        tutorials->clear();
+    }
+    const gaTutorialMessage& m = add("{text = 'TutText', image = 'Picture', imagePos = {5, 5}}");
+    EXPECT_TRUE(m.textSprite && m.imageSprite);
+}
+
+// A level shows a bounded number of messages; more are not made.
+TEST_F(TutorialTest, TheManagerHoldsABoundedNumberOfMessages) {
+    run("t = {text = 'TutText'}");
+    for (int i = 0; i < gaTutorialManager::kMaxMessages + 5; ++i) {
+        EXPECT_EQ(tutorials->isFull(), i >= gaTutorialManager::kMaxMessages);
+        tutorials->addFromScript(host->getContext()->getGlobal("t"));
+    }
+    EXPECT_EQ(tutorials->getMessages().size(), size_t(gaTutorialManager::kMaxMessages));
 }
 
 TEST_F(TutorialTest, CallbackNamesKeepRoomForTheirTerminator) {

@@ -6,24 +6,10 @@
 
 #include "game/world/gaEnergyLink.h"
 #include "game/world/gaForceFieldNode.h"
+#include "tests/game/core/recordedEffects.h"
 #include "tests/game/world/worldFixture.h"
 
 namespace {
-
-// Effects that record what was started.
-class RecordedEffects : public gaVisualEffectManager {
-public:
-    void update() override {}
-    void stopAll() override {}
-    elSSP<elVisual3d> spawn(const gaEffectSpawn& request) override {
-        spawns.push_back(request);
-        return {};
-    }
-    void stop(int32_t, bool) override {}
-    bool isKindActive(int32_t) const override { return false; }
-    void forget(const gaEffectAnchor*) override {}
-    std::vector<gaEffectSpawn> spawns;
-};
 
 class EnergyLinkTest : public WorldTest {
 protected:
@@ -117,9 +103,9 @@ TEST_F(EnergyLinkTest, TheBeamThrowsBackTheShip) {
         gaVisualEffectManager::set(before);
         const bool thrown = !(c.after == c.velocity);
         // A flash on the beam where the ship met it, facing the side it came from.
-        ASSERT_EQ(effects.spawns.size(), thrown ? 1u : 0u) << c.position.x << " " << c.extra;
+        ASSERT_EQ(effects.started.size(), thrown ? 1u : 0u) << c.position.x << " " << c.extra;
         if (thrown) {
-            const gaEffectSpawn& flash = effects.spawns[0];
+            const gaEffectSpawn& flash = effects.started[0];
             EXPECT_EQ(flash.kind, 20);
             EXPECT_NEAR(flash.transform.rows[3].x, 0.0f, 1e-5f);
             EXPECT_NEAR(flash.transform.rows[3].y, c.position.y, 0.3f);

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/script/elScriptContext.h"
+#include "game/frontend/gaSaveGameManager.h"
+#include "tests/game/core/recordedEffects.h"
 #include "tests/game/world/worldFixture.h"
 
 namespace {
@@ -226,4 +229,62 @@ TEST_F(LevelObjectTest, TheShipFeelsLightBodiesRunsItsOrbitBriskAndHopsToMoons) 
     EXPECT_EQ(body.attachedTo, &planet);
     body.detach();
     ship.body = nullptr;
+}
+
+// A destroyed object breaks with a sound and an explosion drawn toward the camera (+z without
+// one), as large as the object; a mine blasts louder, counts in the statistics and sizes its
+// explosion by its reach. Plasma that is already spent goes silently but for its sound.
+TEST_F(LevelObjectTest, DestroyedObjectsBreakWithASoundAndAnExplosion) {
+    RecordedEffects effects;
+    gaVisualEffectManager::set(&effects);
+    ASSERT_TRUE(load(R"(
+        objects = {
+            {Type = 0, Pos = {50, 0, 0}, Radius = 2, Energy = 100},
+            {Type = 1, Name = "Rock", Pos = {3, 4, 0}, Radius = 1.5},
+            {Type = 7, Name = "Mine", Pos = {-3, 4, 0}, Radius = 0.5, OuterRadius = 4},
+            {Type = 2, Name = "Live", Pos = {0, 8, 0}, Radius = 0.5},
+            {Type = 2, Name = "Spent", Pos = {0, -8, 0}, Radius = 0.5},
+        }
+        destroyed = ""
+        function objectDestroyed(name) destroyed = destroyed .. name .. ";" end)"));
+    object("Spent").setActive(false);
+    struct Case {
+        const char* name;
+        const char* sound;
+        float volume;
+        uint32_t category;
+        float size;  // of the explosion; 0 for none
+    };
+    const Case cases[] = {{"Rock", "sfx/entity/entity_break", 0.3f, 0x8000, 1.5f},
+                          {"Mine", "sfx/player/explode", 1.0f, 0x10000, 2.0f},
+                          {"Live", "sfx/entity/entity_break", 0.3f, 0x8000, 0.5f},
+                          {"Spent", "sfx/entity/entity_break", 0.3f, 0x8000, 0.0f}};
+    gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio.shots.clear();
+        effects.started.clear();
+        const uint32_t mines = stats.minesDetonated;
+        gaLevelObject& o = object(c.name);
+        o.destroy(true);
+        EXPECT_FALSE(o.isActive());
+        ASSERT_EQ(audio.shots.size(), 1u);
+        EXPECT_EQ(audio.shots[0].name, c.sound);
+        EXPECT_FLOAT_EQ(audio.shots[0].volume, c.volume);
+        EXPECT_EQ(audio.shots[0].mask, c.category);
+        EXPECT_EQ(stats.minesDetonated, mines + (o.isMine() ? 1u : 0u));
+        if (c.size == 0.0f) {
+            EXPECT_TRUE(effects.started.empty());
+            continue;
+        }
+        ASSERT_EQ(effects.started.size(), 1u);
+        const gaEffectSpawn& blast = effects.started[0];
+        EXPECT_EQ(blast.kind, 17);
+        EXPECT_FLOAT_EQ(blast.scale.x, c.size);
+        EXPECT_TRUE(elVec3::equals(blast.transform.translation(), o.position + elVec3(0, 0, 7)));
+        EXPECT_EQ(blast.follow, nullptr);
+    }
+    EXPECT_STREQ(gaLevelScriptHost::instance()->getContext()->getGlobalString("destroyed"),
+                 "Rock;Mine;Live;Spent;");
+    gaVisualEffectManager::set(nullptr);
 }

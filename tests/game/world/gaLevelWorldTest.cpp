@@ -257,7 +257,9 @@ TEST_F(LevelWorldTest, NoFieldSizeFlingsNothing) {
     EXPECT_NEAR(object("Drifter").position.x, 1.0f, 1e-4f);
 }
 
-// The free-play level loads and plays a minute headless without a NaN anywhere.
+// The free-play level loads and plays a minute headless without a NaN anywhere; its clock runs
+// from the first step, and a minute of its sun's drift leaves the plasma enough to balance it:
+// the level is still on.
 TEST_F(LevelWorldTest, TheDemoLevelPlaysAMinute) {
     ASSERT_TRUE(load(readDataSource("scripts/levels/cma/level.luac")));
     EXPECT_EQ(world.getSunCount(), 1);
@@ -270,6 +272,10 @@ TEST_F(LevelWorldTest, TheDemoLevelPlaysAMinute) {
                         std::isfinite(object.velocity.x) && std::isfinite(object.velocity.y));
         }
     }
+    EXPECT_EQ(world.endState, 0);
+    EXPECT_EQ(world.getFinishReason(), 0);
+    EXPECT_LT(sun(0).energy, sun(0).startEnergy);
+    EXPECT_EQ(sun(0).energyState, gaObjectSun::kBelow);
 }
 
 // The hums follow the nearest dwarf planet (active or not) and the nearest flying meteor; -1

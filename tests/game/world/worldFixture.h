@@ -15,15 +15,22 @@
 #include "tests/game/core/gameFixture.h"
 #include "tests/support/dataSource.h"
 
-// Plasma as the world sees it: an object of type 2 that a sun absorbs and the balance counts.
+// Plasma as the world sees it: an object of type 2 that a sun absorbs and the balance counts, a
+// chain of one packet that notes the state it is given and its queueing for respawn.
 class TestPlasma : public gaLevelObject {
 public:
     bool isPlasma() const override { return true; }
     bool isStatic() const override { return false; }
     bool isFired() const override { return fired; }
+    bool isChainFired() const override { return fired; }
     bool isUnreachable() const override { return unreachable; }
+    int32_t getChainLength() const override { return 1; }
+    void setChainState(int32_t to) override { state = to; }
+    void queueRespawn() override { ++queued; }
     bool fired = false;
     bool unreachable = false;
+    int32_t state = kPlasmaFree;
+    int queued = 0;
 
     static gaLevelObject* make(const elScriptValue& entry, gaLevelReader& reader, float angle,
                                int32_t item, int32_t index) {
@@ -42,6 +49,7 @@ public:
     void setVelocity(const elVec3& v) override { velocity = v; }
     float getRadius() const override { return radius; }
     bool isExploding() const override { return exploding; }
+    bool isOut() const override { return out; }
     bool isLaunching() const override { return launching; }
     bool isBoosting() const override { return boosting; }
     bool touches(const gaLevelObject& object) const override {
@@ -56,6 +64,7 @@ public:
     void takeWaveDamage(float perSecond) override { damage += perSecond * 1.0f / 30.0f; }
     void countFlareSurvived() override { ++flaresSurvived; }
     void setHitThisStep(bool hit) override { hitThisStep = hit; }
+    void dropTargetSun(const gaLevelObject&, bool) override {}
     gaLevelObject* getBody() override { return body; }
     void collideWith(gaLevelObject&) override { ++collisions; }
     void addLevelResults() override { ++resultsAdded; }
@@ -67,6 +76,7 @@ public:
     gaLevelObject* body = nullptr;
     float radius = 0.5f;
     bool exploding = false;
+    bool out = false;
     bool launching = false;
     bool boosting = false;
     bool hitThisStep = false;

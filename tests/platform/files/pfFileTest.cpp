@@ -1,13 +1,14 @@
-#include "platform/files/pfFile.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
+#include "platform/files/pfFile.h"
 #include "platform/files/pfFolders.h"
 #include "platform/files/pfMemoryFiles.h"
 #include "platform/kernel/pfTestHooks.h"
 #include "tests/support/tempFolder.h"
+#include "tests/support/watchdog.h"
 
 TEST(pfFile, OpensOnlyExistingRegularFiles) {
     TempFolder temp;
@@ -15,6 +16,14 @@ TEST(pfFile, OpensOnlyExistingRegularFiles) {
     pfFileHandle file;
     EXPECT_FALSE(file.open(temp.file("missing").c_str(), false));
     EXPECT_FALSE(file.open(temp.file("sub").c_str(), false));
+    {
+        // A pipe is refused at once: opening it to read would wait for a writer.
+        Watchdog dog(60);
+        ASSERT_EQ(mkfifo(temp.file("pipe").c_str(), 0600), 0);
+        EXPECT_EQ(pfPathAttributes(temp.file("pipe").c_str()), pfPathKind::other);
+        EXPECT_FALSE(file.open(temp.file("pipe").c_str(), false));
+        EXPECT_FALSE(file.open(temp.file("pipe").c_str(), true));
+    }
     pfTestHooks::fileOpenFailures = 1;
     EXPECT_FALSE(file.open(temp.file("sub/f.bin").c_str(), false));
     // Engine separators become the system's.
@@ -39,6 +48,41 @@ TEST(pfFile, OpensOnlyExistingRegularFiles) {
     EXPECT_FALSE(file.readOverlapped(bytes, 1, record));
     file.close();
     EXPECT_FALSE(file.read(bytes, 1, got));
+}
+
+// Streams open regular files in every mode, make them in the write modes, and refuse the rest.
+TEST(pfFile, StreamsOpenOnlyRegularFiles) {
+    Watchdog dog(60);
+    TempFolder temp;
+    writeFile(temp.file("f.bin"), "abc");
+    ASSERT_EQ(mkfifo(temp.file("pipe").c_str(), 0600), 0);
+    // Engine separators become the system's.
+    FILE* stream = pfOpenFileStream((temp.path() + "\\f.bin").c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    char back[4] = {};
+    EXPECT_EQ(fread(back, 1, 4, stream), 3u);
+    EXPECT_EQ(std::string(back), "abc");
+    fclose(stream);
+
+    struct Case {
+        const char* mode;
+        bool existing;  // opens the existing file
+        bool makes;     // makes a missing one
+    };
+    for (const Case& c : {Case{"rb", true, false}, Case{"r+b", true, false}, Case{"wb", true, true},
+                          Case{"w+b", true, true}, Case{"a", false, false}}) {
+        SCOPED_TRACE(c.mode);
+        stream = pfOpenFileStream(temp.file("f.bin").c_str(), c.mode);
+        EXPECT_EQ(stream != nullptr, c.existing);
+        if (stream) fclose(stream);
+        const std::string made = temp.file(std::string("new-") + c.mode);
+        stream = pfOpenFileStream(made.c_str(), c.mode);
+        EXPECT_EQ(stream != nullptr, c.makes);
+        if (stream) fclose(stream);
+        EXPECT_EQ(pfOpenFileStream(temp.file("pipe").c_str(), c.mode), nullptr);
+        EXPECT_EQ(pfOpenFileStream(temp.path().c_str(), c.mode), nullptr);
+    }
+    EXPECT_EQ(readFile(temp.file("f.bin")), "") << "emptied by the write modes";
 }
 
 TEST(pfFolders, PathStaysInsideFollowsLinks) {

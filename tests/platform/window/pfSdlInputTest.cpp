@@ -9,16 +9,19 @@
 #include "platform/input/pfPads.h"
 #include "platform/input/pfSdlPads.h"
 #include "platform/window/pfWindowMessage.h"
+#include "tests/support/scopedEnvironment.h"
 
 namespace {
 
 class SdlDummyVideo : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        // The rest of the program keeps the video driver it was given.
+        environment.set("SDL_VIDEODRIVER", "dummy");
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
     void TearDown() override { SDL_Quit(); }
+    ScopedEnvironment environment;
 };
 
 // A controller made inside SDL, driven by the test.
