@@ -1,22 +1,17 @@
-// The UI's fonts from the "config/ui" script: the script run, each of the thirteen font tables
-// made into a font as the UI manager makes it, the text fonts linked to the button font as the
-// game's UI configuration links them, then texts measured and laid out in every font under a text
-// and a button sprite, unwrapped and wrapped narrow and wide. Input parts: the script, and a text
-// of UTF-16 code units (two bytes each, low byte first) laid out beside a fixed one. The fonts'
-// texture packs are made once for the whole run (uiFonts.h). Scripts may loop or allocate for
-// ever, so the state has the script target's budgets, also while the tables are read, since
-// reading a field can run the script's metamethods.
+// The UI's fonts from the "config/ui" script: the script run and each of the thirteen font tables
+// made into a font by the UI manager, under its budgets, the text fonts linked to the button font
+// as the game's UI configuration links them, then texts laid out in every font under a text and a
+// button sprite, unwrapped and wrapped narrow and wide, and measured. Input parts: the script, and
+// a text of UTF-16 code units (two bytes each, low byte first) laid out beside a fixed one. The
+// fonts' texture packs are made once for the whole run (uiFonts.h).
 #include <string>
 #include <vector>
 
 #include "engine/graphics/wsGraphicsDevice.h"
-#include "engine/script/elScript.h"
-#include "engine/script/elScriptContext.h"
 #include "engine/ui/elUIConfig.h"
 #include "engine/ui/elUIManager.h"
 #include "tests/fuzz/fuzzParts.h"
 #include "tests/fuzz/sceneFuzz.h"
-#include "tests/fuzz/scriptBudget.h"
 #include "tests/fuzz/uiFonts.h"
 
 namespace {
@@ -57,17 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fontFiles().add("scripts/config/ui.luac", std::string(parts[0]));
 
-    std::vector<elSSP<elUIFont>> fonts;
-    {
-        elSSP<elScriptContext> context(new elScriptContext());
-        if (context->luaState() == nullptr) return 0;
-        ScriptBudget::install(context->luaState());
-        elScriptContext::executeResource(elResource("config/ui"), context);
-        for (int32_t i = 0; i < elUIManager::kFontTableCount; ++i)
-            fonts.push_back(elUIManager::readFont(*context, elUIManager::kFontTables[i], i));
-    }
-    // A script that failed stays loaded; the next input brings its own.
-    elScriptManager::instance().purgeUnused();
+    std::vector<elSSP<elUIFont>> fonts =
+        elUIManager::makeFonts(elUIManager::kFontTableCount, elResource("config/ui"));
 
     elUIFont* buttons = fonts[elUIConfig::kButtonFont].get();
     for (size_t i = 0; i < elUIConfig::kTextFonts; ++i) fonts[i]->setFallbackFont(buttons);
