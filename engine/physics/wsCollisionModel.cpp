@@ -148,6 +148,12 @@ bool wsCollisionModel::loadFromMemory(const uint8_t* data, size_t size) {
     const size_t vertices = header[1];
     const size_t triangles = header[2];
     const size_t colourCount = header[4];
+    // The counts come from the file: sections they do not fit in are refused before anything is
+    // allocated for them.
+    if (vertices * 12 + triangles * sizeof(elTriangleIndices) + colourCount * 4 >
+        reader.remaining()) {
+        return false;
+    }
 
     visitedLength_ = (triangles / 8 + 65) & ~size_t{31};
     if (!vertices_.allocate(vertices) || !reader.read(vertices_.data(), vertices * 12) ||

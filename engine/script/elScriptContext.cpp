@@ -356,6 +356,8 @@ bool elScriptContext::runResource(elSSP<elScriptContext>& context, const elResou
     elScriptManager& scripts = elScriptManager::instance();
     elSSP<elScript> script = scripts.acquire(name);
     context = new (std::nothrow) elScriptContext();
+    // A state that cannot take its budget runs nothing.
+    if (context && !context->setBudget(kResourceBudget)) context.release();
     const bool ran = context && script && script->loaded && script->run(*context);
     scripts.release(name);
     script.release();

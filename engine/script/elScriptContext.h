@@ -110,9 +110,17 @@ public:
     bool isCallPending() const { return callPending_ != 0; }
     uint32_t pendingArgCount() const { return argCount_; }
 
-    // Runs the script resource of that name in a new owning context, held by `context`; the
-    // resource is unloaded and garbage collected afterwards. True when the script was read and ran
-    // to its end (a missing script runs as an empty chunk, and gives false).
+    // The budgets of a configuration script read from the data packs at start-up: many times
+    // what a real one needs, and a bound on the start-up's wait for one that loops or allocates
+    // for ever.
+    static constexpr elScriptBudget::Limits kResourceBudget{2000000, 16 << 20,
+                                                            std::chrono::milliseconds(500)};
+
+    // Runs the script resource of that name in a new owning context under kResourceBudget, held
+    // by `context`; the resource is unloaded and garbage collected afterwards. True when the
+    // script was read and ran to its end (a missing script runs as an empty chunk, and gives
+    // false). The budget stays on the state: reading its globals, which can run the script's
+    // metamethods, is bounded too (a caller starts a fresh call budget for that).
     static bool runResource(elSSP<elScriptContext>& context, const elResource& name);
     // Runs the script resource in the given context and releases the holder; true on success.
     static bool executeResource(const elResource& name, elSSP<elScriptContext> context);

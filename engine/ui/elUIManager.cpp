@@ -75,7 +75,8 @@ elSSP<elUIFont> elUIManager::readFont(elScriptContext& context, const char* tabl
         const elScriptValue list = font.getField("glyphs");
         const int32_t count = std::min(list.length(), kMaxGlyphs);
         glyphs.reserve(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
+        elScriptBudget* budget = context.budget();
+        for (int32_t i = 0; i < count && !(budget && budget->spentReason()); ++i) {
             elUIFontGlyphDescription glyph;
             if (readGlyph(list.getFieldAt(i), glyph)) glyphs.push_back(glyph);
         }
@@ -83,7 +84,7 @@ elSSP<elUIFont> elUIManager::readFont(elScriptContext& context, const char* tabl
     return elSSP<elUIFont>(new elUIFont(set, texture, glyphs, colour, index));
 }
 
-void elUIManager::load(int32_t count, const elResource& script, elUIConfig* config) {
+std::vector<elSSP<elUIFont>> elUIManager::makeFonts(int32_t count, const elResource& script) {
     elSSP<elScriptContext> context;
     const bool ran = elScriptContext::runResource(context, script);
     if (!ran) {
@@ -92,23 +93,36 @@ void elUIManager::load(int32_t count, const elResource& script, elUIConfig* conf
                                                       "or a cut or precompiled file)"
                                                     : "missing");
     }
-    count = std::clamp(count, 0, kFontTableCount);
-    fontCount = count;
-    fonts.assign(static_cast<size_t>(count), elSSP<elUIFont>());
-    for (int32_t i = 0; i < count; ++i) {
-        if (context)
-            fonts[static_cast<size_t>(i)] = readFont(*context, kFontTables[i], i);
-        else
-            fonts[static_cast<size_t>(i)] = new elUIFont({}, {}, {}, 0, i);
-        // A script that ran but left a font without glyphs leaves that font's texts blank.
-        const elSSP<elUIFont>& made = fonts[static_cast<size_t>(i)];
-        if (ran && made && made->getGlyphs().empty()) {
-            const std::string font =
-                std::string("font ") + kFontTables[i] + " of " + script.getString();
-            elReportLoadFailure(font.c_str(), "no such table, or no glyph in it");
+    elScriptBudget* budget = context ? context->budget() : nullptr;
+    if (budget) budget->beginCall();
+    std::vector<elSSP<elUIFont>> fonts(static_cast<size_t>(std::clamp(count, 0, kFontTableCount)));
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const auto index = static_cast<int32_t>(i);
+        if (context && !(budget && budget->spentReason())) {
+            fonts[i] = readFont(*context, kFontTables[i], index);
+            if (budget && budget->spentReason()) {
+                const std::string why = std::string("reading its font tables spent its budget (") +
+                                        budget->spentReason() + ")";
+                elReportLoadFailure(script.getString(), why.c_str());
+            } else if (ran && fonts[i]->getGlyphs().empty()) {
+                // A script that ran but left a font without glyphs leaves that font's texts blank.
+                const std::string font =
+                    std::string("font ") + kFontTables[i] + " of " + script.getString();
+                elReportLoadFailure(font.c_str(), "no such table, or no glyph in it");
+            }
         }
+        // The font whose reading spent the budget is made as for a missing table, as are those
+        // after it.
+        if (!context || (budget && budget->spentReason()))
+            fonts[i] = new elUIFont({}, {}, {}, 0, index);
     }
     context.release();
+    return fonts;
+}
+
+void elUIManager::load(int32_t count, const elResource& script, elUIConfig* config) {
+    fonts = makeFonts(count, script);
+    fontCount = static_cast<int32_t>(fonts.size());
 
     this->config = config;
     uiSound = 1;

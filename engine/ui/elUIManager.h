@@ -27,14 +27,15 @@ public:
     static elUIManager* ensure();
     static elUIManager* get() { return s_instance; }
 
-    // Runs the script resource in a context of its own and makes count fonts from its font
-    // tables; keeps config; makes the "ui" view; the axis factors become 1.
+    // Makes count fonts of the script resource (makeFonts); keeps config; makes the "ui" view;
+    // the axis factors become 1.
     void load(int32_t count, const elResource& script, elUIConfig* config);
-    // The font load makes of the script's global table: its texture set, texture, colour flag
-    // and glyph arrays, leaving out whatever is missing or malformed (a font without glyphs when
-    // the table is missing).
-    static elSSP<elUIFont> readFont(class elScriptContext& context, const char* table,
-                                    int32_t index);
+    // Runs the script resource in a context of its own, under the budgets of a configuration
+    // script, and makes count fonts from its font tables, read under a fresh call budget since
+    // reading a field can run the script's metamethods. A script that fails still gives the
+    // tables it made; once the reading has spent its budget, the font being read and those after
+    // it are made as for a missing table. What failed is said once.
+    static std::vector<elSSP<elUIFont>> makeFonts(int32_t count, const elResource& script);
     // The font in that slot, or none for an index outside the fonts.
     elSSP<elUIFont> getFont(int32_t index) const;
     int32_t getFontCount() const { return fontCount; }
@@ -62,6 +63,12 @@ public:
 
 private:
     elUIManager() = default;
+
+    // The font of the script's global table: its texture set, texture, colour flag and glyph
+    // arrays, leaving out whatever is missing or malformed (a font without glyphs when the table
+    // is missing). The glyphs stop where the state's budget was spent.
+    static elSSP<elUIFont> readFont(class elScriptContext& context, const char* table,
+                                    int32_t index);
 
     static inline elUIManager* s_instance = nullptr;
 

@@ -33,7 +33,8 @@ public:
     uint32_t bytesUsed() const { return (position_ + 7) / 8; }
 
 private:
-    void passBit(uint32_t bit);
+    // Passes the n low bits of value through the check register, lowest first.
+    void passBits(uint32_t value, uint32_t n);
 
     uint8_t* data_;
     uint32_t position_ = 0;

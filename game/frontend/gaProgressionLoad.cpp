@@ -48,10 +48,15 @@ int32_t entriesToRead(const elScriptValue& list, int32_t limit) {
 }  // namespace
 
 bool gaProgression::load() {
+    // The scripts come from the data packs: one that loops or allocates for ever fails as any
+    // other script does, each with a fresh call budget, and so does a metamethod run while the
+    // campaign is read.
     elSSP<elScriptContext> context(new (std::nothrow) elScriptContext());
-    if (!context) return false;
+    if (!context || !context->setBudget(elScriptContext::kResourceBudget)) return false;
     bool ran = elScriptContext::executeResource(elResource("defines"), context);
+    context->budget()->beginCall();
     ran = elScriptContext::executeResource(elResource("progression"), context) && ran;
+    context->budget()->beginCall();
     readCampaign(*context);
     return ran;
 }

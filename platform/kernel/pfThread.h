@@ -9,6 +9,9 @@ enum class pfThreadPriority { belowNormal, normal, aboveNormal };
 
 // A native thread with the life the engine's thread classes expect: it may start suspended,
 // its end can be tested without blocking, and dropping the object neither stops nor joins it.
+// The OS thread behind it may have run an earlier object's body that has ended, and may run a
+// later one once this body has returned: its end is the end of the body, and the id (the OS
+// thread's) can be one an ended thread had, as the engine's platform allows.
 class pfThread {
 public:
     using Entry = int (*)(void* argument);
@@ -24,6 +27,7 @@ public:
     bool isStarted() const;
 
     // Best effort: raising a priority needs privileges on Linux and is skipped without them.
+    // Relative to the starter's priority at the start; no effect once the body has returned.
     void setPriority(pfThreadPriority priority);
 
     bool hasEnded() const;
@@ -31,7 +35,7 @@ public:
     // null before the start. It lives as long as this object.
     pfEvent* endedEvent();
     pfWaitResult wait(uint32_t timeoutMs = pfWaitForever);
-    // Waits for the end and returns the thread's exit code.
+    // Waits for the end and returns the thread's exit code (the body's result).
     int join();
 
     uint32_t id() const;

@@ -40,7 +40,7 @@ struct Audio {
         }
         const bool mounted = files.mountPacks();
         if (chdir(home) != 0 || !mounted) __builtin_trap();
-        pfTestAudioBackend::install(2, 48000);
+        pfTestAudioBackend::install(2, 12000);
         manager = new wsAudioManager;
         manager->init();
     }
@@ -55,7 +55,7 @@ void play(wsAudioManager& manager, bool streamed) {
     music->play();
     for (int frame = 0; frame < 12; ++frame) {
         manager.update(1, 1.0f / 60.0f);
-        if (pfTestAudioBackend* output = pfTestAudioBackend::current()) output->render(1024);
+        if (pfTestAudioBackend* output = pfTestAudioBackend::current()) output->render(256);
         if (frame == 8) music->stop();
     }
     music.release();

@@ -1,15 +1,14 @@
 // The campaign script ("scripts/progression.luac") run after the demo's defines in one context,
 // as the game runs both at start-up, and the campaign read from its globals; then everything
 // derived from it over results for every level. Scripts may loop or allocate for ever: the
-// state has the script target's budgets, also while the campaign is read, since reading a
-// field can run the script's metamethods.
+// state has the budgets of a configuration script (elScriptBudget), a fresh call budget for each
+// script and for reading the campaign, since reading a field can run the script's metamethods.
 #include <string>
 
 #include "engine/script/elScript.h"
 #include "engine/script/elScriptContext.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "tests/fuzz/campaignFuzz.h"
-#include "tests/fuzz/scriptBudget.h"
 #include "tests/support/memoryFileManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.add("scripts/progression.luac", std::string(reinterpret_cast<const char*>(data), size));
 
     elSSP<elScriptContext> context(new elScriptContext());
-    if (context->luaState() == nullptr) return 0;
-    ScriptBudget::install(context->luaState());
+    if (!context->setBudget(elScriptContext::kResourceBudget)) return 0;
     elScriptContext::executeResource(elResource("defines"), context);
+    context->budget()->beginCall();
     elScriptContext::executeResource(elResource("progression"), context);
+    context->budget()->beginCall();
     campaign.readCampaign(*context);
     context.release();
     // A script that failed stays loaded; the next input brings its own.

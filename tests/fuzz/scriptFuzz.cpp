@@ -1,12 +1,11 @@
 // A script ("scripts/<name>.luac") read through the file manager and run by the Lua host in a new
-// context with the engine's libraries. Scripts may loop or allocate for ever: for the fuzzer the
-// state gets an instruction budget and a memory budget, whose errors the host sees as any other
+// context with the engine's libraries. Scripts may loop or allocate for ever: the state has the
+// budgets of a configuration script (elScriptBudget), whose errors the host sees as any other
 // script error.
 #include <string>
 
 #include "engine/script/elScript.h"
 #include "engine/script/elScriptContext.h"
-#include "tests/fuzz/scriptBudget.h"
 #include "tests/support/memoryFileManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,10 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.add("scripts/fuzz.luac", std::string(reinterpret_cast<const char*>(data), size));
     elSSP<elScript> script = elScript::create(elResource("fuzz"));
     elSSP<elScriptContext> context(new elScriptContext());
-    lua_State* state = context->luaState();
-    if (!script || state == nullptr) return 0;
-
-    ScriptBudget::install(state);
+    if (!script || !context->setBudget(elScriptContext::kResourceBudget)) return 0;
     script->run(*context);
     // A script may have left a global function for the game to call.
     if (context->prepareCall("onUpdate")) {

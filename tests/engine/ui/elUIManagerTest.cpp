@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -127,6 +128,46 @@ TEST_F(UIManagerTest, AScriptThatDoesNotRunGivesEmptyFonts) {
             files.remove("scripts/config/ui.luac");
         }
         EXPECT_EQ(log.take(), LoadFailureLog::line("config/ui", c.said));
+    }
+}
+
+// A "config/ui" from a data pack may loop or allocate for ever, in its chunk or in a metamethod
+// run while its tables are read: the load ends all the same, with the fonts the script made before
+// it failed, those whose reading spent the budget (and those after them) as missing tables, and
+// says once why.
+TEST_F(UIManagerTest, AScriptThatWouldNeverEndEndsItsLoad) {
+    const std::string failed =
+        "it did not run to its end (a script error, or a cut or precompiled file)";
+    // Followed by the budget that was spent: instructions, or time on a slow machine.
+    const std::string readingSpent = "reading its font tables spent its budget (";
+    const std::string loops = "function() while true do end end";
+    struct Case {
+        const char* what;
+        std::string script;
+        const std::string& said;  // how the reason starts
+        int32_t fontsRead;        // fonts 0 to fontsRead - 1 have their glyphs, the others none
+    };
+    const Case cases[] = {
+        {"a loop after the tables", configScript("while true do end"), failed, 13},
+        {"a loop before them", "while true do end\n" + configScript(), failed, 0},
+        {"memory without end", "local t = {} while true do t[#t + 1] = {} end", failed, 0},
+        // Collection metamethods would run where no budget reaches: the script cannot make one.
+        {"a finaliser that loops",
+         "getmetatable(newproxy(true)).__gc = " + loops + "\n" + configScript(), failed, 0},
+        {"a table whose reading loops",
+         configScript("font_22 = setmetatable({}, {__index = " + loops + "})"), readingSpent, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadFailureLog log;
+        load(c.script);
+        ASSERT_EQ(ui->getFontCount(), 13);
+        for (int32_t i = 0; i < 13; ++i)
+            EXPECT_EQ(ui->getFont(i)->getGlyphs().empty(), i >= c.fontsRead) << "font " << i;
+        const std::string said = log.take();
+        const std::string line = LoadFailureLog::line("config/ui", c.said);
+        EXPECT_EQ(said.substr(0, line.size() - 1), line.substr(0, line.size() - 1)) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "said once: " << said;
     }
 }
 

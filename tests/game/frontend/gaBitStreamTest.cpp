@@ -43,6 +43,32 @@ TEST(BitStream, CheckRegisterByHand) {
     EXPECT_EQ(zeros.check(), 0x09823B6Eu);
 }
 
+// Values a register working one bit at a time gave for long runs of every width, at every bit
+// offset, and past the end of the buffer: faster ways of working it must give the same.
+TEST(BitStream, LongRunsGiveTheKnownChecks) {
+    uint8_t bytes[200] = {};
+    gaBitStream out(bytes, 150);
+    for (uint32_t i = 0; i < 200; ++i) {
+        out.writeBits(static_cast<uint8_t>(i * 37 + 11), 1 + i % 8);
+        if (i % 7 == 3) out.writeUInt32(i * 0x9E3779B9u);
+        if (i % 11 == 5) out.writeBool(i % 2 == 0);
+    }
+    uint32_t written = 0;
+    for (uint8_t byte : bytes) written = written * 31 + byte;
+    EXPECT_EQ(out.position(), 1846u);
+    EXPECT_EQ(out.check(), 0x2B9F8841u);
+    EXPECT_EQ(written, 0x5717E930u);
+
+    uint8_t source[100];
+    for (uint32_t i = 0; i < 100; ++i) source[i] = static_cast<uint8_t>(i * 29 + 3);
+    gaBitStream in(source, 90);
+    uint32_t values = 0;
+    for (uint32_t i = 0; i < 60; ++i) values = values * 33 ^ in.readBits(1 + (i * 7) % 32);
+    EXPECT_EQ(in.position(), 994u);
+    EXPECT_EQ(in.check(), 0x833ADD3Du);
+    EXPECT_EQ(values, 0x6D4959F3u);
+}
+
 TEST(BitStream, FloatsKeepTheirExactBitPatterns) {
     const float values[] = {-0.0f, 1e-40f, 1.0f, -3.4e38f};
     for (float value : values) {

@@ -283,6 +283,27 @@ L = {script = "a/name/of/more/than/thirty-one/characters", ID = 1e30, unlockID =
     EXPECT_EQ(campaign.getLevel(0).Targets[1], -1.0f) << "no targets";
     EXPECT_EQ(campaign.getLevel(0).levelType, gaProgression::kTypeNone);
 
+    // Scripts that would never end fail as the one above and keep what they defined before; a
+    // metamethod that would never end, run by the reading, leaves the fields it guards unread.
+    const std::string loops = "function() while true do end end";
+    const std::string oneLevel =
+        "galaxyList = {'G'}\nG = {playlists = {'P'}}\nP = {levels = {'L'}}\nL = {script = 's'}\n";
+    const struct {
+        std::string script;
+        bool ran;
+    } hostile[] = {
+        {oneLevel + "while true do end\n", false},
+        {oneLevel + "local t = {} while true do t[#t + 1] = {} end\n", false},
+        {oneLevel + "getmetatable(newproxy(true)).__gc = " + loops + "\n", false},
+        {oneLevel + "setmetatable(L, {__index = " + loops + "})\n", true},
+    };
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(load(c.script), c.ran);
+        ASSERT_EQ(campaign.getLevelCount(), 1);
+        EXPECT_STREQ(campaign.getLevel(0).script, "s");
+    }
+
     ASSERT_TRUE(load("x = 1"));
     EXPECT_EQ(campaign.getGalaxyCount(), 0);
     EXPECT_EQ(campaign.getCompletionPercent(), 0.0f);

@@ -171,3 +171,100 @@ TEST(pfThread, BelowNormalPriorityLowersOnlyThatThread) {
     EXPECT_EQ(niceSeen.load(), std::min(ownNice + 5, 19));
     EXPECT_EQ(getpriority(PRIO_PROCESS, pfCurrentThreadId()), ownNice);
 }
+
+// OS threads outlive the bodies they run: a start after a join takes the thread that ran the
+// ended body. Each body keeps its own start, end, exit code and priority.
+namespace {
+
+struct Body {
+    pfEvent release{true, false};
+    int exitCode = 0;
+    // Written by the body and read after its end, with no atomic: only the hand-offs order them.
+    int niceSeen = 0;
+    uint32_t idSeen = 0;
+};
+
+int runBody(void* argument) {
+    auto& body = *static_cast<Body*>(argument);
+    body.release.wait();
+    body.idSeen = pfCurrentThreadId();
+    body.niceSeen = getpriority(PRIO_PROCESS, body.idSeen);
+    return body.exitCode;
+}
+
+}  // namespace
+
+TEST(pfThread, AStartAfterAJoinRunsOnTheEndedBodysThread) {
+    Watchdog dog(20);
+    Body first;
+    first.exitCode = 7;
+    first.release.set();
+    pfThread a;
+    ASSERT_TRUE(a.start(runBody, &first, false));
+    EXPECT_EQ(a.join(), 7);
+
+    Body second;
+    second.exitCode = 9;
+    pfThread b;
+    ASSERT_TRUE(b.start(runBody, &second, true));
+    EXPECT_EQ(b.id(), a.id()) << "the parked thread runs the next body";
+    // The first body's end stays told while the second one waits to be resumed.
+    EXPECT_TRUE(a.hasEnded());
+    EXPECT_EQ(a.wait(0), pfWaitResult::signalled);
+    EXPECT_EQ(a.join(), 7);
+    EXPECT_FALSE(b.hasEnded());
+    EXPECT_EQ(b.wait(30), pfWaitResult::timedOut) << "a suspended start stays suspended";
+    second.release.set();
+    EXPECT_EQ(b.wait(30), pfWaitResult::timedOut) << "until it is resumed";
+    b.resume();
+    EXPECT_EQ(b.join(), 9);
+    EXPECT_EQ(second.idSeen, b.id());
+}
+
+TEST(pfThread, PrioritiesNeverOutliveTheirBody) {
+    Watchdog dog(20);
+    const int ownNice = getpriority(PRIO_PROCESS, pfCurrentThreadId());
+    Body lowered;
+    pfThread a;
+    ASSERT_TRUE(a.start(runBody, &lowered, true));
+    a.setPriority(pfThreadPriority::belowNormal);
+    lowered.release.set();
+    a.resume();
+    a.join();
+    EXPECT_EQ(lowered.niceSeen, std::min(ownNice + 5, 19));
+
+    // Whether or not the OS thread could take its old priority back (raising one needs a
+    // privilege) and was kept, the next body runs at its starter's priority, and the ended
+    // object's priority changes reach nothing.
+    Body next;
+    pfThread b;
+    ASSERT_TRUE(b.start(runBody, &next, true));
+    a.setPriority(pfThreadPriority::belowNormal);
+    next.release.set();
+    b.resume();
+    b.join();
+    EXPECT_EQ(next.niceSeen, ownNice);
+}
+
+TEST(pfThread, ThreadsRunningAtOnceAreApartAndComeBackForLaterStarts) {
+    Watchdog dog(60);
+    // More at once than are kept parked, twice over: the pool's hand-offs and its limit under
+    // many starts and ends.
+    constexpr int kThreads = 12;
+    for (int round = 0; round < 2; ++round) {
+        Body bodies[kThreads];
+        pfThread threads[kThreads];
+        for (int i = 0; i < kThreads; ++i) {
+            bodies[i].exitCode = round * 100 + i;
+            ASSERT_TRUE(threads[i].start(runBody, &bodies[i], false));
+        }
+        for (int i = 0; i < kThreads; ++i) {
+            for (int j = 0; j < i; ++j) EXPECT_NE(threads[i].id(), threads[j].id());
+        }
+        for (int i = kThreads - 1; i >= 0; --i) bodies[i].release.set();
+        for (int i = 0; i < kThreads; ++i) {
+            EXPECT_EQ(threads[i].join(), round * 100 + i);
+            EXPECT_EQ(bodies[i].idSeen, threads[i].id());
+        }
+    }
+}
