@@ -373,10 +373,10 @@ bool elScriptContext::executeResource(const elResource& name, elSSP<elScriptCont
     const bool ran = script && script->run(*context);
     scripts.release(name);
     script.release();
-    if (ran) {
-        if (name.isValid()) scripts.purgeEntry(name.getId() + 1);
-        context->collectGarbage();
-    }
+    if (ran && name.isValid()) scripts.purgeEntry(name.getId() + 1);
+    // A script stopped part way (by an error or by its memory budget) leaves garbage too, and
+    // the context's next script or reader needs the room.
+    context->collectGarbage();
     context.release();
     return ran;
 }
