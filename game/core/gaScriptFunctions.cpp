@@ -411,28 +411,47 @@ void registerBaseScriptFunctions(elScriptContext& context) {
     context.registerFunction("isRunningOniPhone", isRunningOniPhone);
 }
 
+namespace {
+
+struct GameFunction {
+    const char* name;
+    elScriptFunction function;
+};
+
+const GameFunction kGameFunctions[] = {
+    {"endEvent", endEvent},
+    {"setTimeMult", setTimeMult},
+    {"showHelpScreen", showHelpScreen},
+    {"setObjectActive", setObjectActive},
+    {"setTargetObject", ignoreArguments},
+    {"triggerFlare", triggerFlare},
+    {"allowBoosting", allowBoosting},
+    {"allowPlasmaDelivery", allowPlasmaDelivery},
+    {"setInfiniteFuel", setInfiniteFuel},
+    {"playerWillCollideWithObject", playerWillCollideWithObject},
+    {"setDelayedRespawn", setDelayedRespawn},
+    {"resetObjects", resetObjects},
+    {"killPlayer", killPlayer},
+    {"triggerTutorialSound", showHelpScreen},
+    {"addTutorial", addTutorial},
+    {"removeTutorial", removeTutorial},
+    {"clearTutorials", clearTutorials},
+    {"tutorialStarted", tutorialStarted},
+    {"tutorialPassed", ignoreArguments},
+    {"absorbAllPlasma", absorbAllPlasma},
+    {"setBackgroundAlpha", setBackgroundAlpha},
+    {"setObjectHUDVisibility", setObjectHUDVisibility},
+    {"targetNearestSun", targetNearestSun},
+};
+
+}  // namespace
+
 void registerGameScriptFunctions(elScriptContext& context) {
-    context.registerFunction("endEvent", endEvent);
-    context.registerFunction("setTimeMult", setTimeMult);
-    context.registerFunction("showHelpScreen", showHelpScreen);
-    context.registerFunction("setObjectActive", setObjectActive);
-    context.registerFunction("setTargetObject", ignoreArguments);
-    context.registerFunction("triggerFlare", triggerFlare);
-    context.registerFunction("allowBoosting", allowBoosting);
-    context.registerFunction("allowPlasmaDelivery", allowPlasmaDelivery);
-    context.registerFunction("setInfiniteFuel", setInfiniteFuel);
-    context.registerFunction("playerWillCollideWithObject", playerWillCollideWithObject);
-    context.registerFunction("setDelayedRespawn", setDelayedRespawn);
-    context.registerFunction("resetObjects", resetObjects);
-    context.registerFunction("killPlayer", killPlayer);
-    context.registerFunction("triggerTutorialSound", showHelpScreen);
-    context.registerFunction("addTutorial", addTutorial);
-    context.registerFunction("removeTutorial", removeTutorial);
-    context.registerFunction("clearTutorials", clearTutorials);
-    context.registerFunction("tutorialStarted", tutorialStarted);
-    context.registerFunction("tutorialPassed", ignoreArguments);
-    context.registerFunction("absorbAllPlasma", absorbAllPlasma);
-    context.registerFunction("setBackgroundAlpha", setBackgroundAlpha);
-    context.registerFunction("setObjectHUDVisibility", setObjectHUDVisibility);
-    context.registerFunction("targetNearestSun", targetNearestSun);
+    for (const GameFunction& f : kGameFunctions) context.registerFunction(f.name, f.function);
+}
+
+std::vector<const char*> gameScriptFunctionNames() {
+    std::vector<const char*> names;
+    for (const GameFunction& f : kGameFunctions) names.push_back(f.name);
+    return names;
 }

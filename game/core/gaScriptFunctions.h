@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 class elScriptContext;
 
 // The native functions of the level scripts. The base set (script loading, debug output, the
@@ -8,3 +10,5 @@ class elScriptContext;
 // every function that needs the ship while it does not exist yet (during the level's load).
 void registerBaseScriptFunctions(elScriptContext& context);
 void registerGameScriptFunctions(elScriptContext& context);
+// The game set's names, in the order they are registered.
+std::vector<const char*> gameScriptFunctionNames();

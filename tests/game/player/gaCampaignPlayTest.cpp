@@ -10,6 +10,7 @@
 
 #include "engine/core/elMath.h"
 #include "game/core/gaLevelScriptHost.h"
+#include "game/core/gaScriptFunctions.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "game/world/gaBlackHole.h"
@@ -277,39 +278,11 @@ TEST_F(CampaignPlayTest, ThePilotWinsEveryLevel) {
     EXPECT_EQ(waves, (std::set<int32_t>{0, 1, 2}));
     EXPECT_EQ(hooks.size(), std::size(kHooks));
     sources += readDataSource("scripts/levels/training.luac");
-    for (const char* function : {"ExecuteScript",
-                                 "dofile",
-                                 "elLog",
-                                 "elPrint",
-                                 "elAssert",
-                                 "isDebug",
-                                 "is3ds",
-                                 "isWiiU",
-                                 "isRunningOniPhone",
-                                 "endEvent",
-                                 "setTimeMult",
-                                 "showHelpScreen",
-                                 "setObjectActive",
-                                 "setTargetObject",
-                                 "triggerFlare",
-                                 "allowBoosting",
-                                 "allowPlasmaDelivery",
-                                 "setInfiniteFuel",
-                                 "playerWillCollideWithObject",
-                                 "setDelayedRespawn",
-                                 "resetObjects",
-                                 "killPlayer",
-                                 "triggerTutorialSound",
-                                 "addTutorial",
-                                 "removeTutorial",
-                                 "clearTutorials",
-                                 "tutorialStarted",
-                                 "tutorialPassed",
-                                 "absorbAllPlasma",
-                                 "setBackgroundAlpha",
-                                 "setObjectHUDVisibility",
-                                 "targetNearestSun",
-                                 "completedCallback"}) {
+    std::vector<const char*> functions = gameScriptFunctionNames();
+    functions.insert(functions.end(),
+                     {"ExecuteScript", "dofile", "elLog", "elPrint", "elAssert", "isDebug", "is3ds",
+                      "isWiiU", "isRunningOniPhone", "completedCallback"});
+    for (const char* function : functions) {
         EXPECT_NE(sources.find(function), std::string::npos) << function;
     }
 }
