@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/benchGameChild.h"
+
 namespace {
 
 constexpr double kDisplayPeriodMs = 1000.0 / 60.0;
@@ -121,15 +123,8 @@ Run play(const std::filesystem::path& folder, bool passTimes) {
     const pid_t child = fork();
     if (child < 0) return run;
     if (child == 0) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
+        setBenchChildEnvironment(folder, swaps);
         setenv("KESTAVO_INPUT_SCRIPT", script.c_str(), 1);
-        setenv("KESTAVO_SWAP_CLOCK_FILE", swaps.c_str(), 1);
-        setenv("LD_PRELOAD", KESTAVO_SWAP_CLOCK, 1);
         dup2(errors[1], 2);
         close(errors[0]);
         const int null = open("/dev/null", O_WRONLY);

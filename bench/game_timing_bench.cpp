@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/benchDemoScene.h"
+#include "bench/benchGameChild.h"
 #include "bench/benchWorldShip.h"
 #include "engine/graphics/elViewport.h"
 #include "engine/graphics/wsGraphicsDevice.h"
@@ -81,14 +82,7 @@ bool startProgram(const char* executable, size_t wanted, const std::filesystem::
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
-        setenv("KESTAVO_SWAP_CLOCK_FILE", clockFile.c_str(), 1);
-        setenv("LD_PRELOAD", KESTAVO_SWAP_CLOCK, 1);
+        setBenchChildEnvironment(folder, clockFile);
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) {
             dup2(null, 1);
