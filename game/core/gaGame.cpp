@@ -68,10 +68,7 @@ bool gaGame::init() {
         strings->loadIndex();
         strings->selectLanguage();
     }
-
-    // The fonts, before any menu is built; the record lives for the whole run.
-    static elUIConfig uiConfig;
-    uiConfig.load();
+    fontsLoaded_ = false;
 
     gaSoundTable::instance();
     gaJukebox::instance();
@@ -108,6 +105,14 @@ bool gaGame::init() {
     gaStateManager::setActive(first);
     if (first != nullptr && boot != nullptr) first->setState(boot);
     return true;
+}
+
+void gaGame::loadFonts() {
+    if (fontsLoaded_) return;
+    fontsLoaded_ = true;
+    // The record lives for the whole run.
+    static elUIConfig uiConfig;
+    uiConfig.load();
 }
 
 void gaGame::update(int32_t frames, float frameTime) {

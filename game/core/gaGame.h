@@ -44,6 +44,9 @@ public:
     gaGame& operator=(const gaGame&) = delete;
 
     bool init() override;
+    // The fonts are read by the first loading screen, before it builds any menu, rather than
+    // at start: the first frames show no text, and reading them would hold back the first.
+    void loadFonts();
     void update(int32_t frames, float frameTime) override;
     // A quit from inside a level leaves the level the way its own way out does: the screen
     // shown exits and the back end releases the level. Nothing once the level is left.
@@ -79,5 +82,6 @@ public:
 private:
     std::vector<gaDisplayMode> displayModes_;
     int32_t currentDisplayMode_ = 0;
+    bool fontsLoaded_ = false;
     static inline uint32_t s_randomSeed = 0;
 };

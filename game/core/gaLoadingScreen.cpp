@@ -7,6 +7,7 @@
 #include "engine/scene/elCamera.h"
 #include "engine/scene/elVisual2d.h"
 #include "game/core/gaBEManager.h"
+#include "game/core/gaGame.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ void gaLoadingScreen::update() {
             elGraphicsDevice* device = elGraphicsDevice::getInstance();
             if (view) view->flags |= kAsyncFlag;
             if (device != nullptr) device->startAsyncRendering(&animation);
+            if (gaGame* game = gaGame::instance()) game->loadFonts();
             if (gaStateManager* side = managerOf(toKind == kFrontEnd ? kFrontEnd : kBackEnd)) {
                 side->loadResources();
             }
