@@ -979,8 +979,17 @@ void GlBackend::clear(const pfRect* rects, uint32_t count, uint32_t flags, pfCol
                 if (state_.renderTargets[i]) gl_.ClearBufferfv(GL_COLOR, GLint(i), rgba);
             }
         }
-        if (flags & pfClearFlag::zBuffer) gl_.ClearBufferfv(GL_DEPTH, 0, &z);
-        if (flags & pfClearFlag::stencil) gl_.ClearBufferiv(GL_STENCIL, 0, &stencilValue);
+        // Depth and stencil share one packed buffer: cleared apart, each clear has to keep the
+        // other's bits, which on Mesa's software rasteriser costs a read and a write of every
+        // pixel; cleared together it is one plain fill (half the frame's clear time there).
+        const uint32_t depthStencil = pfClearFlag::zBuffer | pfClearFlag::stencil;
+        if ((flags & depthStencil) == depthStencil) {
+            gl_.ClearBufferfi(GL_DEPTH_STENCIL, 0, z, stencilValue);
+        } else if (flags & pfClearFlag::zBuffer) {
+            gl_.ClearBufferfv(GL_DEPTH, 0, &z);
+        } else if (flags & pfClearFlag::stencil) {
+            gl_.ClearBufferiv(GL_STENCIL, 0, &stencilValue);
+        }
     }
     dirty_ |=
         dirty::scissorTest | dirty::scissorRect | dirty::colourMask | dirty::depth | dirty::stencil;

@@ -235,6 +235,65 @@ TEST_F(GlPixels, StencilWritesAndTests) {
     EXPECT_EQ(readBackBuffer()[7], 0x4000FF00u);
 }
 
+TEST_F(GlPixels, DepthAndStencilClearsKeepToTheirBuffersAndRectangle) {
+    // Depth 0.2 and stencil 5 everywhere, then a clear of depth 0.5 and/or stencil 3 over the
+    // whole target or the viewport (2, 1)-(5, 5). A quad at depth 0.3 shows where the depth was
+    // cleared; one passing only where the stencil is 3 shows where the stencil was.
+    struct Case {
+        uint32_t flags;
+        bool whole;
+    };
+    const Case cases[] = {
+        {pfClearFlag::zBuffer | pfClearFlag::stencil, true},
+        {pfClearFlag::zBuffer | pfClearFlag::stencil, false},
+        {pfClearFlag::zBuffer, true},
+        {pfClearFlag::stencil, false},
+    };
+    use(colourPrograms());
+    for (const Case& c : cases) {
+        const pfViewport all{0, 0, width, height, 0.0f, 1.0f};
+        device->setViewport(all);
+        device->clear(0, nullptr, pfClearFlag::target | pfClearFlag::zBuffer | pfClearFlag::stencil,
+                      black, 1.0f, 0);
+        device->setRenderState(pfRenderState::zFunc, pfCmp::lessEqual);
+        device->setRenderState(pfRenderState::stencilEnable, 1);
+        device->setRenderState(pfRenderState::stencilFunc, pfCmp::always);
+        device->setRenderState(pfRenderState::stencilRef, 5);
+        device->setRenderState(pfRenderState::stencilWriteMask, 0xFF);
+        device->setRenderState(pfRenderState::stencilPass, pfStencilOp::replace);
+        device->setRenderState(pfRenderState::colorWriteEnable, 0);
+        drawQuad(0, 0, 8, 8, 0.2f, red);
+        device->setRenderState(pfRenderState::colorWriteEnable, pfColorWrite::all);
+        device->setRenderState(pfRenderState::stencilEnable, 0);
+
+        if (!c.whole) device->setViewport(pfViewport{2, 1, 3, 4, 0.0f, 1.0f});
+        device->clear(0, nullptr, c.flags, black, 0.5f, 3);
+        device->setViewport(all);
+        drawQuad(0, 0, 8, 4, 0.3f, green);
+        device->setRenderState(pfRenderState::stencilEnable, 1);
+        device->setRenderState(pfRenderState::stencilFunc, pfCmp::equal);
+        device->setRenderState(pfRenderState::stencilRef, 3);
+        device->setRenderState(pfRenderState::stencilPass, pfStencilOp::keep);
+        device->setRenderState(pfRenderState::zFunc, pfCmp::always);
+        drawQuad(0, 4, 8, 8, 0.0f, blue);
+        device->setRenderState(pfRenderState::stencilEnable, 0);
+
+        const std::vector<uint32_t> pixels = readBackBuffer();
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const bool cleared = c.whole || inside(x, y, 2, 1, 5, 5);
+                const bool depth = cleared && (c.flags & pfClearFlag::zBuffer);
+                const bool stencil = cleared && (c.flags & pfClearFlag::stencil);
+                const uint32_t expected =
+                    y < 4 ? (depth ? green : black) : (stencil ? blue : black);
+                EXPECT_EQ(pixels[y * width + x], expected)
+                    << "flags " << c.flags << (c.whole ? " whole" : " part") << " at " << x << ","
+                    << y;
+            }
+        }
+    }
+}
+
 std::vector<uint8_t> repeat(const std::vector<uint8_t>& texel, size_t times) {
     std::vector<uint8_t> out;
     for (size_t i = 0; i < times; ++i) out.insert(out.end(), texel.begin(), texel.end());
