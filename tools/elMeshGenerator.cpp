@@ -73,15 +73,15 @@ uint32_t nextRandom(uint32_t& state) {
     return state;
 }
 
-}  // namespace
-
-elModelMeshDesc::Part elSphereMesh(float radius, uint32_t segments, uint32_t rings) {
-    elModelMeshDesc::Part part;
-    if (segments < 3) segments = 3;
-    if (rings < 2) rings = 2;
+// The rings of a sphere from its north pole down to `polarSpan` (pi for a whole sphere, pi/2
+// for a dome), their vertices and triangles, seen from outside counter-clockwise. The triangles
+// at a pole are not degenerate ones; a dome's last ring is its rim, not a pole.
+void addLatitudeRings(elModelMeshDesc::Part& part, float radius, uint32_t segments,
+                      uint32_t rings, float polarSpan) {
+    const bool southPole = polarSpan >= kPi;
     for (uint32_t r = 0; r <= rings; ++r) {
         const float v = static_cast<float>(r) / static_cast<float>(rings);
-        const float polar = v * kPi;
+        const float polar = v * polarSpan;
         for (uint32_t s = 0; s <= segments; ++s) {
             const float u = static_cast<float>(s) / static_cast<float>(segments);
             const float around = u * 2.0f * kPi;
@@ -94,12 +94,19 @@ elModelMeshDesc::Part elSphereMesh(float radius, uint32_t segments, uint32_t rin
     for (uint32_t r = 0; r < rings; ++r) {
         for (uint32_t s = 0; s < segments; ++s) {
             const uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
-            // Seen from outside, counter-clockwise; the triangles at the poles are not
-            // degenerate ones.
             if (r != 0) part.indices.insert(part.indices.end(), {a, c, b});
-            if (r != rings - 1) part.indices.insert(part.indices.end(), {b, c, d});
+            if (!southPole || r != rings - 1) part.indices.insert(part.indices.end(), {b, c, d});
         }
     }
+}
+
+}  // namespace
+
+elModelMeshDesc::Part elSphereMesh(float radius, uint32_t segments, uint32_t rings) {
+    elModelMeshDesc::Part part;
+    if (segments < 3) segments = 3;
+    if (rings < 2) rings = 2;
+    addLatitudeRings(part, radius, segments, rings, kPi);
     return part;
 }
 
@@ -107,26 +114,7 @@ elModelMeshDesc::Part elHalfSphereMesh(float radius, uint32_t segments, uint32_t
     elModelMeshDesc::Part part;
     if (segments < 3) segments = 3;
     if (rings < 1) rings = 1;
-    const uint32_t row = segments + 1;
-    for (uint32_t r = 0; r <= rings; ++r) {
-        const float v = static_cast<float>(r) / static_cast<float>(rings);
-        const float polar = v * kPi / 2.0f;
-        for (uint32_t s = 0; s <= segments; ++s) {
-            const float u = static_cast<float>(s) / static_cast<float>(segments);
-            const float around = u * 2.0f * kPi;
-            const elVec3 n(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around),
-                           std::cos(polar));
-            part.vertices.push_back(vertexAt(n * radius, n, u, v));
-        }
-    }
-    for (uint32_t r = 0; r < rings; ++r) {
-        for (uint32_t s = 0; s < segments; ++s) {
-            const uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
-            // As the sphere's, with no pole at the rim.
-            if (r != 0) part.indices.insert(part.indices.end(), {a, c, b});
-            part.indices.insert(part.indices.end(), {b, c, d});
-        }
-    }
+    addLatitudeRings(part, radius, segments, rings, kPi / 2.0f);
     // The disc: its own vertices, since its normal is not the dome's.
     const elVec3 down(0.0f, 0.0f, -1.0f);
     const auto centre = static_cast<uint32_t>(part.vertices.size());
