@@ -1,7 +1,10 @@
 #pragma once
 
+#include "game/player/gaAsteroidBelt.h"
+#include "game/player/gaObjectStation.h"
 #include "game/world/gaLevelObject.h"
 #include "game/world/gaLevelReader.h"
+#include "game/world/gaLevelWorld.h"
 #include "game/world/gaWorldShip.h"
 
 // What the level-world benchmarks play a level with, in place of the ship's part of the game: a
@@ -60,3 +63,11 @@ public:
         return plasma;
     }
 };
+
+// The makers of the objects a level builds, as the game registers them, with the free plasma above
+// in place of the ship's; with on false, none.
+inline void benchSetLevelMakers(bool on) {
+    gaLevelWorld::setMaker(gaLevelObject::kPlasma, on ? benchPlasma::make : nullptr);
+    gaLevelWorld::setMaker(gaLevelObject::kStation, on ? gaObjectStation::make : nullptr);
+    gaLevelWorld::setMaker(gaLevelObject::kBelt, on ? gaAsteroidBelt::make : nullptr);
+}

@@ -168,7 +168,7 @@ int main() {
     gaGame::instance();
     gaGame::stepTime = gaGame::scaledStepTime = 1.0f / 30.0f;
     gaCurrentLevel::instance()->levelIndex = gaCurrentLevel::kFreePlay;
-    gaLevelWorld::setMaker(gaLevelObject::kPlasma, benchPlasma::make);
+    benchSetLevelMakers(true);
     benchDriftingShip ship;
     gaWorldShip::set(&ship);
     std::vector<double> loads;
@@ -243,7 +243,7 @@ int main() {
     gaWorld::set(nullptr);
     world->clear();
     world.reset();
-    gaLevelWorld::setMaker(gaLevelObject::kPlasma, nullptr);
+    benchSetLevelMakers(false);
     gaLevelScriptHost::instance()->release();
     scene.finish();
     return 0;

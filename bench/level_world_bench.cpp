@@ -13,8 +13,6 @@
 #include "game/core/gaGame.h"
 #include "game/core/gaLevelScriptHost.h"
 #include "game/frontend/gaCurrentLevel.h"
-#include "game/player/gaAsteroidBelt.h"
-#include "game/player/gaObjectStation.h"
 #include "game/world/gaLevelWorld.h"
 #include "tests/support/memoryFileManager.h"
 
@@ -35,9 +33,7 @@ void levelWorldStep(benchmark::State& state) {
     files.add("scripts/defines.luac", source("scripts/defines.luac"));
     files.add("scripts/levels/showcase/level.luac", source("scripts/levels/showcase/level.luac"));
     gaCurrentLevel::instance()->levelIndex = gaCurrentLevel::kFreePlay;
-    gaLevelWorld::setMaker(gaLevelObject::kPlasma, benchPlasma::make);
-    gaLevelWorld::setMaker(gaLevelObject::kStation, gaObjectStation::make);
-    gaLevelWorld::setMaker(gaLevelObject::kBelt, gaAsteroidBelt::make);
+    benchSetLevelMakers(true);
     gaLevelWorld world;
     gaWorld::set(&world);
     benchDriftingShip ship;
@@ -63,9 +59,7 @@ void levelWorldStep(benchmark::State& state) {
     gaWorldShip::set(nullptr);
     gaWorld::set(nullptr);
     world.clear();
-    for (const int32_t type :
-         {gaLevelObject::kPlasma, gaLevelObject::kStation, gaLevelObject::kBelt})
-        gaLevelWorld::setMaker(type, nullptr);
+    benchSetLevelMakers(false);
     gaLevelScriptHost::instance()->release();
 }
 
