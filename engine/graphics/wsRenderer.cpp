@@ -63,6 +63,7 @@ bool wsRenderer::startup(const char* commandLine, pfShowCommand show) {
     }
     parseCommandLine(commandLine);
     layoutScreens();
+    warmHeapForDevice();
 
     wsWindow::create();
     wsWindow* window = wsWindow::get();

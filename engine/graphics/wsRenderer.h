@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/graphics/pfDevice.h"
 #include "platform/graphics/pfGraphics.h"
 #include "platform/kernel/pfEvent.h"
+#include "platform/kernel/pfHeapWarmup.h"
 #include "platform/kernel/pfLock.h"
 #include "platform/window/pfWindow.h"
 
@@ -363,6 +365,9 @@ public:
     wsRenderStateCache stateCache;
 
 private:
+    // Readies heap memory for what the device makes and clears as it starts (real devices
+    // only), while the window is made; createDevice waits for it.
+    void warmHeapForDevice();
     // The step's drawing part, for a packet that is not skipped.
     void drawPacket(uint32_t slot, wsRenderFrame& packet, uint32_t stepStart);
     // The text entry statsPrint appends; null when it could not.
@@ -445,4 +450,5 @@ private:
 
     std::vector<wsLostDeviceCallback*> callbacks_;
     pfRecursiveLock callbackLock_;
+    std::unique_ptr<pfHeapWarmup> heapWarmup_;
 };

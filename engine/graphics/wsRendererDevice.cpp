@@ -180,6 +180,9 @@ bool wsRenderer::createDevice() {
     displayHeight = height;
     displayRefreshRate = refreshRate;
 
+    // The device's buffers are about to be made on the memory the warm-up readies.
+    heapWarmup_.reset();
+
     uint32_t behaviour = pfCreate::softwareVertexProcessing;
     if ((caps.devCaps & pfDevCaps::hwTransformAndLight) && !softwareVertexProcessing) {
         behaviour = pfCreate::hardwareVertexProcessing;
@@ -242,6 +245,16 @@ bool wsRenderer::createDevice() {
     resetStateCache();
     adapter = 0;
     return true;
+}
+
+void wsRenderer::warmHeapForDevice() {
+    // The null device keeps no pixels.
+    if (backend != pfGraphicsBackend::gl) return;
+    // The back buffer and its depth buffer, the two colour targets, the depth and normal
+    // targets and the ring, and a quarter more for what the first frames make beside them.
+    const size_t screenBytes = size_t(getWindowWidth()) * getWindowHeight() * 4;
+    const size_t bytes = 6 * screenBytes + kRingVertexBytes + size_t(kRingIndexCount) * 4;
+    heapWarmup_ = std::make_unique<pfHeapWarmup>(bytes + bytes / 4, 2);
 }
 
 bool wsRenderer::createRing() {
