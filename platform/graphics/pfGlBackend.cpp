@@ -10,6 +10,7 @@
 #include "platform/graphics/pfFormatInfo.h"
 #include "platform/graphics/pfGlFormats.h"
 #include "platform/graphics/pfGlFunctions.h"
+#include "platform/graphics/pfGlPresentCopy.h"
 #include "platform/graphics/pfGlProgramCache.h"
 #include "platform/graphics/pfGraphics.h"
 #include "platform/window/pfWindowSdl.h"
@@ -17,6 +18,9 @@
 namespace {
 
 // Groups of GL state that one render state can change.
+// A surface's native extra for storage in a texture of its own (the back buffer's).
+constexpr uint32_t kTextureSurface = 1;
+
 namespace dirty {
 constexpr uint32_t depth = 1 << 0;
 constexpr uint32_t blend = 1 << 1;
@@ -198,7 +202,7 @@ float floatOf(uint32_t bits) {
 class GlBackend : public pfDeviceBackend {
 public:
     explicit GlBackend(pfDevice& device)
-        : device_(device), state_(device.state()), programs_(gl_) {}
+        : device_(device), state_(device.state()), programs_(gl_), presentCopy_(gl_) {}
     ~GlBackend() override;
 
     pfResult start();
@@ -211,6 +215,8 @@ public:
                        const pfRect& rect) override;
     void releaseTexture(pfBaseTexture& texture) override;
     pfResult createSurface(pfSurface& surface) override;
+    // The back buffer's storage is a texture, which present samples.
+    pfResult createBackBuffer(pfSurface& surface);
     void releaseSurface(pfSurface& surface) override;
     pfResult createBuffer(pfBuffer& buffer) override;
     void* lockBuffer(pfBuffer& buffer, uint32_t offset, uint32_t size, uint32_t flags) override;
@@ -260,6 +266,7 @@ private:
     const pfDeviceState& state_;
     pfGlFunctions gl_;
     pfGlProgramCache programs_;
+    pfGlPresentCopy presentCopy_;
     SDL_Window* window_ = nullptr;
     bool ownWindow_ = false;
     SDL_GLContext context_ = nullptr;
@@ -291,6 +298,7 @@ GlBackend::~GlBackend() {
     }
     SDL_GL_MakeCurrent(window_, context_);
     programs_.clear();
+    presentCopy_.release();
     gl_.DeleteSamplers(pfSamplerCount, samplers_);
     GLuint framebuffers[3] = {drawFramebuffer_, readFramebuffer_, blitFramebuffer_};
     gl_.DeleteFramebuffers(3, framebuffers);
@@ -371,7 +379,7 @@ pfResult GlBackend::openSwapChain(const pfPresentParameters& parameters, pfSurfa
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
         }
     }
-    pfResult result = createSurface(backBuffer);
+    pfResult result = createBackBuffer(backBuffer);
     if (pfFailed(result)) return result;
     if (autoDepth) {
         result = createSurface(*autoDepth);
@@ -507,8 +515,33 @@ pfResult GlBackend::createSurface(pfSurface& surface) {
     return gl_.GetError() == GL_NO_ERROR ? pfResults::ok : pfResults::outOfVideoMemory;
 }
 
+pfResult GlBackend::createBackBuffer(pfSurface& surface) {
+    const pfGlFormat& f = pfGetGlFormat(surface.desc().format);
+    if (!f.internalFormat || f.compressed || f.depthStencil) return pfResults::notAvailable;
+    // A texture rather than a renderbuffer: present samples it.
+    gl_.GetError();
+    gl_.GenTextures(1, &surface.native.name);
+    surface.native.extra = kTextureSurface;
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, surface.native.name);
+    bound_[0] = BoundTexture{surface.native.name, GL_TEXTURE_2D};
+    dirtyTextures_ |= 1;
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GLint(f.internalFormat), GLsizei(surface.desc().width),
+                   GLsizei(surface.desc().height), 0, f.format, f.type, nullptr);
+    return gl_.GetError() == GL_NO_ERROR ? pfResults::ok : pfResults::outOfVideoMemory;
+}
+
 void GlBackend::releaseSurface(pfSurface& surface) {
-    if (surface.native.name) gl_.DeleteRenderbuffers(1, &surface.native.name);
+    if (surface.native.extra == kTextureSurface) {
+        for (BoundTexture& unit : bound_) {
+            if (unit.name == surface.native.name) unit = BoundTexture{};
+        }
+        if (surface.native.name) gl_.DeleteTextures(1, &surface.native.name);
+        surface.native.extra = 0;
+    } else if (surface.native.name) {
+        gl_.DeleteRenderbuffers(1, &surface.native.name);
+    }
     surface.native.name = 0;
     // A deleted attachment of a framebuffer that is not bound stays attached as an orphan;
     // attach again before the next use.
@@ -521,6 +554,8 @@ void GlBackend::attach(GLenum framebuffer, GLenum attachment, const pfSurface* s
     } else if (const pfBaseTexture* texture = surface->container()) {
         gl_.FramebufferTexture2D(framebuffer, attachment, faceTargetOf(*texture, surface->face()),
                                  texture->native.name, GLint(surface->level()));
+    } else if (surface->native.extra == kTextureSurface) {
+        gl_.FramebufferTexture2D(framebuffer, attachment, GL_TEXTURE_2D, surface->native.name, 0);
     } else {
         gl_.FramebufferRenderbuffer(framebuffer, attachment, GL_RENDERBUFFER, surface->native.name);
     }
@@ -1000,18 +1035,29 @@ void GlBackend::present() {
     if (!backBuffer) return;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
-    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-    attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, backBuffer);
-    gl_.ReadBuffer(GL_COLOR_ATTACHMENT0);
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl_.Disable(GL_SCISSOR_TEST);
     GLint w = GLint(backBuffer->desc().width), h = GLint(backBuffer->desc().height);
-    // The window shows its bottom row first: turn the picture over on the way.
-    gl_.BlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                        w == width && h == height ? GL_NEAREST : GL_LINEAR);
+    const bool sameSize = w == width && h == height;
+    if (presentCopy_.draw(backBuffer->native.name, sameSize, width, height)) {
+        // The copy used its own program, sampler and states: every one comes back before the
+        // next draw.
+        programs_.forgetCurrent();
+        gl_.BindSampler(0, samplers_[0]);
+        bound_[0] = BoundTexture{backBuffer->native.name, GL_TEXTURE_2D};
+        dirtyTextures_ |= 1;
+        dirty_ = dirty::all;
+    } else {
+        // Without its program the driver's blit does the same copy, turned over on the way.
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+        attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, backBuffer);
+        gl_.ReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl_.Disable(GL_SCISSOR_TEST);
+        gl_.BlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                            sameSize ? GL_NEAREST : GL_LINEAR);
+        dirty_ |= dirty::scissorTest;
+    }
     SDL_GL_SwapWindow(window_);
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer_);
-    dirty_ |= dirty::scissorTest;
 }
 
 pfResult GlBackend::stretchRect(pfSurface& source, const pfRect& s, pfSurface& destination,

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/graphics/pfGlFunctions.h"
 #include "platform/graphics/pfHalf.h"
 #include "platform/graphics/pfTextureLoader.h"
 #include "tests/platform/graphics/glTestDevice.h"
@@ -113,6 +114,56 @@ TEST_F(GlPixels, RenderTargetTexturesSampleTheRightWayUp) {
     for (uint32_t y = 0; y < 4; ++y) {
         for (uint32_t x = 0; x < 4; ++x) {
             EXPECT_EQ(copied[(y + 4) * 8 + x + 4], drawn[y * 8 + x]) << x << y;
+        }
+    }
+}
+
+// Present's copy draws with a program, texture, sampler and fixed states of its own. The window
+// must show the back buffer the right way up, and the engine's own states must hold for the
+// draws after it. SDL's offscreen driver keeps the window's pixels over the swap, so they can
+// be read back after present.
+TEST_F(GlPixels, PresentShowsThePictureUprightAndLeavesTheEnginesStatesAsTheyWere) {
+    use(colourPrograms());
+    device->clear(0, nullptr, pfClearFlag::target, black, 1.0f, 0);
+    drawQuad(0, 0, 8, 2, 0, red);
+    drawQuad(0, 6, 3, 8, 0, green);
+    // What the draw after present is set up with: adding inside a scissor rectangle (states a
+    // draw has already applied), a texture of a half-red and a half-blue texel, sampled with
+    // the default wrapping.
+    device->setRenderState(pfRenderState::alphaBlendEnable, 1);
+    device->setRenderState(pfRenderState::srcBlend, pfBlend::one);
+    device->setRenderState(pfRenderState::destBlend, pfBlend::one);
+    device->setRenderState(pfRenderState::scissorTestEnable, 1);
+    device->setScissorRect(pfRect{4, 0, 8, 8});
+    drawQuad(0, 0, 8, 8, 0, black);
+    const std::vector<uint32_t> shown = readBackBuffer();
+    pfTexture* halves = makeTexture(2, 1, pfFormat::a8r8g8b8, {0, 0, 0x80, 0xFF, 0x80, 0, 0, 0xFF});
+    use(texturedPrograms());
+    device->setTexture(0, halves);
+    ASSERT_EQ(device->present(), pfResults::ok);
+
+    pfGlFunctions gl;
+    ASSERT_TRUE(gl.load());
+    std::vector<uint32_t> window(width * height);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, window.data());
+    // The window's rows come bottom first.
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            EXPECT_EQ(window[(height - 1 - y) * width + x] | 0xFF000000u, shown[y * width + x])
+                << x << "," << y;
+        }
+    }
+
+    // Columns 4 and 5 fall on the red texel of the second repeat, 6 and 7 on the blue one;
+    // the picture keeps no blue, so adding 0x80 to a channel sets its top bit or saturates.
+    drawQuad(0, 0, 8, 8, 0, white, 0.125f, 0, 2.125f, 1);
+    const std::vector<uint32_t> after = readBackBuffer();
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t expected = shown[y * width + x];
+            if (x >= 4) expected |= x < 6 ? 0x00800000u : 0x00000080u;
+            EXPECT_EQ(after[y * width + x], expected) << x << "," << y;
         }
     }
 }
