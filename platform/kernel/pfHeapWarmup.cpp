@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -18,7 +19,9 @@ pfHeapWarmup::pfHeapWarmup(size_t bytes, unsigned helpers) {
     mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
     mallopt(M_TRIM_THRESHOLD, kKeptTopBytes);
     // Taken here, so that they come from this thread's heap; the helpers only write and free.
-    const size_t count = (bytes + kBlockBytes - 1) / kBlockBytes;
+    // At most what the heap keeps free at its top anyway: a very large window does not leave
+    // the process holding more.
+    const size_t count = (std::min(bytes, size_t(kKeptTopBytes)) + kBlockBytes - 1) / kBlockBytes;
     blocks_.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         void* block = std::malloc(kBlockBytes);

@@ -15,7 +15,8 @@
 // To that end it sets two process-wide heap limits: blocks up to 32 MiB come from the heap
 // rather than from mappings of their own (the most the C library would raise that limit to
 // by itself once a few large blocks have come and gone), and the heap keeps up to 64 MiB of
-// free memory at its top rather than giving it back.
+// free memory at its top rather than giving it back. The warm-up takes no more than those
+// 64 MiB.
 class pfHeapWarmup {
 public:
     pfHeapWarmup(size_t bytes, unsigned helpers);
