@@ -1039,13 +1039,14 @@ void GlBackend::present() {
     GLint w = GLint(backBuffer->desc().width), h = GLint(backBuffer->desc().height);
     const bool sameSize = w == width && h == height;
     if (presentCopy_.draw(backBuffer->native.name, sameSize, width, height)) {
-        // The copy used its own program, sampler and states: every one comes back before the
-        // next draw.
+        // The copy used a program, sampler, texture, viewport and fixed states of its own:
+        // the engine's come back before the next draw. The targets stay attached.
         programs_.forgetCurrent();
         gl_.BindSampler(0, samplers_[0]);
         bound_[0] = BoundTexture{backBuffer->native.name, GL_TEXTURE_2D};
         dirtyTextures_ |= 1;
-        dirty_ = dirty::all;
+        dirty_ |= dirty::depth | dirty::blend | dirty::raster | dirty::stencil |
+                  dirty::colourMask | dirty::scissorTest | dirty::viewport;
     } else {
         // Without its program the driver's blit does the same copy, turned over on the way.
         gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
