@@ -130,8 +130,9 @@ TEST_F(PostGl, ToneAdaptationMovesHalfWayToTheMeasuredLuminanceEachFrame) {
             readTexture(wsPostFxManager::get()->adaptedLuminance(), width, height);
         ASSERT_EQ(width, 8u);
         const float now = float(rgbOf(adapted[4 * 8 + 4]).r) / 255.0f;
-        if (before >= 0.0f)
+        if (before >= 0.0f) {
             EXPECT_NEAR(now, before + 0.5f * (measured - before), 1.5f / 255.0f) << frame;
+        }
         before = now;
     }
     EXPECT_NEAR(before, measured, 0.1f);
