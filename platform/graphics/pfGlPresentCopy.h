@@ -6,9 +6,9 @@
 
 // Present's copy of the back buffer onto the window: one triangle that covers the window and
 // samples the back buffer, turned over on the way (the window shows its bottom row first). It
-// is drawn rather than blitted because Mesa keeps the code it makes for a program's draws in
-// its shader cache between runs, while the code of its own blits is made afresh in every
-// process: on the software rasteriser that held up the first frame by tens of milliseconds.
+// is drawn rather than blitted because Mesa's shader cache serves the code for a program's
+// draws from the second run on, while the code behind its blit was compiled afresh in every
+// process: on the software rasteriser that held up the first frame by 35-40 ms.
 class pfGlPresentCopy {
 public:
     explicit pfGlPresentCopy(const pfGlFunctions& gl) : gl_(gl) {}
