@@ -17,10 +17,10 @@
 
 namespace {
 
-// Groups of GL state that one render state can change.
 // A surface's native extra for storage in a texture of its own (the back buffer's).
 constexpr uint32_t kTextureSurface = 1;
 
+// Groups of GL state that one render state can change.
 namespace dirty {
 constexpr uint32_t depth = 1 << 0;
 constexpr uint32_t blend = 1 << 1;
