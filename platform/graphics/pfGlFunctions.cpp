@@ -17,6 +17,21 @@ bool pfGlFunctions::load() {
     return complete;
 }
 
+GLuint pfGlFunctions::compileShader(GLenum stage, const char* text, const char* failure) const {
+    GLuint shader = CreateShader(stage);
+    if (!shader) return 0;
+    ShaderSource(shader, 1, &text, nullptr);
+    CompileShader(shader);
+    GLint ok = 0;
+    GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    char log[2048] = {};
+    GetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+    fprintf(stderr, "%s:\n%s\n", failure, log);
+    DeleteShader(shader);
+    return 0;
+}
+
 bool pfGlFunctions::hasExtension(const char* name) const {
     GLint count = 0;
     GetIntegerv(GL_NUM_EXTENSIONS, &count);

@@ -128,4 +128,7 @@ struct pfGlFunctions {
     // Loads every entry point from the current context; false when one is missing.
     bool load();
     bool hasExtension(const char* name) const;
+    // Compiles one stage from GLSL text. 0 when it does not compile, with `failure` and the
+    // driver's log on stderr.
+    GLuint compileShader(GLenum stage, const char* text, const char* failure) const;
 };

@@ -22,25 +22,12 @@ out vec4 colour;
 void main() { colour = texture(picture, vUv); }
 )";
 
-GLuint compile(const pfGlFunctions& gl, GLenum stage, const char* text) {
-    GLuint shader = gl.CreateShader(stage);
-    if (!shader) return 0;
-    gl.ShaderSource(shader, 1, &text, nullptr);
-    gl.CompileShader(shader);
-    GLint ok = 0;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        gl.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 }  // namespace
 
 bool pfGlPresentCopy::make() {
-    GLuint vertex = compile(gl_, GL_VERTEX_SHADER, kVertexText);
-    GLuint pixel = compile(gl_, GL_FRAGMENT_SHADER, kPixelText);
+    const char* failure = "graphics: the copy onto the window does not compile";
+    GLuint vertex = gl_.compileShader(GL_VERTEX_SHADER, kVertexText, failure);
+    GLuint pixel = gl_.compileShader(GL_FRAGMENT_SHADER, kPixelText, failure);
     GLuint program = vertex && pixel ? gl_.CreateProgram() : 0;
     GLint linked = 0;
     if (program) {

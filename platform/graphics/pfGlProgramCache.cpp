@@ -94,22 +94,9 @@ uint32_t pfGlProgramCache::compileStage(const pfProgram& program, bool alphaTest
     text += "#line 1\n";
     text += program.info().source;
     text += vertex ? vertexEpilogue : alphaTest ? alphaTestedPixelEpilogue : pixelEpilogue;
-    GLuint shader = gl_.CreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    if (!shader) return 0;
-    const char* source = text.c_str();
-    gl_.ShaderSource(shader, 1, &source, nullptr);
-    gl_.CompileShader(shader);
-    GLint ok = 0;
-    gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        gl_.GetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-        fprintf(stderr, "graphics: %s program does not compile:\n%s\n", vertex ? "vertex" : "pixel",
-                log);
-        gl_.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    return gl_.compileShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, text.c_str(),
+                             vertex ? "graphics: vertex program does not compile"
+                                    : "graphics: pixel program does not compile");
 }
 
 uint32_t pfGlProgramCache::compiled(pfProgram& program) {

@@ -1,7 +1,6 @@
 #include "platform/graphics/bench/pfPlainGlQuads.h"
 
 #include <SDL2/SDL.h>
-#include <stdio.h>
 
 #include <chrono>
 #include <ctime>
@@ -22,18 +21,7 @@ GLuint compile(const pfGlFunctions& gl, GLenum stage, const std::string& body) {
         text += "layout(location = 0) out vec4 pfColor0;\n";
     }
     text += body;
-    GLuint shader = gl.CreateShader(stage);
-    const char* source = text.c_str();
-    gl.ShaderSource(shader, 1, &source, nullptr);
-    gl.CompileShader(shader);
-    GLint ok = 0;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl.GetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-        fprintf(stderr, "plain GL: %s\n", log);
-    }
-    return shader;
+    return gl.compileShader(stage, text.c_str(), "plain GL: a program does not compile");
 }
 
 }  // namespace
