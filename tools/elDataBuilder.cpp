@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "tools/elBulletFileWriter.h"
@@ -99,13 +100,39 @@ std::string stem(const std::string& relative) {
     return name;
 }
 
+// The pictures a model recipe shapes meshes by: the texture recipes (".tex") in the textures
+// folder beside it, painted as their pack stores them. A picture with a mip chain is refused,
+// since its smaller levels spread each texel beyond the cut.
+elRecipePictureLookup texturesBeside(const elDataBuild& build, const std::string& recipePath) {
+    const std::string folder = std::filesystem::path(recipePath).parent_path().generic_string();
+    return [&build, folder](const std::string& texture, elPicture& picture, std::string& error) {
+        const std::string file = folder + "/textures/" + texture + ".tex";
+        if (!std::filesystem::is_regular_file(std::filesystem::path(build.source) / file)) {
+            error = "no texture recipe " + file;
+            return false;
+        }
+        elTextureRecipe recipe;
+        if (!elPaintTextureRecipe(readSource(build, file), recipe, error)) {
+            error = file + ": " + error;
+            return false;
+        }
+        if (recipe.cube || recipe.mipmaps) {
+            error = file + " is not a flat picture without mip levels";
+            return false;
+        }
+        picture = std::move(recipe.picture);
+        return true;
+    };
+}
+
 // Every model recipe (".mesh") under graphics/ becomes the model file beside it, with its
 // default animation when a mesh spins.
 bool buildModels(elDataBuild& build, std::string& error) {
     for (const std::string& relative : sourcesEnding(build, "graphics", ".mesh")) {
         elModelRecipe recipe;
         const std::string base = relative.substr(0, relative.size() - 5);
-        if (!elParseModelRecipe(readSource(build, relative), stem(relative), recipe, error)) {
+        if (!elParseModelRecipe(readSource(build, relative), stem(relative), recipe, error,
+                                texturesBeside(build, relative))) {
             error = relative + ": " + error;
             return false;
         }
@@ -151,7 +178,8 @@ bool buildPhysicsFiles(elDataBuild& build, std::string& error) {
         }
         elModelRecipe recipe;
         std::vector<uint8_t> file;
-        if (!elParseModelRecipe(readSource(build, recipePath), stem(recipePath), recipe, error) ||
+        if (!elParseModelRecipe(readSource(build, recipePath), stem(recipePath), recipe, error,
+                                texturesBeside(build, recipePath)) ||
             (file = writeModelHullFile(recipe.model, error)).empty() ||
             !build.pack.add("graphics/" + model + ".bullet", std::string(file.begin(), file.end()),
                             elPackMethod::smallest, error)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/elVec3.h"
+#include "tools/elPicture.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ uint32_t nextRandom(uint32_t& state) {
 // The rings of a sphere from its north pole down to `polarSpan` (pi for a whole sphere, pi/2
 // for a dome), their vertices and triangles, seen from outside counter-clockwise. The triangles
 // at a pole are not degenerate ones; a dome's last ring is its rim, not a pole.
-void addLatitudeRings(elModelMeshDesc::Part& part, float radius, uint32_t segments,
-                      uint32_t rings, float polarSpan) {
+void addLatitudeRings(elModelMeshDesc::Part& part, float radius, uint32_t segments, uint32_t rings,
+                      float polarSpan) {
     const bool southPole = polarSpan >= kPi;
     for (uint32_t r = 0; r <= rings; ++r) {
         const float v = static_cast<float>(r) / static_cast<float>(rings);
@@ -158,22 +159,108 @@ elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments) {
     return part;
 }
 
-elModelMeshDesc::Part elPlaneMesh(float x, float y, float repeat, uint32_t sides) {
-    elModelMeshDesc::Part part;
-    const float hx = std::fabs(x) * 0.5f, hy = std::fabs(y) * 0.5f;
+namespace {
+
+// A rectangle of a plane in the xy plane, left to right and top (+y) to bottom, with its
+// texture coordinates at those corners, on one side or both.
+struct PlaneRectangle {
+    float left, top, right, bottom;
+    float u0, v0, u1, v1;
+};
+
+void addPlaneRectangle(elModelMeshDesc::Part& part, const PlaneRectangle& r, uint32_t sides) {
     for (uint32_t side = 0; side < std::clamp(sides, 1u, 2u); ++side) {
         const elVec3 normal(0.0f, 0.0f, side == 0 ? 1.0f : -1.0f);
         const auto first = static_cast<uint32_t>(part.vertices.size());
-        part.vertices.push_back(vertexAt(elVec3(-hx, hy, 0.0f), normal, 0.0f, 0.0f));
-        part.vertices.push_back(vertexAt(elVec3(-hx, -hy, 0.0f), normal, 0.0f, repeat));
-        part.vertices.push_back(vertexAt(elVec3(hx, -hy, 0.0f), normal, repeat, repeat));
-        part.vertices.push_back(vertexAt(elVec3(hx, hy, 0.0f), normal, repeat, 0.0f));
+        part.vertices.push_back(vertexAt(elVec3(r.left, r.top, 0.0f), normal, r.u0, r.v0));
+        part.vertices.push_back(vertexAt(elVec3(r.left, r.bottom, 0.0f), normal, r.u0, r.v1));
+        part.vertices.push_back(vertexAt(elVec3(r.right, r.bottom, 0.0f), normal, r.u1, r.v1));
+        part.vertices.push_back(vertexAt(elVec3(r.right, r.top, 0.0f), normal, r.u1, r.v0));
         const uint32_t a = first, b = first + 1, c = first + 2, d = first + 3;
         // Counter-clockwise seen from the side's own normal.
         if (side == 0) {
             part.indices.insert(part.indices.end(), {a, b, c, a, c, d});
         } else {
             part.indices.insert(part.indices.end(), {a, c, b, a, d, c});
+        }
+    }
+}
+
+// Texels (wrapping round the picture) within one texel of one that is not fully clear: the
+// texels whose squares a bilinear sample can draw something in.
+std::vector<uint8_t> reachOfUnclearTexels(const elPicture& picture) {
+    const uint32_t w = picture.width, h = picture.height;
+    std::vector<uint8_t> reach(size_t(w) * h, 0);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint8_t* texel = picture.pixel(x, y);
+            if (!(texel[0] | texel[1] | texel[2] | texel[3])) continue;
+            for (uint32_t dy : {h - 1, 0u, 1u}) {
+                for (uint32_t dx : {w - 1, 0u, 1u})
+                    reach[size_t((y + dy) % h) * w + (x + dx) % w] = 1;
+            }
+        }
+    }
+    return reach;
+}
+
+}  // namespace
+
+elModelMeshDesc::Part elPlaneMesh(float x, float y, float repeat, uint32_t sides) {
+    elModelMeshDesc::Part part;
+    const float hx = std::fabs(x) * 0.5f, hy = std::fabs(y) * 0.5f;
+    addPlaneRectangle(part, {-hx, hy, hx, -hy, 0.0f, 0.0f, repeat, repeat}, sides);
+    return part;
+}
+
+elModelMeshDesc::Part elTrimmedPlaneMesh(float x, float y, float repeat, uint32_t sides,
+                                         const elPicture& picture) {
+    elModelMeshDesc::Part part;
+    if (picture.width == 0 || picture.height == 0 || !(repeat > 0.0f)) return part;
+    const float hx = std::fabs(x) * 0.5f, hy = std::fabs(y) * 0.5f;
+    const double spanU = double(repeat) * picture.width, spanV = double(repeat) * picture.height;
+    const auto columns = static_cast<uint32_t>(std::ceil(spanU));
+    const auto rows = static_cast<uint32_t>(std::ceil(spanV));
+    const std::vector<uint8_t> reach = reachOfUnclearTexels(picture);
+    // The texel squares of the plane that can show something, as runs along each row; a run
+    // that the next row repeats grows downward, so the rectangles never overlap (an additive
+    // picture drawn twice would be twice as bright).
+    struct Open {
+        uint32_t top;
+        bool continued;
+    };
+    std::map<std::pair<uint32_t, uint32_t>, Open> open;
+    auto emit = [&](uint32_t first, uint32_t end, uint32_t top, uint32_t bottom) {
+        const double u0 = first, u1 = std::min<double>(end, spanU);
+        const double v0 = top, v1 = std::min<double>(bottom, spanV);
+        addPlaneRectangle(part,
+                          {float(-hx + 2.0 * hx * u0 / spanU), float(hy - 2.0 * hy * v0 / spanV),
+                           float(-hx + 2.0 * hx * u1 / spanU), float(hy - 2.0 * hy * v1 / spanV),
+                           float(u0 / picture.width), float(v0 / picture.height),
+                           float(u1 / picture.width), float(v1 / picture.height)},
+                          sides);
+    };
+    for (uint32_t row = 0; row <= rows; ++row) {
+        for (auto& [run, rectangle] : open) rectangle.continued = false;
+        const uint8_t* line =
+            row < rows ? &reach[size_t(row % picture.height) * picture.width] : nullptr;
+        for (uint32_t column = 0; line && column < columns;) {
+            if (!line[column % picture.width]) {
+                ++column;
+                continue;
+            }
+            const uint32_t first = column;
+            while (column < columns && line[column % picture.width]) ++column;
+            auto [at, added] = open.try_emplace({first, column}, Open{row, true});
+            at->second.continued = true;
+        }
+        for (auto at = open.begin(); at != open.end();) {
+            if (at->second.continued) {
+                ++at;
+                continue;
+            }
+            emit(at->first.first, at->first.second, at->second.top, row);
+            at = open.erase(at);
         }
     }
     return part;

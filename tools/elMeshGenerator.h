@@ -4,6 +4,8 @@
 
 #include "tools/elModelWriter.h"
 
+struct elPicture;
+
 // Procedural meshes for the demo data, each one part (one primitive) with positions, normals,
 // texture coordinates and white vertex colours, centred on the origin. Smooth shapes share
 // vertices; the low-poly ones give every face its own vertices and normal.
@@ -25,6 +27,15 @@ elModelMeshDesc::Part elRingMesh(float inner, float outer, uint32_t segments);
 // -y edge (1), so a picture lies on it upright with its right-hand side toward +x; the texture
 // repeats that many times across each side.
 elModelMeshDesc::Part elPlaneMesh(float x, float y, float repeat, uint32_t sides);
+
+// That plane with its picture, cut down to the rectangles where the picture can show: only
+// texels within one texel of one that is not fully clear (all four bytes zero) are kept, since
+// a bilinear sample anywhere else reads clear texels only. Drawn without a mip chain, alpha
+// tested or added to what lies behind, it gives the same picture as the whole plane while the
+// rasteriser shades only those rectangles. Rectangles never overlap; none when the picture is
+// clear.
+elModelMeshDesc::Part elTrimmedPlaneMesh(float x, float y, float repeat, uint32_t sides,
+                                         const elPicture& picture);
 
 // A box centred on the origin with those sizes along x, y and z: beams and bars.
 elModelMeshDesc::Part elBoxMesh(float x, float y, float z);

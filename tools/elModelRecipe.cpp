@@ -3,12 +3,21 @@
 #include <map>
 
 #include "tools/elMeshGenerator.h"
+#include "tools/elPicture.h"
 #include "tools/elRecipe.h"
 
 namespace {
 
+// A plane cut down to where its material's first texture shows, made once the material is known.
+struct Trim {
+    bool wanted = false;
+    float x = 0, y = 0, repeat = 0;
+    uint32_t sides = 1;
+};
+
 struct Mesh {
     elModelMeshDesc desc;
+    Trim trim;
     std::string material;
     bool shaped = false;
     bool coloured = false;
@@ -19,7 +28,7 @@ struct Mesh {
 
 std::string at(const elRecipeLine& line) { return "line " + std::to_string(line.number) + ": "; }
 
-bool shape(const elRecipeLine& line, elModelMeshDesc::Part& part, std::string& error) {
+bool shape(const elRecipeLine& line, elModelMeshDesc::Part& part, Trim& trim, std::string& error) {
     if (line.words.size() < 2) {
         error = at(line) + "shape needs a kind";
         return false;
@@ -50,15 +59,24 @@ bool shape(const elRecipeLine& line, elModelMeshDesc::Part& part, std::string& e
             return false;
         part = elBoxMesh(a, b, c);
     } else if (kind == "plane") {
-        float sides = 2;
+        float sides = 2, trimmed = 0;
         if (!elRecipeNumber(line, "x", 1, a, error) || !elRecipeNumber(line, "y", 1, b, error) ||
             !elRecipeNumber(line, "repeat", 1, c, error) ||
-            !elRecipeNumber(line, "sides", 2, sides, error))
+            !elRecipeNumber(line, "sides", 2, sides, error) ||
+            !elRecipeNumber(line, "trim", 0, trimmed, error))
             return false;
         if (sides != 1 && sides != 2) {
             error = at(line) + "a plane has 1 or 2 sides";
             return false;
         }
+        // The cut walks every texel square of the plane: a bound on the repeats keeps that to a
+        // few million squares for the sizes textures have.
+        if (trimmed != 0 && !(c > 0.0f && c <= 16.0f)) {
+            error =
+                at(line) + "a trimmed plane repeats its texture more than 0 and at most 16 times";
+            return false;
+        }
+        trim = Trim{trimmed != 0, a, b, c, static_cast<uint32_t>(sides)};
         part = elPlaneMesh(a, b, c, static_cast<uint32_t>(sides));
     } else if (kind == "ship") {
         if (!elRecipeNumber(line, "length", 1, a, error)) return false;
@@ -91,10 +109,37 @@ elAnimationChannelDesc spin(const Mesh& mesh) {
     return elAnimationChannelDesc{mesh.desc.name, {keys}};
 }
 
+bool trimPlane(Mesh& mesh, const elModelMaterialDesc& material,
+               const elRecipePictureLookup& pictures, std::string& error) {
+    const std::string where = "mesh '" + mesh.desc.name + "': ";
+    if (material.textures.empty()) {
+        error = where + "a trimmed plane needs a textured material";
+        return false;
+    }
+    elPicture picture;
+    if (!pictures) {
+        error = where + "no pictures to trim the plane by";
+        return false;
+    }
+    if (!pictures(material.textures[0], picture, error)) {
+        error = where + error;
+        return false;
+    }
+    const Trim& t = mesh.trim;
+    mesh.desc.parts = {elTrimmedPlaneMesh(t.x, t.y, t.repeat, t.sides, picture)};
+    if (mesh.desc.parts[0].indices.empty()) {
+        error =
+            where + "texture '" + material.textures[0] + "' is clear: nothing of the plane shows";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
-                        elModelRecipe& recipe, std::string& error) {
+                        elModelRecipe& recipe, std::string& error,
+                        const elRecipePictureLookup& pictures) {
     std::vector<Mesh> meshes;
     std::map<std::string, elModelMaterialDesc> materials;
     std::vector<std::string> materialOrder;
@@ -129,7 +174,9 @@ bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
             current().desc.transform.translation() = elVec3(x, y, z);
         } else if (command == "shape") {
             elModelMeshDesc::Part part;
-            if (!shape(line, part, error)) return false;
+            Trim trim;
+            if (!shape(line, part, trim, error)) return false;
+            current().trim = trim;
             current().desc.parts = {part};
             current().shaped = true;
         } else if (command == "material" && line.words.size() >= 2) {
@@ -191,6 +238,8 @@ bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
             error = "mesh '" + mesh.desc.name + "' needs a shape and a material";
             return false;
         }
+        if (mesh.trim.wanted && !trimPlane(mesh, materials[mesh.material], pictures, error))
+            return false;
         for (size_t m = 0; m < materialOrder.size(); ++m) {
             if (materialOrder[m] == mesh.material)
                 mesh.desc.parts[0].material = static_cast<uint32_t>(m);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tools/elAnimationWriter.h"
 #include "tools/elModelWriter.h"
+
+struct elPicture;
 
 // A model recipe (".mesh" under data/): meshes made by the mesh generator, their materials, and
 // a default animation. Commands:
@@ -17,9 +20,12 @@
 //                                  counted from the pole to the rim
 //   shape ring [inner r] [outer r] [segments n]
 //   shape box [x l] [y l] [z l]
-//   shape plane [x l] [y l] [repeat n] [sides 1|2]
+//   shape plane [x l] [y l] [repeat n] [sides 1|2] [trim 0|1]
 //                                  a flat picture in the xy plane facing +z (two sides: also
-//                                  -z), its right side toward +x, its texture repeated n times
+//                                  -z), its right side toward +x, its texture repeated n times;
+//                                  trimmed, only the rectangles where its material's first
+//                                  texture shows (see elTrimmedPlaneMesh): for sparse pictures
+//                                  drawn without a mip chain, such as a sheet of stars
 //   shape ship [length l]
 //   shape station [radius r]
 //   shape asteroid [radius r] [seed n] [detail n]
@@ -34,7 +40,14 @@ struct elModelRecipe {
     elAnimationDesc animation;  // no channels when nothing spins
 };
 
+// Finds the picture of a texture named in a recipe, as it will be sampled; false with the reason
+// when there is none.
+using elRecipePictureLookup =
+    std::function<bool(const std::string& texture, elPicture& picture, std::string& error)>;
+
 // False, with the reason and its line, for an unknown command, a mesh without a shape or a
-// material, or an unknown parent.
+// material, an unknown parent, or a trimmed plane whose texture the lookup cannot give or that
+// is clear.
 bool elParseModelRecipe(const std::string& text, const std::string& defaultName,
-                        elModelRecipe& recipe, std::string& error);
+                        elModelRecipe& recipe, std::string& error,
+                        const elRecipePictureLookup& pictures = nullptr);

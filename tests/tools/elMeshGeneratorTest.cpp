@@ -5,9 +5,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/elMeshGenerator.h"
+#include "tools/elPicture.h"
 
 namespace {
 
@@ -106,6 +108,78 @@ TEST(elMeshGenerator, TheHalfSphereIsADomeAlongZClosedByADisc) {
         }
     }
     for (const auto& [edge, balance] : edges) EXPECT_EQ(balance, 0) << "an open edge";
+}
+
+namespace {
+
+// The bilinear sample of the picture, repeated, at a point of texel space (texel centres at
+// half coordinates), as a software rasteriser takes it without a mip chain.
+bool sampleShows(const elPicture& picture, double u, double v) {
+    const auto wrap = [](double at, uint32_t size) {
+        const auto whole = static_cast<int64_t>(std::floor(at));
+        return static_cast<uint32_t>(((whole % size) + size) % size);
+    };
+    const double x = u - 0.5, y = v - 0.5;
+    const double fx = x - std::floor(x), fy = y - std::floor(y);
+    for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+            const double weight = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+            const uint8_t* texel =
+                picture.pixel(wrap(x + dx, picture.width), wrap(y + dy, picture.height));
+            if (weight > 0 && (texel[0] | texel[1] | texel[2] | texel[3])) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// A sparse picture on a plane repeated a fraction of times: the trimmed plane covers every point
+// where the whole plane would draw something (lit texels at the picture's edges reach across
+// its wrap), covers no point twice, lies on the whole plane with the same mapping, and shades a
+// small part of it.
+TEST(elMeshGenerator, TheTrimmedPlaneCoversWhatThePlaneShowsOnceAndLittleElse) {
+    elPicture picture(16, 8);
+    for (const auto& [x, y] : {std::pair{0u, 0u}, {15u, 3u}, {7u, 7u}, {8u, 4u}, {9u, 4u}})
+        picture.pixel(x, y)[3] = 1;
+    picture.pixel(4, 2)[2] = 90;  // colour without alpha still adds light
+    const float x = 6.0f, y = 3.0f, repeat = 1.3f;
+    const elModelMeshDesc::Part part = elTrimmedPlaneMesh(x, y, repeat, 1, picture);
+    expectWellFormed(part, "trimmed plane");
+    ASSERT_EQ(part.vertices.size() % 4, 0u);
+
+    // Each rectangle in texel space, from its corners' texture coordinates; every corner sits
+    // where the whole plane's mapping puts those coordinates.
+    struct Box {
+        double u0, v0, u1, v1;
+    };
+    std::vector<Box> boxes;
+    double area = 0;
+    for (size_t q = 0; q < part.vertices.size(); q += 4) {
+        const elModelVertex* c = &part.vertices[q];
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(c[k].position[0], -x / 2 + x * c[k].uv[0][0] / repeat, 1e-4f);
+            EXPECT_NEAR(c[k].position[1], y / 2 - y * c[k].uv[0][1] / repeat, 1e-4f);
+            EXPECT_LE(std::fabs(c[k].position[0]), x / 2 + 1e-5f) << "beyond the plane";
+            EXPECT_LE(std::fabs(c[k].position[1]), y / 2 + 1e-5f) << "beyond the plane";
+        }
+        boxes.push_back(
+            {c[0].uv[0][0] * 16.0, c[0].uv[0][1] * 8.0, c[2].uv[0][0] * 16.0, c[2].uv[0][1] * 8.0});
+        area += (boxes.back().u1 - boxes.back().u0) * (boxes.back().v1 - boxes.back().v0);
+    }
+    const double spanU = 16.0 * repeat, spanV = 8.0 * repeat;
+    for (double v = 0.05; v < spanV; v += 0.1) {
+        for (double u = 0.05; u < spanU; u += 0.1) {
+            int inside = 0;
+            for (const Box& b : boxes) inside += u > b.u0 && u < b.u1 && v > b.v0 && v < b.v1;
+            ASSERT_LE(inside, 1) << "rectangles overlap at " << u << ", " << v;
+            if (sampleShows(picture, u, v)) {
+                ASSERT_EQ(inside, 1) << "cut away at " << u << ", " << v;
+            }
+        }
+    }
+    EXPECT_LT(area, spanU * spanV * 0.6) << "most of the plane is clear";
+    EXPECT_TRUE(elTrimmedPlaneMesh(x, y, repeat, 2, elPicture(16, 8)).indices.empty());
 }
 
 // A picture on the plane lies upright, its right-hand edge toward +x, on both faces.

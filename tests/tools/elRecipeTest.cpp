@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/elModelRecipe.h"
+#include "tools/elPicture.h"
 #include "tools/elTextureRecipe.h"
 
 TEST(elModelRecipe, MeshesMaterialsColoursAndSpins) {
@@ -74,6 +75,10 @@ TEST(elModelRecipe, MistakesAreReportedWithTheirLine) {
         {"shape ship\nmaterial m\nparent nothing", "line 3: no earlier mesh"},
         {"shape plane repeat many\nmaterial m", "line 1: a number is missing after 'repeat'"},
         {"shape plane sides 3\nmaterial m", "line 1: a plane has 1 or 2 sides"},
+        {"shape plane repeat 0 trim 1\nmaterial m texture t", "line 1: a trimmed plane repeats"},
+        {"shape plane repeat 17 trim 1\nmaterial m texture t", "line 1: a trimmed plane repeats"},
+        {"shape plane trim 1\nmaterial m", "a trimmed plane needs a textured material"},
+        {"shape plane trim 1\nmaterial m texture t", "no pictures to trim the plane by"},
         {"shape ship\nmaterial m\nspin w 2", "line 3: spin needs"},
         {"shape ship\nmaterial m shiny 1", "line 2: unknown material key"},
         {"shape ship\nmaterial m\ntangents all", "line 3: unknown or incomplete command"},
@@ -86,6 +91,44 @@ TEST(elModelRecipe, MistakesAreReportedWithTheirLine) {
         EXPECT_FALSE(elParseModelRecipe(c.text, "m", recipe, error)) << c.text;
         EXPECT_NE(error.find(c.wanted), std::string::npos) << c.text << " gave: " << error;
     }
+}
+
+// A trimmed plane takes its material's first texture from the lookup; a texture the lookup
+// cannot give, or one that is clear, stops the recipe with the mesh's name.
+TEST(elModelRecipe, ATrimmedPlaneIsCutByItsMaterialsPicture) {
+    const char* text =
+        "mesh sheet\nshape plane x 8 y 8 repeat 1 sides 1 trim 1\n"
+        "material add_sheet texture dots texture other\n";
+    std::string asked;
+    elPicture dots(4, 4);
+    dots.pixel(1, 2)[0] = 200;
+    const elRecipePictureLookup pictures = [&](const std::string& texture, elPicture& picture,
+                                               std::string& error) {
+        asked = texture;
+        if (texture != "dots") {
+            error = "no texture " + texture;
+            return false;
+        }
+        picture = dots;
+        return true;
+    };
+    elModelRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(elParseModelRecipe(text, "m", recipe, error, pictures)) << error;
+    EXPECT_EQ(asked, "dots");
+    const auto& part = recipe.model.meshes[0].parts[0];
+    ASSERT_EQ(part.vertices.size(), 4u) << "one rectangle around the one lit texel";
+    EXPECT_NEAR(part.vertices[0].uv[0][0], 0.0f, 1e-6f);
+    EXPECT_NEAR(part.vertices[0].uv[0][1], 0.25f, 1e-6f);
+    EXPECT_NEAR(part.vertices[2].position[0], 2.0f, 1e-5f) << "three texels of four from -x";
+    EXPECT_FALSE(elWriteModel(recipe.model, error).empty()) << error;
+
+    dots = elPicture(4, 4);
+    EXPECT_FALSE(elParseModelRecipe(text, "m", recipe, error, pictures));
+    EXPECT_NE(error.find("mesh 'sheet': texture 'dots' is clear"), std::string::npos) << error;
+    EXPECT_FALSE(elParseModelRecipe("mesh sheet\nshape plane trim 1\nmaterial m texture gone\n",
+                                    "m", recipe, error, pictures));
+    EXPECT_EQ(error, "mesh 'sheet': no texture gone");
 }
 
 TEST(elTextureRecipe, CommandsPaintInOrder) {
