@@ -6,6 +6,11 @@
 // The game runs under SDL's offscreen driver, driven to the level by a pad script as a player
 // would (the main menu, Helios, the first mission); its swaps are timed by a preloaded clock.
 // Targets: processor time per frame at most one display period, wall time per frame within it.
+// "-level N" plays campaign level N instead, counted in play order from 0 (the first Helios
+// mission): the game gets a save in which every level before it is won and it is the last one
+// opened, so that the galaxy and mission screens open on it; only the timed run is made. A
+// number past the campaign's last level opens the first mission, as the game does with such a
+// save.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +32,9 @@
 #include <vector>
 
 #include "bench/benchGameChild.h"
+#include "engine/files/elSaveDevice.h"
+#include "game/frontend/gaSaveGameManager.h"
+#include "tests/support/memorySaveDevice.h"
 
 namespace {
 
@@ -101,6 +109,27 @@ std::map<std::string, double> threadTimes(pid_t pid) {
     return times;
 }
 
+// The save described above, written where the game in folder looks for it.
+bool writeSaveOpening(int32_t level, const std::filesystem::path& folder) {
+    MemorySaveDevice device;
+    gaSaveGameManager& save = *gaSaveGameManager::instance();
+    if (!device.create(gaSaveGameManager::kSaveFileName, save.getFile(0).totalSize)) return false;
+    elSaveDevice::setCurrent(&device);
+    save.resetAll();
+    for (int32_t won = 0; won < level; ++won) {
+        save.getProgression().bestResult[won] = 1.0f;
+        save.getProgression().bestScore[won] = 1000;
+    }
+    save.getProgression().lastUnlockedLevel = level;
+    const bool written = save.save();
+    elSaveDevice::setCurrent(nullptr);
+    if (!written) return false;
+    const std::filesystem::path file = folder / "data" / "Varnel" / "Kestavo" / "save.bin";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << device.files[gaSaveGameManager::kSaveFileName];
+    return true;
+}
+
 struct Run {
     bool ok = false;
     double cpuPerFrame = 0.0;
@@ -110,7 +139,7 @@ struct Run {
 };
 
 // Starts the game with the script; once it is in the level and warm, measures kFrames frames.
-Run play(const std::filesystem::path& folder, bool passTimes) {
+Run play(const std::filesystem::path& folder, bool passTimes, int patienceSeconds) {
     Run run;
     std::filesystem::create_directories(folder / "data");
     std::filesystem::create_directories(folder / "run");
@@ -145,7 +174,7 @@ Run play(const std::filesystem::path& folder, bool passTimes) {
     size_t levelSwap = 0, startSwap = 0;
     long long startNs = 0;
     std::map<std::string, double> startThreads;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatienceSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patienceSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd wait{errors[0], POLLIN, 0};
         poll(&wait, 1, 5);
@@ -201,19 +230,37 @@ Run play(const std::filesystem::path& folder, bool passTimes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int32_t level = -1;
+    if (argc == 3 && std::strcmp(argv[1], "-level") == 0) {
+        level = std::atoi(argv[2]);
+        if (level < 0 || level >= gaSaveGameChunkProgression::kLevelSlots) {
+            fprintf(stderr, "game_frame_bench: no campaign level %s\n", argv[2]);
+            return 2;
+        }
+    } else if (argc != 1) {
+        fprintf(stderr, "usage: game_frame_bench [-level N]\n");
+        return 2;
+    }
     double load[3] = {};
     getloadavg(load, 3);
+    const std::string where =
+        level < 0 ? "the first Helios mission" : "campaign level " + std::to_string(level);
     printf(
-        "game_frame_bench: the first Helios mission at 1024 x 768 on llvmpipe, %zu frames "
-        "after %zu; load average %.2f %.2f %.2f\n",
-        kFrames, kWarmFrames, load[0], load[1], load[2]);
+        "game_frame_bench: %s at 1024 x 768 on llvmpipe, %zu frames after %zu; load average "
+        "%.2f %.2f %.2f\n",
+        where.c_str(), kFrames, kWarmFrames, load[0], load[1], load[2]);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kestavo-frames-" + std::to_string(getpid()));
-    const Run timed = play(folder, false);
-    const Run split = timed.ok ? play(folder, true) : Run{};
+    if (level >= 0 && !writeSaveOpening(level, folder)) {
+        fprintf(stderr, "game_frame_bench: the save opening level %d could not be made\n", level);
+        return 1;
+    }
+    // With a save of its own, a run that does not reach its level is given up on sooner.
+    const Run timed = play(folder, false, level < 0 ? kPatienceSeconds : 90);
+    const Run split = timed.ok && level < 0 ? play(folder, true, kPatienceSeconds) : Run{};
     std::filesystem::remove_all(folder);
-    if (!timed.ok || !split.ok) {
+    if (!timed.ok || (level < 0 && !split.ok)) {
         fprintf(stderr, "game_frame_bench: the game did not reach the level and play %zu frames\n",
                 kFrames);
         return 1;
@@ -226,7 +273,11 @@ int main() {
     printf("processor time per frame by thread:");
     for (const auto& [name, ms] : timed.threadsPerFrame)
         if (ms >= 0.01) printf("  %s %.2f", name.c_str(), ms);
-    printf("\nwindow thread's frame by pass (ms, its own run):\n  %s\n", split.passTimes.c_str());
+    if (level < 0)
+        printf("\nwindow thread's frame by pass (ms, its own run):\n  %s\n",
+               split.passTimes.c_str());
+    else
+        printf("\n");
     getloadavg(load, 3);
     printf("load average after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
