@@ -32,9 +32,8 @@
 #include <vector>
 
 #include "bench/benchGameChild.h"
-#include "engine/files/elSaveDevice.h"
-#include "game/frontend/gaSaveGameManager.h"
-#include "tests/support/memorySaveDevice.h"
+#include "game/frontend/gaSaveGameChunkProgression.h"
+#include "tests/support/campaignSave.h"
 
 namespace {
 
@@ -111,22 +110,11 @@ std::map<std::string, double> threadTimes(pid_t pid) {
 
 // The save described above, written where the game in folder looks for it.
 bool writeSaveOpening(int32_t level, const std::filesystem::path& folder) {
-    MemorySaveDevice device;
-    gaSaveGameManager& save = *gaSaveGameManager::instance();
-    if (!device.create(gaSaveGameManager::kSaveFileName, save.getFile(0).totalSize)) return false;
-    elSaveDevice::setCurrent(&device);
-    save.resetAll();
-    for (int32_t won = 0; won < level; ++won) {
-        save.getProgression().bestResult[won] = 1.0f;
-        save.getProgression().bestScore[won] = 1000;
-    }
-    save.getProgression().lastUnlockedLevel = level;
-    const bool written = save.save();
-    elSaveDevice::setCurrent(nullptr);
-    if (!written) return false;
+    const std::string bytes = campaignSaveOpening(level);
+    if (bytes.empty()) return false;
     const std::filesystem::path file = folder / "data" / "Varnel" / "Kestavo" / "save.bin";
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << device.files[gaSaveGameManager::kSaveFileName];
+    std::ofstream(file, std::ios::binary) << bytes;
     return true;
 }
 

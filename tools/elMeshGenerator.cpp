@@ -251,8 +251,7 @@ elModelMeshDesc::Part elTrimmedPlaneMesh(float x, float y, float repeat, uint32_
             }
             const uint32_t first = column;
             while (column < columns && line[column % picture.width]) ++column;
-            auto [at, added] = open.try_emplace({first, column}, Open{row, true});
-            at->second.continued = true;
+            open.try_emplace({first, column}, Open{row, false}).first->second.continued = true;
         }
         for (auto at = open.begin(); at != open.end();) {
             if (at->second.continued) {

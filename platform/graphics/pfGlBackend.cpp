@@ -251,6 +251,8 @@ private:
     }
     void bindForUpload(const pfBaseTexture& texture);
     void bindArrayBuffer(GLuint buffer);
+    // A deleted texture's name leaves the units that held it.
+    void forgetBoundTexture(GLuint name);
     void attach(GLenum framebuffer, GLenum attachment, const pfSurface* surface);
     void applyTargets();
     bool prepareDraw(const pfDrawCall& call);
@@ -496,10 +498,14 @@ void GlBackend::updateTexture(pfBaseTexture& texture, uint32_t face, uint32_t le
     gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-void GlBackend::releaseTexture(pfBaseTexture& texture) {
+void GlBackend::forgetBoundTexture(GLuint name) {
     for (BoundTexture& b : bound_) {
-        if (b.name == texture.native.name) b = BoundTexture{};
+        if (b.name == name) b = BoundTexture{};
     }
+}
+
+void GlBackend::releaseTexture(pfBaseTexture& texture) {
+    forgetBoundTexture(texture.native.name);
     gl_.DeleteTextures(1, &texture.native.name);
     texture.native.name = 0;
 }
@@ -534,9 +540,7 @@ pfResult GlBackend::createBackBuffer(pfSurface& surface) {
 
 void GlBackend::releaseSurface(pfSurface& surface) {
     if (surface.native.extra == kTextureSurface) {
-        for (BoundTexture& unit : bound_) {
-            if (unit.name == surface.native.name) unit = BoundTexture{};
-        }
+        forgetBoundTexture(surface.native.name);
         if (surface.native.name) gl_.DeleteTextures(1, &surface.native.name);
         surface.native.extra = 0;
     } else if (surface.native.name) {
@@ -1045,8 +1049,8 @@ void GlBackend::present() {
         gl_.BindSampler(0, samplers_[0]);
         bound_[0] = BoundTexture{backBuffer->native.name, GL_TEXTURE_2D};
         dirtyTextures_ |= 1;
-        dirty_ |= dirty::depth | dirty::blend | dirty::raster | dirty::stencil |
-                  dirty::colourMask | dirty::scissorTest | dirty::viewport;
+        dirty_ |= dirty::depth | dirty::blend | dirty::raster | dirty::stencil | dirty::colourMask |
+                  dirty::scissorTest | dirty::viewport;
     } else {
         // Without its program the driver's blit does the same copy, turned over on the way.
         gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);

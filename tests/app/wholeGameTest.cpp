@@ -14,6 +14,7 @@
 #include "game/frontend/gaSaveGameManager.h"
 #include "tests/app/realGame.h"
 #include "tests/engine/tools/screenshotReference.h"
+#include "tests/support/campaignSave.h"
 #include "tests/support/memorySaveDevice.h"
 #include "tests/support/tempFolder.h"
 #include "tools/elPicture.h"
@@ -214,21 +215,11 @@ quit
 // written on the way out of the results keeps the sun saved and the three packets of plasma
 // delivered, which the statistics screen shows (scrolled with the stick to those rows).
 TEST_F(WholeGame, AWonMissionCountsItsSunAndPlasmaAndEarnsTheSaviour) {
-    MemorySaveDevice device;
-    gaSaveGameManager& save = *gaSaveGameManager::instance();
-    ASSERT_TRUE(device.create(gaSaveGameManager::kSaveFileName, save.getFile(0).totalSize));
-    elSaveDevice::setCurrent(&device);
-    save.resetAll();
-    for (int32_t level : {0, 1}) {
-        save.getProgression().bestResult[level] = 1.0f;
-        save.getProgression().bestScore[level] = 1000;
-    }
-    save.getProgression().lastUnlockedLevel = 2;
-    const bool written = save.save();
-    elSaveDevice::setCurrent(nullptr);
-    ASSERT_TRUE(written);
+    // The two training missions won, the first timed mission opened.
+    const std::string opening = campaignSaveOpening(2);
+    ASSERT_FALSE(opening.empty());
     std::filesystem::create_directories(std::filesystem::path(savePath()).parent_path());
-    writeFile(savePath(), device.files[gaSaveGameManager::kSaveFileName]);
+    writeFile(savePath(), opening);
 
     const std::string script =
         "wait gaMainMenu\nidle 30\npress down\n" + std::string(kToTheMissions) + R"(
@@ -278,6 +269,8 @@ quit
     expectLikeReference("statistics");
 
     // The save game as the game reads it.
+    MemorySaveDevice device;
+    gaSaveGameManager& save = *gaSaveGameManager::instance();
     device.files[gaSaveGameManager::kSaveFileName] = readFile(savePath());
     elSaveDevice::setCurrent(&device);
     save.resetAll();
