@@ -52,6 +52,7 @@ wsShader::wsShader(const wsShaderProgramRecord& program, int32_t handleSet)
       vertexTable_(program.vertexTable),
       pixelProgram_(program.pixelProgram),
       pixelTable_(program.pixelTable),
+      fogFreePixelProgram_(program.fogFreePixelProgram),
       handleSet_(handleSet == 1 ? 1 : 0) {}
 
 pfDevice* wsShader::device() { return wsRenderer::get()->device; }
@@ -222,12 +223,26 @@ void wsShader::setFogConstants(uint32_t set, const wsViewportRenderData& view) {
     wsShader::set(pixelTable_, fogParams_, fog.params);
     wsShader::set(pixelTable_, fogColour_, fog.colour);
     wsShader::set(pixelTable_, fogHeight_, fog.height);
+    // The factor is (distance - start) * params.y, clamped, times the colour's alpha: with
+    // either at 0 it is 0 at every distance.
+    useFogProgram(fog.params.y != 0.0f && fog.colour.w != 0.0f);
 }
 
 void wsShader::disableFog() {
     set(pixelTable_, fogParams_, 0.0f, 0.0f, 0.0f, 0.0f);
     set(pixelTable_, fogColour_, 1.0f, 1.0f, 1.0f, 1.0f);
     set(pixelTable_, fogHeight_, FLT_MAX, FLT_MAX, 0.0f, 0.0f);
+    useFogProgram(false);
+}
+
+void wsShader::useFogProgram(bool fogged) {
+    if (!fogFreePixelProgram_) return;
+    pfDevice* d = device();
+    pfPixelProgram* bound = nullptr;
+    if (pfFailed(d->getPixelProgram(&bound)) || !bound) return;
+    if (bound == pixelProgram_ || bound == fogFreePixelProgram_)
+        d->setPixelProgram(fogged ? pixelProgram_ : fogFreePixelProgram_);
+    bound->release();
 }
 
 void wsShader::bindLinear(uint32_t stage, pfBaseTexture* texture, bool mips) {

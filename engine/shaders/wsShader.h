@@ -27,6 +27,9 @@ struct wsShaderProgramRecord {
     pfConstantTable* vertexTable = nullptr;
     pfPixelProgram* pixelProgram = nullptr;
     pfConstantTable* pixelTable = nullptr;
+    // The pixel program again with a fog that leaves every colour as it is, drawn for views
+    // without fog; it reads its constants through pixelTable. Null for a program without fog.
+    pfPixelProgram* fogFreePixelProgram = nullptr;
 };
 
 // One vertex and one pixel program with the constant handles and per-draw logic that feed them.
@@ -91,9 +94,12 @@ public:
     // The material's parameter values into this shader's tables; skipped (unless forced) for a
     // material without parameters and for the material and handle set applied last.
     void applyMaterialParameters(const wsModelMaterial* material, bool force);
-    // The fog constants of fog set 0 or 1 of the view.
+    // The fog constants of fog set 0 or 1 of the view. While this shader's pixel program is on
+    // the device, the fog-free form of it replaces it for a fog that changes no colour, and
+    // the full one comes back for a fog that does.
     void setFogConstants(uint32_t set, const wsViewportRenderData& view);
-    // No fog: params 0, colour 1, height params at the largest float.
+    // No fog: params 0, colour 1, height params at the largest float; the fog-free program as
+    // for setFogConstants.
     void disableFog();
     // "shadowMapPos" from the caster and its map (the renderer's blank texture when it has none
     // this frame) on stage 15 with linear filtering; nothing for a shader without the constant.
@@ -102,6 +108,7 @@ public:
     int32_t handleSet() const { return handleSet_; }
     pfVertexProgram* vertexProgram() const { return vertexProgram_; }
     pfPixelProgram* pixelProgram() const { return pixelProgram_; }
+    pfPixelProgram* fogFreePixelProgram() const { return fogFreePixelProgram_; }
     pfConstantTable* vertexTable() const { return vertexTable_; }
     pfConstantTable* pixelTable() const { return pixelTable_; }
 
@@ -153,6 +160,9 @@ protected:
 
     // Both programs on the device.
     void setPrograms();
+    // The full pixel program (fogged) or the fog-free one, when either is the one on the
+    // device: another shader's program stays.
+    void useFogProgram(bool fogged);
     // The common lit pattern: begin copies the view-projection, sets the programs, camera,
     // first light, the material defaults and fog set 0; setObject the world matrices, the
     // caster's shadow map and the material's parameters.
@@ -183,6 +193,7 @@ protected:
     pfConstantTable* vertexTable_;
     pfPixelProgram* pixelProgram_;
     pfConstantTable* pixelTable_;
+    pfPixelProgram* fogFreePixelProgram_;
     int32_t handleSet_;
     pfMatrix viewProjection_{};
 

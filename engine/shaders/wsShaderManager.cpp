@@ -110,7 +110,8 @@ bool wsShaderManager::createStage(bool vertex, const std::string& source, void**
 }
 
 bool wsShaderManager::createProgram(wsShaderProgramRecord& record, const std::string& vertexSource,
-                                    const std::string& pixelSource) {
+                                    const std::string& pixelSource,
+                                    const std::string& fogFreePixelSource) {
     void* vertex = nullptr;
     void* pixel = nullptr;
     const bool made = createStage(true, vertexSource, &vertex, &record.vertexTable) &&
@@ -122,8 +123,18 @@ bool wsShaderManager::createProgram(wsShaderProgramRecord& record, const std::st
         pfSafeRelease(record.vertexProgram);
         pfSafeRelease(record.pixelTable);
         pfSafeRelease(record.pixelProgram);
+        return false;
     }
-    return made;
+    // The fog-free form declares the same constants, so the record's table serves it; without
+    // it the slot simply always draws with its fog.
+    void* fogFreePixel = nullptr;
+    pfConstantTable* fogFreeTable = nullptr;
+    if (!fogFreePixelSource.empty() &&
+        createStage(false, fogFreePixelSource, &fogFreePixel, &fogFreeTable)) {
+        record.fogFreePixelProgram = static_cast<pfPixelProgram*>(fogFreePixel);
+        pfSafeRelease(fogFreeTable);
+    }
+    return true;
 }
 
 bool wsShaderManager::createPrograms() {
@@ -137,7 +148,8 @@ bool wsShaderManager::createPrograms() {
     for (uint32_t slot = 0; slot < kPrograms; ++slot) {
         if (!wsShaderPrograms::isFilled(slot)) continue;
         ok = createProgram(programs_[slot], wsShaderPrograms::vertexSource(slot),
-                           wsShaderPrograms::pixelSource(slot)) &&
+                           wsShaderPrograms::pixelSource(slot),
+                           wsShaderPrograms::fogFreePixelSource(slot)) &&
              ok;
     }
     for (uint32_t m = 0; m < wsShaderPrograms::kMoviePrograms; ++m) {
@@ -366,8 +378,13 @@ void wsShaderManager::beginLinking() {
     std::set<std::pair<pfVertexProgram*, pfPixelProgram*>> listed;
     unlinked_.clear();
     for (wsShader* shader : tables_[kColourPass]) {
-        if (shader && listed.insert({shader->vertexProgram(), shader->pixelProgram()}).second)
-            unlinked_.emplace_back(shader->vertexProgram(), shader->pixelProgram());
+        if (!shader) continue;
+        // A view without fog draws with the fog-free form; a view with fog links the full
+        // pair at its first draw, as it does any pair not linked yet.
+        pfPixelProgram* pixel = shader->fogFreePixelProgram() ? shader->fogFreePixelProgram()
+                                                              : shader->pixelProgram();
+        if (listed.insert({shader->vertexProgram(), pixel}).second)
+            unlinked_.emplace_back(shader->vertexProgram(), pixel);
     }
     // Taken from the back: the table's first pairs first.
     std::reverse(unlinked_.begin(), unlinked_.end());
@@ -406,6 +423,7 @@ void wsShaderManager::releaseAll() {
         pfSafeRelease(record.vertexProgram);
         pfSafeRelease(record.pixelTable);
         pfSafeRelease(record.pixelProgram);
+        pfSafeRelease(record.fogFreePixelProgram);
     }
     for (MovieProgram& movie : moviePrograms_) {
         pfSafeRelease(movie.pixelTable);

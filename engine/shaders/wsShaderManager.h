@@ -102,9 +102,11 @@ private:
         pfConstantTable* pixelTable = nullptr;
     };
 
-    // One slot's programs; false on any failure, with nothing of the record left.
+    // One slot's programs; false on any failure, with nothing of the record left. The
+    // fog-free pixel program is made when its text is not empty; the slot goes on without it
+    // when it cannot be made.
     bool createProgram(wsShaderProgramRecord& record, const std::string& vertexSource,
-                       const std::string& pixelSource);
+                       const std::string& pixelSource, const std::string& fogFreePixelSource);
     bool createStage(bool vertex, const std::string& source, void** program,
                      pfConstantTable** table);
     void buildShaderTables();

@@ -1,6 +1,7 @@
 #include "engine/shaders/wsShaderProgramText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace wsShaderProgramText {
@@ -40,6 +41,22 @@ vec3 applyFog(vec3 colour, float distance, float height) {
     return mix(colour, gFogColour.rgb, f);
 }
 )";
+
+std::string fogFreeSource(const std::string& source) {
+    const size_t at = source.find(kFogFunction);
+    if (at == std::string::npos) return {};
+    // Without fog the factor is 0 for every pixel, and mix(colour, fog, 0) is the colour to the
+    // bit; a software rasteriser still pays for the factor and its two inputs on each pixel.
+    static const std::string kFogFree = R"(
+uniform vec4 gFogParams;
+uniform vec4 gFogColour;
+uniform vec4 gFogHeightParams;
+vec3 applyFog(vec3 colour, float distance, float height) { return colour; }
+)";
+    std::string fogFree = source;
+    fogFree.replace(at, std::strlen(kFogFunction), kFogFree);
+    return fogFree;
+}
 
 const char* const kTangentBinormal = R"(
 vec3 tangentBinormal(vec3 n, vec4 t, vec3 given) {

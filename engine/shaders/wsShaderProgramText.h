@@ -55,6 +55,10 @@ enum : uint64_t {
 std::string sampler(int unit, const char* name, bool cube = false);
 // The fog constants and applyFog(colour, distance along the view, world height).
 extern const char* const kFogFunction;
+// source with kFogFunction's applyFog swapped for one that returns the colour as it is, for
+// views without fog: the fog's constants stay declared, so both texts keep one register layout
+// and one constant table serves both programs. Empty for a source without kFogFunction.
+std::string fogFreeSource(const std::string& source);
 // tangentBinormal(normal, tangent, binormal): the binormal a vertex gives, or, as the models'
 // vertex layouts carry none, the one its normal and tangent make (w of the tangent is the
 // handedness).

@@ -12,6 +12,7 @@ using namespace wsShaderProgramText;
 struct Slot {
     std::string vertex;
     std::string pixel;
+    std::string fogFreePixel;
 };
 
 // Every slot's pair, made once: the texts are composed from the features each slot's programs
@@ -222,6 +223,7 @@ struct Table {
             slots[159 + stage] = {depthVertex(kDepthNormals | kDepthNormalMap),
                                   depthNormalMapPixel(stage)};
         }
+        for (Slot& slot : slots) slot.fogFreePixel = fogFreeSource(slot.pixel);
     }
 };
 
@@ -244,6 +246,10 @@ const std::string& wsShaderPrograms::vertexSource(uint32_t slot) {
 
 const std::string& wsShaderPrograms::pixelSource(uint32_t slot) {
     return slot < kSlots ? table().slots[slot].pixel : kNone;
+}
+
+const std::string& wsShaderPrograms::fogFreePixelSource(uint32_t slot) {
+    return slot < kSlots ? table().slots[slot].fogFreePixel : kNone;
 }
 
 const std::string& wsShaderPrograms::moviePixelSource(uint32_t index) {

@@ -18,6 +18,9 @@ bool isFilled(uint32_t slot);
 // Empty strings for an empty slot.
 const std::string& vertexSource(uint32_t slot);
 const std::string& pixelSource(uint32_t slot);
+// The pixel program with a fog that changes no colour, for views without fog; empty for a
+// program without fog (and an empty slot).
+const std::string& fogFreePixelSource(uint32_t slot);
 // The movie frame's pixel programs: 0 samples "tex0" to "tex3" (with alpha), 1 "tex0" to
 // "tex2"; both pair with slot 0's vertex program.
 const std::string& moviePixelSource(uint32_t index);

@@ -117,6 +117,62 @@ TEST_F(GlClasses, ALitSpheresBrightestPixelFacesTheLight) {
     EXPECT_LT(away, 60) << "the far side keeps the ambient only";
 }
 
+// A view without fog draws with the program whose fog leaves every colour as it is, which a
+// software rasteriser shades faster; the same sphere shows the same pixels. A fog that veils
+// brings the full program back, and neither swap touches another shader's program.
+TEST_F(GlClasses, AViewWithoutFogDrawsTheSamePixelsWithTheFogFreeProgram) {
+    view.lightDirections[0] = elVec3(-1, 0, 0);
+    view.lightColours[0][0] = elVec4(0.1f, 0.1f, 0.1f, 1);
+    view.lightColours[0][1] = elVec4(0.9f, 0.9f, 0.9f, 1);
+    view.lightColours[0][2] = elVec4(0, 0, 0, 1);
+    wsShader* lit = entry(42);  // ShaderBasic3dLit
+    ASSERT_NE(lit->fogFreePixelProgram(), nullptr);
+    const auto boundPixelProgram = [&] {
+        pfPixelProgram* bound = nullptr;
+        device->getPixelProgram(&bound);
+        if (bound) bound->release();
+        return bound;
+    };
+    const auto drawLitSphere = [&](bool useFullProgram) {
+        beginFrame();
+        renderer.setRenderState(pfRenderState::zEnable, 1);
+        lit->begin(view);
+        if (useFullProgram) device->setPixelProgram(lit->pixelProgram());
+        lit->setObject(identity(), nullptr, nullptr, 0);
+        lit->setFloat(1.0f);
+        drawSphere();
+        return readBack();
+    };
+
+    const std::vector<uint32_t> full = drawLitSphere(true);
+    const std::vector<uint32_t> fogFree = drawLitSphere(false);
+    EXPECT_EQ(boundPixelProgram(), lit->fogFreePixelProgram());
+    EXPECT_EQ(fogFree, full);
+    int brightest = 0;
+    for (int x = 0; x < int(kSize); ++x) brightest = std::max(brightest, at(fogFree, x, kSize / 2).r);
+    EXPECT_GT(brightest, 200) << "the sphere is drawn and lit";
+
+    // Red fog in full from the eye on.
+    view.fogs[0].enabled = 1;
+    view.fogs[0].start = 0.0f;
+    view.fogs[0].end = 0.01f;
+    view.fogs[0].colour = elVec4(1, 0, 0, 1);
+    renderer.computeViewportMatrices(view);
+    const std::vector<uint32_t> fogged = drawLitSphere(false);
+    EXPECT_EQ(boundPixelProgram(), lit->pixelProgram());
+    const PixelRgb centre = at(fogged, kSize / 2, kSize / 2);
+    EXPECT_EQ(centre.r, 255);
+    EXPECT_EQ(centre.g, 0);
+
+    // The lit shader's fog calls leave a sprite shader's program alone.
+    wsShader* sprite = entry(1);  // Basic2d
+    sprite->begin(view);
+    lit->disableFog();
+    lit->setFogConstants(0, view);
+    EXPECT_EQ(boundPixelProgram(), sprite->pixelProgram());
+    device->endScene();
+}
+
 TEST_F(GlClasses, AnAdditiveShaderAddsOnlyBetweenSetObjectAndEnd) {
     beginFrame(0xFF404040);
     wsShader* additive = entry(69);  // prelit textured additive
