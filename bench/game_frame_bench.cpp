@@ -28,6 +28,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -113,9 +114,12 @@ bool writeSaveOpening(int32_t level, const std::filesystem::path& folder) {
     const std::string bytes = campaignSaveOpening(level);
     if (bytes.empty()) return false;
     const std::filesystem::path file = folder / "data" / "Varnel" / "Kestavo" / "save.bin";
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    return true;
+    std::error_code failed;
+    std::filesystem::create_directories(file.parent_path(), failed);
+    if (failed) return false;
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out.flush());
 }
 
 struct Run {
