@@ -16,8 +16,10 @@ TEST(wsMatrix4, PerspectiveOfAFieldOfViewInDegrees) {
                                   {0, y, 0, 0},
                                   {0, 0, farPlane / depth, -1},
                                   {0, 0, nearPlane * farPlane / depth, 0}};
+    // Within a few units in the last place: the optimiser may fold the expected values at build
+    // time with other roundings than the matrix gets at run time.
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], expected[r][c]) << r << c;
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(m.m[r][c], expected[r][c]) << r << c;
 
     const struct {
         float z, depth;
