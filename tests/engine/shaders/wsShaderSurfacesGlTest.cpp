@@ -2,9 +2,13 @@
 // 3D context, passes) on the GL device, each checked at the middle of the frame against the
 // colour its program's lighting gives for the inputs set here.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/scene/wsVisualShadowContext.h"
+#include "engine/shaders/wsShaderSources.h"
+#include "platform/graphics/pfTexture.h"
 #include "tests/engine/graphics/glScene.h"
 #include "tools/elDdsWriter.h"
 #include "tools/elTexturePackWriter.h"
@@ -267,6 +271,88 @@ TEST_F(GlSurfaces, CubeGlassReflectsItsCubeAndTheFakeVariantShinesFromTheEye) {
         expectMiddle(c.model, c.colour);
         clear();
     }
+}
+
+namespace {
+
+// The shadow manager's side of a shadow pass, in its place: the stamp of the pass and its map 0,
+// a one-texel map of one colour (a proxy's map is white where lit and half grey under its
+// casters), so that the shadowed colour is exact. The other textures come from the renderer's
+// own sources.
+struct OneShadowMap : wsShaderSources {
+    static constexpr int32_t kStamp = 7;
+    pfBaseTexture* captureTexture(int32_t layer) override {
+        return renderers->captureTexture(layer);
+    }
+    pfTexture* effectTexture(uint32_t index) override { return renderers->effectTexture(index); }
+    bool effectTargetSize(float& width, float& height) override {
+        return renderers->effectTargetSize(width, height);
+    }
+    int32_t shadowStamp() override { return kStamp; }
+    pfBaseTexture* shadowMap(int32_t index) override { return index == 0 ? map : nullptr; }
+    // The texel, 0xAARRGGBB.
+    void fill(uint32_t argb) {
+        pfLockedRect locked;
+        ASSERT_EQ(map->lockRect(0, locked, nullptr, 0), pfResults::ok);
+        std::memcpy(locked.bits, &argb, 4);
+        map->unlockRect(0);
+    }
+    wsShaderSources* renderers = nullptr;
+    pfTexture* map = nullptr;
+};
+
+}  // namespace
+
+// The fake highlight of the shadowed cube glass (228) takes the material's shadow colour where
+// the glass lies in its caster's shadow: over a red cube, the green highlight falls to a quarter
+// under a map's caster and stays whole where the map is lit, or where the map is not of the
+// current pass.
+TEST_F(GlSurfaces, ShadowedFakeCubeGlassDarkensItsHighlightInShadow) {
+    addTextures("glass",
+                {{"base", kBlack}, {"spare", kBlack}, {"shine", kWhite}, {"mask", kBlack}});
+    addCube("shadowed", 255, 0, 0);
+    viewport->setLight(0, elVec3(-1, 0, 0), elVec4(0, 0, 0, 1), elVec4(1, 1, 1, 1),
+                       elVec4(1, 1, 1, 1));
+    elModelDesc model = square(47, {"base", "spare", "shine", "mask"}, elVec3(0, 0, -1), true);
+    elModelParameterDesc green, shadow;
+    green.name = "g_specularColor";
+    green.value[1] = green.value[3] = 1.0f;
+    shadow.name = "shadowColor";
+    shadow.value[0] = shadow.value[1] = shadow.value[2] = 0.25f;
+    shadow.value[3] = 1.0f;
+    model.materials[0].parameters = {green, shadow};
+    elSSP<elVisual3d> visual = show("glass/shadowed", model);
+    expectMiddle("unshadowed", {1.0f, 1.0f, 0.0f});
+    auto* caster = dynamic_cast<wsVisualShadowContext*>(visual->context.get());
+    ASSERT_NE(caster, nullptr);
+
+    OneShadowMap sources;
+    sources.renderers = wsShaderSources::get();
+    ASSERT_EQ(renderer.device->createTexture(1, 1, 1, 0, pfFormat::a8r8g8b8, pfPool::managed,
+                                             &sources.map),
+              pfResults::ok);
+    wsShaderSources::set(&sources);
+    caster->setShadowMapIndex(0);
+    struct Case {
+        const char* name;
+        uint32_t texel;
+        int32_t stamp;
+        Expect colour;
+    };
+    const Case cases[] = {
+        {"inshadow", 0xFF808080, OneShadowMap::kStamp, {1.0f, 0.25f, 0.0f}},
+        {"litmap", 0xFFFFFFFF, OneShadowMap::kStamp, {1.0f, 1.0f, 0.0f}},
+        {"stalemap", 0xFF808080, OneShadowMap::kStamp - 1, {1.0f, 1.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        sources.fill(c.texel);
+        caster->setShadowStamp(c.stamp);
+        expectMiddle(c.name, c.colour);
+    }
+    clear();
+    wsShaderSources::set(sources.renderers);
+    renderer.setTexture(15, nullptr);
+    sources.map->release();
 }
 
 // The sea reflects its cube more towards the horizon, over four tenths of the ambient colour:
