@@ -267,7 +267,9 @@ bool elScriptContext::prepareCall(const char* functionName) {
         lua_getfield(s, LUA_GLOBALSINDEX, functionName);
         return 1;
     };
-    if (!elScriptProtected::run(luaState_, 0, 1, read)) return false;
+    // A look-up that raised (a metamethod's error, a spent budget) is the call's failure, kept
+    // for the caller to report: it is not a missing function.
+    if (!elScriptProtected::runKeepingError(luaState_, 0, 1, read)) return finishCall(LUA_ERRRUN);
     if (lua_type(luaState_, -1) != LUA_TFUNCTION) {
         lua_pop(luaState_, 1);
         return false;
@@ -305,9 +307,21 @@ bool elScriptContext::pushString(const char* text) {
         lua_pushstring(s, text);
         return 1;
     };
-    if (!elScriptProtected::run(luaState_, 0, 1, push)) return false;
+    if (!elScriptProtected::runKeepingError(luaState_, 0, 1, push)) {
+        // A call's argument that could not be made fails the call, which its caller reports.
+        if (callPending_ != 0) return finishCall(LUA_ERRMEM);
+        lua_pop(luaState_, 1);
+        return false;
+    }
     if (callPending_ != 0) ++argCount_;
     return true;
+}
+
+void elScriptContext::cancelCall() {
+    if (callPending_ == 0) return;
+    lua_pop(luaState_, static_cast<int>(argCount_) + 1);
+    callPending_ = 0;
+    argCount_ = 0;
 }
 
 bool elScriptContext::callForBool() {

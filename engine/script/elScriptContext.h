@@ -88,7 +88,9 @@ public:
 
     // Calling a global function: prepareCall pushes the function (false when the global is not a
     // function, or a call is already being prepared), the push operations add its arguments, and
-    // callForBool or call performs it. Inside a native function the push operations push results.
+    // callForBool or call performs it, or cancelCall drops it. Inside a native function the push
+    // operations push results. A look-up, or an argument's push, that raised (a metamethod's
+    // error, a spent budget, no memory) gives false with its message as the last error.
     bool prepareCall(const char* functionName);
     bool pushNumber(double value);
     bool pushString(const char* text);
@@ -99,6 +101,8 @@ public:
     bool callForBool();
     // Performs the prepared call with no results; true when it ran without error.
     bool call();
+    // Drops the prepared call, its function and the arguments pushed for it.
+    void cancelCall();
     // After a protected call: true for status 0, else pops the error message, which the owning
     // context keeps as its last error when it is a text.
     bool finishCall(int status);
@@ -181,6 +185,5 @@ private:
 template <class Read>
 bool elScriptContext::readArgTable(int32_t index, Read& read) {
     if (!pushArgTable(index)) return false;
-    return runOnTop(
-        [](lua_State* s, void* data) { return (*static_cast<Read*>(data))(s); }, &read);
+    return runOnTop([](lua_State* s, void* data) { return (*static_cast<Read*>(data))(s); }, &read);
 }

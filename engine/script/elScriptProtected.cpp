@@ -51,22 +51,26 @@ const char* anchoredTextOfTop(lua_State* state) {
     return text;
 }
 
-bool run(lua_State* state, int arguments, int results, elHostOperation op, void* data) {
+bool runKeepingError(lua_State* state, int arguments, int results, elHostOperation op, void* data) {
     // A raw read of the registry with a light key allocates nothing and cannot raise.
     lua_pushlightuserdata(state, &g_helperKey);
     lua_rawget(state, LUA_REGISTRYINDEX);
     if (lua_type(state, -1) != LUA_TFUNCTION) {
-        lua_pop(state, arguments + 1);
+        // The nil read stands for the error.
+        lua_insert(state, -(arguments + 1));
+        lua_pop(state, arguments);
         return false;
     }
     lua_insert(state, -(arguments + 1));
     HostCall call{op, data};
     lua_pushlightuserdata(state, &call);
-    if (lua_pcall(state, arguments + 1, results, 0) != 0) {
-        lua_pop(state, 1);
-        return false;
-    }
-    return true;
+    return lua_pcall(state, arguments + 1, results, 0) == 0;
+}
+
+bool run(lua_State* state, int arguments, int results, elHostOperation op, void* data) {
+    if (runKeepingError(state, arguments, results, op, data)) return true;
+    lua_pop(state, 1);
+    return false;
 }
 
 }  // namespace elScriptProtected

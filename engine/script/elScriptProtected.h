@@ -18,6 +18,9 @@ bool install(lua_State* state);
 // `results` values (missing ones are nil); on an error they are popped, the message is dropped,
 // nothing is pushed and the result is false.
 bool run(lua_State* state, int arguments, int results, elHostOperation op, void* data);
+// The same, but an error leaves its value on the stack top in place of the results, for a caller
+// that reports it (an error of the runtime's own, such as a missing helper, pushes nil).
+bool runKeepingError(lua_State* state, int arguments, int results, elHostOperation op, void* data);
 
 // For use inside an operation: the value on the stack top as text when it is a string or a
 // number (converted), else null. The text is kept alive by the state until the next call of this
@@ -27,6 +30,13 @@ const char* anchoredTextOfTop(lua_State* state);
 template <class Op>
 bool run(lua_State* state, int arguments, int results, Op& op) {
     return run(
+        state, arguments, results,
+        [](lua_State* s, void* data) { return (*static_cast<Op*>(data))(s); }, &op);
+}
+
+template <class Op>
+bool runKeepingError(lua_State* state, int arguments, int results, Op& op) {
+    return runKeepingError(
         state, arguments, results,
         [](lua_State* s, void* data) { return (*static_cast<Op*>(data))(s); }, &op);
 }

@@ -205,6 +205,16 @@ float elScriptValue::toNumber() const {
     return number;
 }
 
+bool elScriptValue::isNumber() const {
+    if (type_ == typeNumber) return true;
+    if (type_ != typeString || luaState_ == nullptr) return false;
+    // Reading a string as a number makes nothing: it cannot raise.
+    push();
+    const bool number = lua_isnumber(luaState_, -1) != 0;
+    lua_pop(luaState_, 1);
+    return number;
+}
+
 const char* elScriptValue::toString() const {
     if (luaState_ == nullptr) return nullptr;
     if (type_ == typeString) {

@@ -51,8 +51,10 @@ public:
 
     // False for nil and false, true for everything else (0 and "" included).
     bool toBool() const;
-    // A number, or a string Lua reads as a number; else 0.
+    // A number, or a string Lua reads as a number ("12", " 0x10 ", "1e3"); else 0.
     float toNumber() const;
+    // Whether toNumber reads a number: a number, or a string Lua converts to one.
+    bool isNumber() const;
     // A string's text, or a number converted to text; else null.
     const char* toString() const;
     // A table's length; when that is 0, its number of key/value pairs. 0 for other kinds. A

@@ -137,9 +137,12 @@ bool loadLevelScript(gaLevelScriptHost& host, const char* path) {
         host.reportError(path, false);
         return false;
     }
-    if (!context->isCallPending() && context->prepareCall("level_load")) {
+    if (!context->isCallPending()) {
+        // The look-up runs the script's metamethods too: its failure is level_load's.
+        context->clearLastError();
         host.beginCall();
-        if (!context->call()) {
+        const bool found = context->prepareCall("level_load");
+        if ((found && !context->call()) || (!found && context->lastError()[0] != '\0')) {
             host.reportError("level_load", false);
             return false;
         }
@@ -153,26 +156,34 @@ bool callScriptFunction(gaLevelScriptHost& host, const char* name, const gaScrip
                         uint8_t* result) {
     elScriptContext* context = host.getContext();
     if (context == nullptr || context->isCallPending() || !host.beginHook(name)) return false;
-    if (!context->prepareCall(name)) return false;
+    context->clearLastError();
+    // The look-up runs the script's metamethods, under the hook's budget: one that raised or
+    // spent the budget fails the hook like an error in its body (else it would run again next
+    // time, silently).
+    bool ran = context->prepareCall(name);
+    if (!ran && context->lastError()[0] == '\0') return false;
     const int32_t count = args != nullptr ? args->count : 0;
-    for (int32_t i = 0; i < count && i < gaScriptArgs::kMax; ++i) {
+    for (int32_t i = 0; ran && i < count && i < gaScriptArgs::kMax; ++i) {
         const gaScriptArgs::Entry& entry = args->entries[i];
         switch (entry.kind) {
-            case gaScriptArgs::kInt: context->pushNumber(static_cast<float>(entry.i)); break;
-            case gaScriptArgs::kFloat: context->pushNumber(entry.f); break;
-            case gaScriptArgs::kString: context->pushString(entry.s); break;
-            case gaScriptArgs::kBool: context->pushBool(entry.b != 0); break;
+            case gaScriptArgs::kInt: ran = context->pushNumber(static_cast<float>(entry.i)); break;
+            case gaScriptArgs::kFloat: ran = context->pushNumber(entry.f); break;
+            case gaScriptArgs::kString: ran = context->pushString(entry.s); break;
+            case gaScriptArgs::kBool: ran = context->pushBool(entry.b != 0); break;
             default: break;
         }
     }
-    context->clearLastError();
-    bool ran = true;
-    if (result != nullptr) {
+    // A hook is never called with an argument missing.
+    if (!ran) context->cancelCall();
+    if (ran && result != nullptr) {
         *result = context->callForBool() ? 1 : 0;
         ran = context->lastError()[0] == '\0';
-    } else {
+    } else if (ran) {
         ran = context->call();
     }
-    if (!ran) host.reportError(name, true);
+    if (!ran) {
+        if (result != nullptr) *result = 0;
+        host.reportError(name, true);
+    }
     return true;
 }

@@ -92,6 +92,8 @@ bool runScriptResource(elScriptContext* context, const char* name);
 bool loadLevelScript(gaLevelScriptHost& host, const char* path);
 // Calls a global function of the level script. False, doing nothing, when there is no context,
 // the global is not a function, or another call is running. With result, the function's result's
-// truth is stored there (false after a script error).
+// truth is stored there (false after a script error). A failure of the look-up (a metamethod of
+// the globals that raised or spent the budget), of an argument or of the call is reported and
+// fails the level.
 bool callScriptFunction(gaLevelScriptHost& host, const char* name, const gaScriptArgs* args,
                         uint8_t* result);

@@ -135,8 +135,10 @@ public:
 
 class gaTutorialManager : public gaService<gaTutorialManager> {
 public:
-    // Messages shown at once; a level script's "addTutorial" is refused beyond them.
-    static constexpr int32_t kMaxMessages = 32;
+    // Messages shown at once; a level script's "addTutorial" is refused beyond them. A bound on
+    // memory only: a message of the longest text (511 glyphs, each with its shadow) holds about
+    // 70 KB of sprites, so 256 hold under 20 MB. Real levels show one or two at a time.
+    static constexpr int32_t kMaxMessages = 256;
 
     virtual ~gaTutorialManager() = default;
     virtual void update() = 0;

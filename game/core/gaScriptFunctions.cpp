@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/elToken.h"
 #include "engine/graphics/elGraphicsDevice.h"
@@ -41,10 +42,12 @@ constexpr int64_t kScriptRunCost = 10000;
 constexpr int64_t kPrintCost = 1000;
 constexpr int64_t kShipCost = 1000;
 
-// The time scale a script may set: from a standstill up to twice normal speed, where a scaled
-// step is the longest frame (1/15 s) the game loop ever hands on, which the world's steps are
-// built for. 1e20 gives positions that are not numbers within four steps.
-constexpr float kMaxTimeScale = 2.0f;
+// The time scale a script may set: from a standstill up to 3, a scaled substep of 0.1 s. The
+// game steps in fixed 1/30 s substeps, each advanced by the scaled time; its explicit integrators
+// settle only while that stays short. The stiffest is the level camera's spring (stiffness 64,
+// damping 14.4), which swings further at every substep from 0.111 s on (a scale of 3.34): the view
+// then runs off to infinity within seconds. A larger scale is a script error.
+constexpr float kMaxTimeScale = 3.0f;
 // Distances and times a script gives: the range of a level's own values.
 constexpr float kMaxDistance = 1.0e6f;
 constexpr float kMaxSeconds = 1.0e6f;
@@ -162,9 +165,9 @@ int setTimeMult(Context context) {
     // A missing blend time reads as 0: at once.
     const float seconds = context->getArgNumber(1);
     if (inRange(*context, target, 0.0f, kMaxTimeScale,
-                "setTimeMult: the time scale must be from 0 to 2") &&
-        inRange(*context, seconds, 0.0f, kMaxSeconds,
-                "setTimeMult: the blend time must be from 0 to 1000000 seconds")) {
+                "setTimeMult: the time scale must be from 0 to 3") &&
+        inRange(*context, seconds, 0.0f, std::numeric_limits<float>::max(),
+                "setTimeMult: the blend time must be a number of seconds, not negative")) {
         gaTimeScaleBlend::instance().blendTo(target, seconds, false);
     }
     return 0;
@@ -316,6 +319,8 @@ int killPlayer(Context context) {
 
 int addTutorial(Context context) {
     gaTutorialManager* tutorials = gaTutorialManager::get();
+    // Only a script that adds messages without end meets the manager's bound, which keeps their
+    // memory in hand: it is told so rather than losing messages unseen.
     if (tutorials != nullptr && tutorials->isFull()) {
         char message[96];
         std::snprintf(message, sizeof message, "addTutorial: a level shows at most %d messages",

@@ -22,7 +22,8 @@ float gaLevelReader::number(const elScriptValue& table, const char* key, float f
 float gaLevelReader::numberOf(const elScriptValue& value, const char* key, float fallback,
                               float low, float high) {
     if (value.isNil()) return fallback;
-    if (value.getType() != elScriptValue::typeNumber) {
+    // A string Lua reads as a number is one, as everywhere in Lua.
+    if (!value.isNumber()) {
         fail(key, "is not a number");
         return fallback;
     }
@@ -68,8 +69,7 @@ elVec3 gaLevelReader::vectorOf(const elScriptValue& value, const char* key, cons
     for (int32_t i = 0; i < (length < 3 ? length : 3); ++i) {
         const elScriptValue element = value.getFieldAt(i);
         const float number = element.toNumber();
-        if (element.getType() != elScriptValue::typeNumber || !std::isfinite(number) ||
-            std::fabs(number) > kLimit) {
+        if (!element.isNumber() || !std::isfinite(number) || std::fabs(number) > kLimit) {
             fail(key, "holds a value that is not a usable number");
             return fallback;
         }

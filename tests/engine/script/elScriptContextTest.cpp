@@ -229,7 +229,10 @@ TEST(elScriptContextTest, HostAccessesThatRaiseAreContained) {
         "local p = newproxy(true) getmetatable(p).__gc = function() error('gc') end p = nil");
     EXPECT_TRUE(context->getGlobal("missing").isNil());
     EXPECT_EQ(context->getGlobalString("missing"), nullptr);
+    // A look-up that raised is a failure to report, not a missing function.
     EXPECT_FALSE(context->prepareCall("missing"));
+    EXPECT_NE(std::string(context->lastError()).find("read"), std::string::npos);
+    EXPECT_EQ(lua_gettop(context->luaState()), 0);
     EXPECT_FALSE(context->registerFunction("newNative", claimsTooMany));
     ASSERT_TRUE(context->prepareCall("hook"));
     EXPECT_TRUE(context->callForBool());

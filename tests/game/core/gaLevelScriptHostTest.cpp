@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <string>
 
@@ -100,8 +101,9 @@ TEST_F(ScriptHostTest, AHookInsideACallIsRefused) {
 }
 
 // Script errors, endless loops and runaway allocation end the level as failed with the message
-// in the log; the process and the host go on. The failed script is not called again until the
-// next attempt starts with the reset hook.
+// in the log; the process and the host go on. So does a look-up of the hook that raises or loops
+// in a metamethod of the globals. The failed script is not called again until the next attempt
+// starts with the reset hook.
 TEST_F(ScriptHostTest, AFailingHookEndsTheLevelAsFailed) {
     ASSERT_TRUE(
         load("function broken() error('boom') end\n"
@@ -109,24 +111,59 @@ TEST_F(ScriptHostTest, AFailingHookEndsTheLevelAsFailed) {
              "function caught() while true do pcall(function() while true do end end) end end\n"
              "function hog() local t = {} local i = 0 while true do i = i + 1 t[i] = {i} end end\n"
              "function fine() ok = true end\n"
-             "function levelReset() resets = (resets or 0) + 1 end\n"));
-    for (const char* hook : {"broken", "spin", "caught", "hog"}) {
+             "function levelReset() resets = (resets or 0) + 1 end\n"
+             "setmetatable(_G, {__index = function(t, k)\n"
+             "  if k == 'lookUpFails' then error('no such hook') end\n"
+             "  if k == 'lookUpSpins' then while true do end end end})\n"));
+    const struct {
+        const char* name;
+        bool withResult;
+    } hooks[] = {{"broken", true}, {"spin", false},       {"caught", false},
+                 {"hog", false},   {"lookUpFails", true}, {"lookUpSpins", false}};
+    for (const auto& hook : hooks) {
         world.reasons.clear();
         uint8_t result = 1;
-        EXPECT_TRUE(callScriptFunction(*host, hook, nullptr, hook[0] == 'b' ? &result : nullptr));
-        EXPECT_EQ(world.reasons, std::vector<int32_t>{6}) << hook;
+        EXPECT_TRUE(
+            callScriptFunction(*host, hook.name, nullptr, hook.withResult ? &result : nullptr));
+        EXPECT_EQ(world.reasons, std::vector<int32_t>{6}) << hook.name;
+        if (hook.withResult) EXPECT_EQ(result, 0) << hook.name;
         EXPECT_TRUE(host->isFaulted());
         EXPECT_STRNE(host->getContext()->lastError(), "");
-        EXPECT_FALSE(callScriptFunction(*host, "fine", nullptr, nullptr)) << hook;
+        EXPECT_FALSE(callScriptFunction(*host, "fine", nullptr, nullptr)) << hook.name;
         EXPECT_TRUE(global("ok").isNil());
         EXPECT_TRUE(callScriptFunction(*host, "levelReset", nullptr, nullptr));
         EXPECT_FALSE(host->isFaulted());
     }
-    EXPECT_EQ(global("resets").toNumber(), 4.0f);
+    EXPECT_EQ(global("resets").toNumber(), 6.0f);
     world.reasons.clear();
     EXPECT_TRUE(callScriptFunction(*host, "fine", nullptr, nullptr));
     EXPECT_TRUE(global("ok").toBool());
     EXPECT_TRUE(world.reasons.empty());
+}
+
+// A hook whose argument cannot be made (the level's memory is spent) is not called without it:
+// it fails like a script error.
+TEST_F(ScriptHostTest, AHookWhoseArgumentCannotBeMadeFails) {
+    ASSERT_TRUE(
+        load("function fill() while true do kept = {kept} end end\n"
+             "function named(name) got = name or 'nothing' end\n"));
+    // Each call runs under its own instruction and time budget; the memory stays held.
+    for (int i = 0; i < 50 && std::string(host->getContext()->lastError()) != "not enough memory";
+         ++i) {
+        callScriptFunction(*host, gaLevelScriptHost::kResetHook, nullptr, nullptr);
+        callScriptFunction(*host, "fill", nullptr, nullptr);
+    }
+    ASSERT_STREQ(host->getContext()->lastError(), "not enough memory");
+    callScriptFunction(*host, gaLevelScriptHost::kResetHook, nullptr, nullptr);
+    world.reasons.clear();
+    const std::string name(400, 'n');  // a new string, far larger than what memory is left
+    gaScriptArgs args;
+    args.addString(name.c_str());
+    EXPECT_TRUE(callScriptFunction(*host, "named", &args, nullptr));
+    EXPECT_EQ(world.reasons, std::vector<int32_t>{6});
+    EXPECT_STREQ(host->getContext()->lastError(), "not enough memory");
+    EXPECT_TRUE(global("got").isNil());
+    EXPECT_EQ(lua_gettop(host->getContext()->luaState()), 0);
 }
 
 TEST_F(ScriptHostTest, AScriptThatFailsToLoadIsALoadFailure) {

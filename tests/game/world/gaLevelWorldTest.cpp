@@ -56,6 +56,20 @@ TEST_F(LevelWorldTest, TheFieldAndTheGlobalsAreRead) {
     EXPECT_EQ(world.launchObject, nullptr);
 }
 
+// A number written as text is read as Lua reads it.
+TEST_F(LevelWorldTest, NumbersWrittenAsTextReadAsLuaReadsThem) {
+    ASSERT_TRUE(load(R"(
+        FieldSize = {"20", " 0x0C "}
+        ShieldRestoreRate = "1e1"
+        objects = {{Type = 0, Radius = "2", Energy = 100}}
+    )"));
+    EXPECT_FLOAT_EQ(world.fieldMaxX, 20.0f);
+    EXPECT_FLOAT_EQ(world.fieldMaxY, 12.0f);
+    EXPECT_FLOAT_EQ(world.shieldRestoreRate, 10.0f);
+    ASSERT_EQ(world.suns.size(), 1u);
+    EXPECT_FLOAT_EQ(world.suns[0]->getRadius(), 2.0f);
+}
+
 // A level that cannot be played fails its load with a message instead of playing wrong.
 TEST_F(LevelWorldTest, BadLevelsFailTheirLoad) {
     const char* const cases[] = {
@@ -64,6 +78,8 @@ TEST_F(LevelWorldTest, BadLevelsFailTheirLoad) {
         "objects = 5",                                            // not a table
         "objects = {7}",                                          // entry not a table
         "objects = {{Type = 0, Radius = 'big'}}",                 // wrong kind
+        "ShieldRestoreRate = '1e1x' objects = {{Type = 0}}",      // text, not a number
+        "FieldSize = {'20', 'wide'} objects = {{Type = 0}}",      // text, not a number
         "objects = {{Type = 0, Radius = -1}}",                    // out of range
         "objects = {{Type = 0, Pos = {1, 2}}}",                   // short vector
         "objects = {{Type = 0, Pos = {0/0, 0, 0}}}",              // not a number

@@ -2,9 +2,10 @@
 // registered as the game registers them, the back-end manager loading the level (views, physics,
 // world, ship, tutorials, HUD, menus), the UI manager with fonts and a string table, and the level
 // run step by step through the state machine. Each script either ends its level with its script
-// error, once reported, or has what it asks for refused or bounded while the level plays on; none
-// hangs or crashes the game. CI runs this program in a Release build too, where the game's heap
-// arena serves every allocation as it does in the game (the sanitizer build bypasses it).
+// error, once reported, or plays on with what it asks refused, bounded or, where it is sound,
+// granted; none hangs or crashes the game. CI runs this program in a Release build too, where the
+// game's heap arena serves every allocation as it does in the game (the sanitizer build bypasses
+// it).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -224,8 +225,8 @@ const HostileCase kCases[] = {
      Outcome::loadFails, "\"Targets\" make more beams than a level may hold", nullptr},
     // Tutorial messages: a level shows a bounded number, and making them is charged.
     {"FloodOfTutorials",
-     "function levelTick() for i = 1, 5000 do addTutorial{text = 'Long'} end end\n",
-     Outcome::endsFailed, "at most 32 messages",
+     "function levelTick() for i = 1, 30 do addTutorial{text = 'Long'} end end\n",
+     Outcome::endsFailed, "at most 256 messages",
      [](HostileLevelTest& t) {
          EXPECT_EQ(t.tutorials().getMessages().size(), size_t(gaTutorialManager::kMaxMessages));
      }},
@@ -235,8 +236,11 @@ const HostileCase kCases[] = {
      Outcome::endsFailed, "instruction budget spent", nullptr},
     // Numbers out of their range are refused with a script error; the time scale stays.
     {"HugeTimeScale", "function levelTick() setTimeMult(1e20) end\n", Outcome::endsFailed,
-     "setTimeMult: the time scale must be from 0 to 2",
+     "setTimeMult: the time scale must be from 0 to 3",
      [](HostileLevelTest&) { EXPECT_EQ(gaGame::instance()->timeScale, 1.0f); }},
+    // Up to 3 the camera's spring still settles in the scaled substeps.
+    {"FastestTimeScale", "function levelTick() setTimeMult(3) end\n", Outcome::plays,
+     "level script:", [](HostileLevelTest&) { EXPECT_EQ(gaGame::instance()->timeScale, 3.0f); }},
     {"BlendTimeThatIsNotANumber", "function levelTick() setTimeMult(0.5, 0/0) end\n",
      Outcome::endsFailed, "setTimeMult: the blend time",
      [](HostileLevelTest&) { EXPECT_EQ(gaGame::instance()->timeScale, 1.0f); }},
@@ -245,6 +249,30 @@ const HostileCase kCases[] = {
      Outcome::endsFailed, "maxDist must be from 0 to 1000000", nullptr},
     {"InfiniteRespawnTime", "function levelTick() setDelayedRespawn{time = 1/0} end\n",
      Outcome::endsFailed, "setDelayedRespawn: time", nullptr},
+    // The look-up of a hook runs the globals' metamethods: one that loops or raises fails the
+    // hook (and so the level) once, instead of spending a budget every step unseen.
+    {"LoopingLookUpOfAHook",
+     "setmetatable(_G, {__index = function(t, k) if k == 'levelTick' then while true do end end "
+     "end})\n",
+     Outcome::endsFailed, "instruction budget spent", nullptr},
+    {"FailingLookUpOfAHook",
+     "setmetatable(_G, {__index = function(t, k) if k == 'levelStarted' then "
+     "error('no levelStarted here') end end})\n",
+     Outcome::endsFailed, "no levelStarted here", nullptr},
+    {"FailingLookUpOfLevelLoad",
+     "setmetatable(_G, {__index = function(t, k) if k == 'level_load' then "
+     "error('no level_load here') end end})\n",
+     Outcome::loadFails, "no level_load here", nullptr},
+    // A global Lua reads as a number is one; any other text is refused.
+    {"GlobalsWrittenAsText", "FieldSize = {'30', ' 0x14 '} ShieldRestoreRate = '1e1'\n",
+     Outcome::plays, "the level cannot be played",
+     [](HostileLevelTest& t) {
+         EXPECT_EQ(t.world().fieldMaxX, 30.0f);
+         EXPECT_EQ(t.world().fieldMaxY, 20.0f);
+         EXPECT_EQ(t.world().shieldRestoreRate, 10.0f);
+     }},
+    {"GlobalThatIsNotANumber", "ShieldRestoreRate = '10 a second'\n", Outcome::loadFails,
+     "\"ShieldRestoreRate\" is not a number", nullptr},
     // Name lists whose length reads 2^29 are walked by what they hold.
     {"SparseNameLists",
      "function levelTick() resetObjects(sparse('P'))\n"
