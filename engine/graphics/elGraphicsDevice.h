@@ -173,6 +173,9 @@ public:
     // Layer 0.
     virtual void setLayerEffect3(uint8_t on, float r, float g, float b, float a) = 0;
     virtual void setLayerEffect3Packed(uint8_t on, uint32_t colour) = 0;
+    // The screen overlay colour the game sets as a level loads and as the back end lets go:
+    // layer 0's effect-3 switch and colour, which the renderer reads from the frame's copy.
+    void setOverlayColour(uint8_t on, uint32_t colour) { setLayerEffect3Packed(on, colour); }
     // Layer 0, and only when the switch changes: waits until the next packet is free first.
     virtual void setGlowColour(uint8_t on, uint32_t colour) = 0;
     virtual void setLayerDepthOfField(uint8_t on, float d1, float d2, float d3, float d4, float d5,

@@ -145,6 +145,7 @@ void gaBEManager::releaseResources() {
     elInstance::getTable().resetIfEmpty();
 
     if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) {
+        device->setOverlayColour(0, 0);
         device->enableLayerDepthOfField(0, 0.0f, 0);
         for (const char* set : kFontSets) device->unloadTextureSet(elTextureResource(set));
         elScriptManager::instance().purgeUnused();

@@ -15,6 +15,7 @@
 #include "engine/script/elScript.h"
 #include "engine/tools/elDebugMenuManager.h"
 #include "engine/ui/elUIConfig.h"
+#include "engine/ui/elUIManager.h"
 #include "game/core/gaBEManager.h"
 #include "game/core/gaInputManager.h"
 #include "game/core/gaJukebox.h"
@@ -132,6 +133,7 @@ void gaGame::update(int32_t frames, float frameTime) {
         scaledStepTime = timeScale * stepTime;
         if (prims) prims->mergeHelperBuffer(false);
         if (device) device->flushDebugTexts(0);
+        if (elUIManager* ui = elUIManager::get()) ui->updatePointers();
         if (gaStateManager* manager = gaStateManager::active()) manager->update();
         gaTimeScaleBlend::instance().step(stepTime);
         if (k == 1) gaInputManager::instance()->updateTouches();

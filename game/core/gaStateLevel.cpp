@@ -55,6 +55,9 @@ void gaStateLevel::loadResources() {
     if (world == nullptr || !world->loadLevel(path)) {
         loadFailed = 1;
         std::fprintf(stderr, "level script: %s: the level cannot be played\n", path);
+        // Nothing of the script runs in the emptied world: a hook that ends the level (won)
+        // would otherwise outrank the failure.
+        gaLevelScriptHost::instance()->release();
     }
     if (world != nullptr) world->createVisuals();
     if (gaVisualEffectManager* effects = gaVisualEffectManager::get()) effects->stopAll();
@@ -64,6 +67,7 @@ void gaStateLevel::loadResources() {
         players->createVisuals();
     }
     if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) {
+        device->setOverlayColour(0, 0xFFFFFFFFu);
         device->enableLayerDepthOfField(0, 0.0f, 0);
     }
     if (gaLevelIntro* intro = gaLevelIntro::get()) {
@@ -92,6 +96,9 @@ void gaStateLevel::enter() {
     gaWorld* world = gaWorld::get();
     if (!fromPause) {
         if (world != nullptr) world->reset(true);
+        // A level that cannot be played ends as failed at once, on every attempt: its emptied
+        // world would otherwise count as balanced, and won.
+        if (loadFailed != 0 && world != nullptr) world->finishLevel(kFinishFailed);
         // The banner fades the scene in from the loading screen's black; without one nothing
         // else would, and the level would play unseen.
         if (gaLevelIntro* intro = gaLevelIntro::get()) {
@@ -136,11 +143,6 @@ void gaStateLevel::update() {
     gaLevelIntro* intro = gaLevelIntro::get();
     if (intro != nullptr && intro->getState() != gaLevelIntro::kIdle) intro->update();
     gaWorld* world = gaWorld::get();
-    if (loadFailed != 0 && world != nullptr) {
-        // A level that cannot be played ends at once as failed, never as won.
-        world->finishLevel(kFinishFailed);
-        loadFailed = 0;
-    }
     // The ship grants a pause request in its update: it refuses one while it explodes, while a
     // respawn or the tutorial-failed screen is pending and while the level ends.
     gaPlayerList* players = gaPlayerList::get();

@@ -45,7 +45,8 @@ public:
 
     float tutorialFailedDelay = 0.0f;
     float startSoundDelay = 0.0f;
-    // The level script could not make a playable level: it ends as failed once play starts.
+    // The level script could not make a playable level: every attempt at it ends as failed as
+    // it starts, until a load makes a playable one.
     uint8_t loadFailed = 0;
 
 private:

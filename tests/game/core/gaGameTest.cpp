@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "engine/core/elRandom.h"
+#include "engine/ui/elUIManager.h"
 #include "game/core/gaState.h"
 #include "game/core/gaTimeScaleBlend.h"
 #include "game/core/gaUtils.h"
 #include "tests/game/core/gameFixture.h"
+#include "tests/game/core/inputFakes.h"
 
 namespace {
 
@@ -88,6 +90,36 @@ TEST_F(StatesTest, FramesBecomeFixedSubsteps) {
             EXPECT_NEAR(state.steps[i], c.steps[i], 1e-6f) << c.frame << " step " << i;
         }
     }
+}
+
+// Each substep moves the players' pointer sprites to their pointers before the state runs, so
+// the state sees the pointer where the player put it.
+TEST_F(StatesTest, PointerSpritesFollowTheirPointersBeforeEachSubstepsState) {
+    class Watcher : public gaState {
+    public:
+        void update() override { seen.push_back(elUIManager::get()->pointerSprites[0]->position); }
+        std::vector<elVec2> seen;
+    } watcher;
+    FakeInputManager input;
+    input.device.pointerUsed = true;
+    elUIManager* ui = elUIManager::ensure();
+    ASSERT_NE(ui, nullptr);
+    ui->pointerSprites[0] = new elVisual2d();
+    ui->pointerHotspots[0] = elVec2(18.0f, 6.0f);
+    ui->pointerPlayerMask = 1;
+    manager.setState(&watcher);
+    input.device.pc.cursor = elVec2(300.0f, 200.0f);
+    gaGame::instance()->update(1, 1.0f / 30.0f);
+    input.device.pc.cursor = elVec2(40.0f, 50.0f);
+    gaGame::instance()->update(1, 1.0f / 15.0f);  // two substeps
+    ui->releasePointers();
+    ui->pointerPlayerMask = 0;
+    ui->pointerHotspots[0] = elVec2(0.0f, 0.0f);
+    ASSERT_EQ(watcher.seen.size(), 3u);
+    EXPECT_FLOAT_EQ(watcher.seen[0].x, 318.0f);
+    EXPECT_FLOAT_EQ(watcher.seen[0].y, 206.0f);
+    EXPECT_FLOAT_EQ(watcher.seen[2].x, 58.0f);
+    EXPECT_FLOAT_EQ(watcher.seen[2].y, 56.0f);
 }
 
 TEST_F(StatesTest, OnlyTheLastRequestIsEnteredAndAnEnterMaySwitchAgain) {

@@ -2,7 +2,17 @@
 // game plays them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
+#include "engine/graphics/wsRenderLayerSettings.h"
+#include "game/frontend/gaFinishReason.h"
+#include "game/frontend/gaLevelResult.h"
+#include "game/frontend/gaResultsScreen.h"
+#include "game/frontend/gaSaveGameChunkProgression.h"
+#include "tests/game/frontend/campaignFixture.h"
 #include "tests/game/player/backEndFixture.h"
+#include "tests/support/memorySaveDevice.h"
 
 namespace {
 
@@ -102,3 +112,117 @@ TEST_F(BackEndShipTest, AFailedDeathResetsTheLevelPartly) {
     EXPECT_FALSE(plasma("Queued").isQueued());
     EXPECT_FLOAT_EQ(world().levelTime, 0.0f);
 }
+
+// The level's load turns the screen overlay off with a white colour, and the back end's
+// release turns it off with no colour, whatever the renderer was left with before.
+TEST_F(BackEndShipTest, TheLevelLoadAndTheBackEndsReleaseSetTheOverlayColour) {
+    // The game's graphics device, which keeps the layer settings. No renderer runs here: the
+    // operations that hand work to it (level-rendering commands, and the unloads and purges
+    // that first wait for it to let go of its frames) do nothing.
+    class Device : public ScreenDevice {
+    public:
+        void setupLevelRendering(const wsLevelRenderingOptions&) override {}
+        void releaseLevelRendering(uint8_t, uint8_t, uint8_t) override {}
+        void unloadTextureSet(const elTextureResource&) override {}
+        void unloadModelGroup(const elModelResource&, uint8_t) override {}
+        void purgeModels(uint8_t) override {}
+        void unloadAnimation(const elAnimationResource&) override {}
+        void purgeAnimations() override {}
+    } device;
+    const wsRenderLayerSettings& layer = device.layerSettings(0);
+    device.setLayerEffect3Packed(1, 0x336699CCu);
+    playThroughBackEnd(kWinLevel);
+    EXPECT_EQ(layer.switches[wsRenderLayerSettings::kEffect3], 0);
+    EXPECT_FALSE(notEqual4(layer.effect3Colour, elVec4(1.0f, 1.0f, 1.0f, 1.0f)));
+
+    device.setLayerEffect3Packed(1, 0x336699CCu);
+    back->releaseResources();
+    EXPECT_EQ(layer.switches[wsRenderLayerSettings::kEffect3], 0);
+    EXPECT_FALSE(notEqual4(layer.effect3Colour, elVec4(0.0f, 0.0f, 0.0f, 0.0f)));
+}
+
+namespace {
+
+struct UnplayableCase {
+    const char* name;
+    // Lua added to a level whose "FieldSize" is negative.
+    const char* script;
+};
+
+void PrintTo(const UnplayableCase& c, std::ostream* out) { *out << c.name; }
+
+// A campaign level whose load fails, played through the back end and its end screens, with the
+// campaign and the save game the level's result would go to.
+class UnplayableLevel : public BackEndShipTest,
+                        public CampaignRecords,
+                        public testing::WithParamInterface<UnplayableCase> {
+protected:
+    UnplayableLevel() : CampaignRecords(ShipTest::files) {}
+    void SetUp() override {
+        BackEndShipTest::SetUp();
+        ASSERT_TRUE(load());
+        campaign.applySaveData();
+        elSaveDevice::setCurrent(&memory);
+        ASSERT_TRUE(memory.create(gaSaveGameManager::kSaveFileName, 2848));
+        gaResultsScreen::instance()->finishReason = 0;
+        gaLevelResult::instance().clear();
+    }
+    void TearDown() override {
+        elSaveDevice::setCurrent(nullptr);
+        gaResultsScreen::instance()->finishReason = 0;
+        BackEndShipTest::TearDown();
+    }
+    // Steps until the state shows, pressing A now and then on the screens on the way.
+    bool stepTo(const gaState* wanted) {
+        for (int i = 0; i < 900 && shownState() != wanted; ++i) {
+            inputs.device.pressed = shownState() != level && i % 20 == 19 ? 1 : 0;
+            step();
+        }
+        inputs.device.pressed = 0;
+        return shownState() == wanted;
+    }
+
+    MemorySaveDevice memory;
+};
+
+// Every attempt at a level whose load failed ends as failed, the first and those the results
+// screen's Restart starts in the emptied world (which would count as balanced), even when the
+// script that failed would end the level as won; nothing reaches the campaign or the save.
+TEST_P(UnplayableLevel, FailsEveryAttemptAndRecordsNoResultStarOrUnlock) {
+    const int32_t played = 2;  // a time level whose win unlocks level 3
+    ASSERT_FALSE(campaign.getLevel(3).unlocked);
+    const gaSaveGameChunkProgression& progress = save.getProgression();
+    const int32_t lastUnlocked = progress.lastUnlockedLevel;
+    current.levelIndex = played;
+    addScript("levels/l2/level", std::string(kRecorder) + kWinLevel + "FieldSize = {-30, 20}\n" +
+                                     GetParam().script);
+    back->loadResources();
+    ASSERT_EQ(level->loadFailed, 1);
+    gaStateManager::setActive(back);
+    back->setState(level);
+    gaResultsScreen& results = *gaResultsScreen::instance();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(stepTo(&results));
+        EXPECT_EQ(results.finishReason, gaFinishReason::kShipFailed);
+        results.onButton(gaResultsScreen::kRestart);
+        ASSERT_TRUE(stepTo(level));
+    }
+    EXPECT_EQ(progress.lastUnlockedLevel, lastUnlocked);
+    EXPECT_LT(progress.bestResult[played], 0.0f);
+    EXPECT_EQ(progress.bestScore[played], 0u);
+    EXPECT_EQ(campaign.getLevel(played).stars, 0);
+    EXPECT_FALSE(campaign.getLevel(3).unlocked);
+}
+
+const UnplayableCase kUnplayableCases[] = {
+    {"badFieldSize", ""},
+    {"scriptThatWinsOnReset", "function levelReset() endEvent() end\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, UnplayableLevel, testing::ValuesIn(kUnplayableCases),
+                         [](const testing::TestParamInfo<UnplayableCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
