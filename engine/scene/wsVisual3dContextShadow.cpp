@@ -48,6 +48,8 @@ bool wsVisual3dContext::prepareShadow(uint32_t fb, elViewport& viewport, int32_t
     record.casterPosition = proxy ? owner->getShadowPosition() : getShadowPosition();
     record.casterRadius = proxy ? owner->getShadowRadius() : modelRadius * scale;
     record.casterSpan = 2.0f * modelRadius * scale;
+    // A model's shadow is black in every layer; how dark it lies follows the visual's alpha.
+    for (elVec4& colour : record.layerColours) colour = elVec4(0.0f, 0.0f, 0.0f, 1.0f);
     record.opacity = visual ? static_cast<float>(visual->alpha) / 255.0f : 1.0f;
     record.proxyHeight = kProxyHeight;
     record.shadowKey = shadowKey;

@@ -147,7 +147,7 @@ std::string rearViewPixel(bool withExtra);
 
 std::string shadowGenVertex(bool skinned);
 std::string shadowGenPixel(bool withAlpha);
-enum ShadowDraw { kShadowPlain, kShadowStencil, kShadowAmbient };
+enum ShadowDraw { kShadowPlain, kShadowStencil };
 std::string shadowDrawVertex();
 // The map channel a layer is read from: 'a' for the first, 'g' and 'r' for the next two,
 // 'b' for the ground layer.

@@ -63,32 +63,24 @@ void main() { pfColor0 = vec4(0.5, 0.5, 0.5, texture(baseTexture, vUv).a * alpha
 
 std::string shadowDrawVertex() { return worldSpaceVertex(true); }
 
+// The receivers' vertex colour is the caster's layer colour, its alpha the layer's opacity.
 std::string shadowDrawPixel(ShadowDraw kind, char channel) {
-    std::string s = kFogFunction;
-    s += "uniform vec4 shadowColor;\n" + sampler(0, "shadowTexture");
+    std::string s = kFogFunction + sampler(0, "shadowTexture");
     s += varyings(false, kWorldSpaceVaryings);
     s += "void main() {\n";
     // The first layer's coverage is the map's alpha; the other layers' channels hold half theirs.
     s += channel == 'a' ? "    float cover = texture(shadowTexture, vUv).a;\n"
                         : std::string("    float cover = clamp(texture(shadowTexture, vUv).") +
                               channel + " * 2.0, 0.0, 1.0);\n";
-    switch (kind) {
-        case kShadowPlain:
-            s += "    pfColor0 = vec4(applyFog(shadowColor.rgb, vDistance, vWorld.y), cover * "
-                 "vColour.a);\n";
-            break;
-        case kShadowStencil:
-            // Only where the map covers: the stencil marks what has been darkened.
-            s += "    if (cover <= 0.0) discard;\n"
-                 "    pfColor0 = vec4(shadowColor.rgb, cover * vColour.a);\n";
-            break;
-        case kShadowAmbient:
-            s += "    pfColor0 = vec4(applyFog(vColour.rgb * shadowColor.rgb, vDistance, "
-                 "vWorld.y),\n"
-                 "                    cover * vColour.a);\n";
-            break;
+    if (kind == kShadowStencil) {
+        // Only where the map covers: the stencil marks what has been darkened.
+        return s +
+               "    if (cover <= 0.0) discard;\n"
+               "    pfColor0 = vec4(vColour.rgb, cover * vColour.a);\n}\n";
     }
-    return s + "}\n";
+    return s +
+           "    pfColor0 = vec4(applyFog(vColour.rgb, vDistance, vWorld.y), cover * vColour.a);\n"
+           "}\n";
 }
 
 std::string decalVertex() { return worldSpaceVertex(false); }

@@ -155,10 +155,9 @@ struct Table {
         // The first layer in alpha, the second in green, the third in red, the ground in blue.
         const char channels[7] = {'a', 'r', 'g', 'a', 'r', 'g', 'b'};
         for (uint32_t s = 99; s <= 105; ++s)
-            slots[s] = {shadowDrawVertex(), shadowDrawPixel(s == 102   ? kShadowStencil
-                                                            : s == 105 ? kShadowAmbient
-                                                                       : kShadowPlain,
-                                                            channels[s - 99])};
+            slots[s] = {
+                shadowDrawVertex(),
+                shadowDrawPixel(s == 102 ? kShadowStencil : kShadowPlain, channels[s - 99])};
         slots[108] = {decalVertex(), decalPixel()};
 
         // Vehicles.

@@ -358,20 +358,79 @@ elVec3 unitVector(float x, float y, float z) {
 
 }  // namespace
 
+// A floor at y = 0 as a shadow receiver, seen from straight above, onto which the shadow manager
+// draws its casters' shadows over white.
+class ShadowFloor {
+public:
+    explicit ShadowFloor(EffectsGl& test) : test_(test) {
+        const elVec3 corners[4] = {{-4, 0, -4}, {-4, 0, 4}, {4, 0, 4}, {4, 0, -4}};
+        elCollisionModelWriter writer;
+        writer.addTriangle(corners[0], corners[1], corners[3]);
+        writer.addTriangle(corners[3], corners[1], corners[2]);
+        writer.cellSize = 1.0f;
+        const std::vector<uint8_t> bytes = writer.write();
+        test.files.add("graphics/ground.hzc", std::string(bytes.begin(), bytes.end()));
+        receiver = test.collision.createTrimesh(elModelResource("ground"), 1);
+        elMatrix34::lookAt(elVec3(0, 8, 0), elVec3(0, 0, 0), elVec3(0, 0, 1), view.cameraTransform);
+        view.fov = 60.0f;
+        view.aspect = float(kWidth) / float(kHeight);
+        view.nearPlane = 1.0f;
+        view.farPlane = 20.0f;
+        view.width = float(kWidth), view.height = float(kHeight);
+        view.right = float(kWidth - 1), view.bottom = float(kHeight - 1);
+        test.renderer.computeViewportMatrices(view);
+        pfDevice* gl = test.renderer.device;
+        EXPECT_EQ(gl->createRenderTarget(kWidth, kHeight, pfFormat::a8r8g8b8, 0, 0, true, &target_),
+                  pfResults::ok);
+        EXPECT_EQ(
+            gl->createDepthStencilSurface(kWidth, kHeight, pfFormat::d24s8, 0, 0, true, &depth_),
+            pfResults::ok);
+    }
+    ~ShadowFloor() {
+        if (target_) target_->release();
+        if (depth_) depth_->release();
+    }
+    // The caster receives on the floor.
+    void receive(wsShadowRecord& record) {
+        record.receiverPrimitives.push_back(receiver);
+        record.receiverTransforms.push_back(elMatrix34());
+        record.receiverIdentity.push_back(1);
+    }
+    // One frame's maps and shadows over the floor cleared to white, its stencil to the value.
+    std::vector<uint32_t> draw(vectorfast<wsVisualShadowContext*>& casters, uint32_t stencil) {
+        wsRenderer& renderer = test_.renderer;
+        pfDevice* gl = renderer.device;
+        renderer.resetStateCache();
+        renderer.ring.resetCursors();
+        gl->beginScene();
+        gl->setRenderTarget(0, target_);
+        gl->setDepthStencilSurface(depth_);
+        pfViewport whole;
+        whole.width = kWidth, whole.height = kHeight;
+        gl->setViewport(whole);
+        gl->clear(0, nullptr, pfClearFlag::target | pfClearFlag::zBuffer | pfClearFlag::stencil,
+                  0xFFFFFFFF, 1.0f, stencil);
+        wsShadowManager::get()->renderShadowMaps(casters, 0);
+        wsShadowManager::get()->drawShadows(0, casters, view);
+        gl->endScene();
+        uint32_t width = 0, height = 0;
+        return test_.readSurface(target_, width, height);
+    }
+    elSSP<elCollisionPrimitive3d> receiver;
+    wsViewportRenderData view{false};
+
+private:
+    EffectsGl& test_;
+    pfSurface* target_ = nullptr;
+    pfSurface* depth_ = nullptr;
+};
+
 // Each light layer of a caster's map lays its shadow where its own light throws it, and the
 // ground layer straight below; away from them the floor stays as it was. The ground layer is
 // drawn where the scene marked the stencil with 16, the light layers where it did not.
 TEST_F(EffectsGl, EachShadowLayerFallsAlongItsOwnLightAndTheGroundLayerStraightDown) {
-    // A floor at y = 0, the receiver.
-    const elVec3 corners[4] = {{-4, 0, -4}, {-4, 0, 4}, {4, 0, 4}, {4, 0, -4}};
-    elCollisionModelWriter writer;
-    writer.addTriangle(corners[0], corners[1], corners[3]);
-    writer.addTriangle(corners[3], corners[1], corners[2]);
-    writer.cellSize = 1.0f;
-    const std::vector<uint8_t> bytes = writer.write();
-    files.add("graphics/ground.hzc", std::string(bytes.begin(), bytes.end()));
-    elSSP<elCollisionPrimitive3d> floor = collision.createTrimesh(elModelResource("ground"), 1);
-    ASSERT_TRUE(floor);
+    ShadowFloor floor(*this);
+    ASSERT_TRUE(floor.receiver);
 
     // The ball hangs one unit above the floor; its layers' lights come from above and behind
     // (0), from the right (1) and from the left (2): their shadows fall one unit in front, left
@@ -387,32 +446,12 @@ TEST_F(EffectsGl, EachShadowLayerFallsAlongItsOwnLightAndTheGroundLayerStraightD
     record.lightDirections[0] = unitVector(0, 1, 1);
     record.lightDirections[1] = unitVector(1, 1, 0);
     record.lightDirections[2] = unitVector(-1, 1, 0);
-    record.receiverPrimitives.push_back(floor);
-    record.receiverTransforms.push_back(elMatrix34());
-    record.receiverIdentity.push_back(1);
+    for (elVec4& colour : record.layerColours) colour = elVec4(0, 0, 0, 1);
+    floor.receive(record);
     vectorfast<wsVisualShadowContext*> casters;
     casters.push_back(&caster);
-    wsShadowManager* shadows = wsShadowManager::get();
-    shadows->createMaps(1);
+    wsShadowManager::get()->createMaps(1);
 
-    // The floor seen from straight above.
-    wsViewportRenderData view(false);
-    elMatrix34::lookAt(elVec3(0, 8, 0), elVec3(0, 0, 0), elVec3(0, 0, 1), view.cameraTransform);
-    view.fov = 60.0f;
-    view.aspect = float(kWidth) / float(kHeight);
-    view.nearPlane = 1.0f;
-    view.farPlane = 20.0f;
-    view.width = float(kWidth), view.height = float(kHeight);
-    view.right = float(kWidth - 1), view.bottom = float(kHeight - 1);
-    renderer.computeViewportMatrices(view);
-
-    pfDevice* gl = renderer.device;
-    pfSurface* target = nullptr;
-    pfSurface* depth = nullptr;
-    ASSERT_EQ(gl->createRenderTarget(kWidth, kHeight, pfFormat::a8r8g8b8, 0, 0, true, &target),
-              pfResults::ok);
-    ASSERT_EQ(gl->createDepthStencilSurface(kWidth, kHeight, pfFormat::d24s8, 0, 0, true, &depth),
-              pfResults::ok);
     struct Case {
         uint32_t stencil;
         elVec3 shadowed[3];
@@ -424,33 +463,54 @@ TEST_F(EffectsGl, EachShadowLayerFallsAlongItsOwnLightAndTheGroundLayerStraightD
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stencil);
-        renderer.resetStateCache();
-        renderer.ring.resetCursors();
-        gl->beginScene();
-        gl->setRenderTarget(0, target);
-        gl->setDepthStencilSurface(depth);
-        pfViewport whole;
-        whole.width = kWidth, whole.height = kHeight;
-        gl->setViewport(whole);
-        gl->clear(0, nullptr, pfClearFlag::target | pfClearFlag::zBuffer | pfClearFlag::stencil,
-                  0xFFFFFFFF, 1.0f, c.stencil);
-        shadows->renderShadowMaps(casters, 0);
-        shadows->drawShadows(0, casters, view);
-        gl->endScene();
-        uint32_t width = 0, height = 0;
-        const std::vector<uint32_t> pixels = readSurface(target, width, height);
+        const std::vector<uint32_t> pixels = floor.draw(casters, c.stencil);
         for (const elVec3& at : c.shadowed) {
-            const Rgb shade = pixelOf(pixels, view, at);
+            const Rgb shade = pixelOf(pixels, floor.view, at);
             EXPECT_LT(shade.r, 64) << at.x << " " << at.z << ": " << shade.r;
         }
         for (const elVec3& at : c.clear) {
-            const Rgb floorColour = pixelOf(pixels, view, at);
+            const Rgb floorColour = pixelOf(pixels, floor.view, at);
             EXPECT_TRUE(near(floorColour, 255, 255, 255, 0))
                 << at.x << " " << at.z << ": " << floorColour.r << " " << floorColour.g;
         }
     }
-    target->release();
-    depth->release();
+}
+
+// A ball over a floor, lit from almost straight above, lays a round patch of its layer colour on
+// the floor below it, as translucent as its opacity: blue at half opacity over white leaves
+// half the red and green. The corners of the square its map covers, and the floor beyond, stay
+// white.
+TEST_F(EffectsGl, ABallsShadowIsARoundTranslucentPatchOfItsLayerColour) {
+    ShadowFloor floor(*this);
+    ASSERT_TRUE(floor.receiver);
+    LayeredCaster caster;
+    caster.position = elVec3(0, 1, 0);
+    wsShadowRecord& record = caster.shadow[0];
+    record.casterPosition = caster.position;
+    record.casterRadius = 0.5f;
+    record.opacity = 0.5f;
+    record.lightDirections[0] = unitVector(0, 1, 0.2f);
+    record.layerColours[0] = elVec4(0, 0, 1, 1);
+    floor.receive(record);
+    vectorfast<wsVisualShadowContext*> casters;
+    casters.push_back(&caster);
+    wsShadowManager::get()->createMaps(1);
+    const std::vector<uint32_t> pixels = floor.draw(casters, 0);
+
+    // The ball's shadow: a disc of radius 0.5 around the point 0.2 in front of the one below it.
+    const elVec3 centre(0, 0, -0.2f);
+    for (const elVec3& offset :
+         {elVec3(0, 0, 0), elVec3(0.3f, 0, 0), elVec3(0, 0, -0.3f), elVec3(-0.25f, 0, 0.25f)}) {
+        const Rgb shade = pixelOf(pixels, floor.view, centre + offset);
+        EXPECT_TRUE(near(shade, 128, 128, 255, 16))
+            << offset.x << " " << offset.z << ": " << shade.r << " " << shade.g << " " << shade.b;
+    }
+    for (const elVec3& offset : {elVec3(0.45f, 0, 0.45f), elVec3(-0.45f, 0, -0.45f),
+                                 elVec3(0.45f, 0, -0.45f), elVec3(2, 0, 2)}) {
+        const Rgb clear = pixelOf(pixels, floor.view, centre + offset);
+        EXPECT_TRUE(near(clear, 255, 255, 255, 0))
+            << offset.x << " " << offset.z << ": " << clear.r << " " << clear.g << " " << clear.b;
+    }
 }
 
 // Built geometry with a shadow model lies in the shadow its proxy casts straight down: the map

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/elLayerFader.h"
@@ -337,5 +339,78 @@ TEST_F(LevelGlTest, TheShowcasesSurfaceBodiesDrawWithTheirShaders) {
         ASSERT_TRUE(model.isLoaded());
         EXPECT_EQ(model->primitives[0].shaderId & 0xFF, b.shader);
         EXPECT_GT(brightness(object(b.name).position), 60) << "drawn";
+    }
+}
+
+namespace {
+
+// The station with the ship docked above it, and a sun level with the station to its right.
+const char* const kShadowLevel =
+    "FieldSize = {60, 40}\n"
+    "objects = {\n"
+    "  {Type = 3, Name = 'Home', Pos = {0, -6, 0}, Radius = 1.5, OuterRadius = 3,\n"
+    "   LaunchPosition = true, InitialRotation = 0},\n"
+    "  {Type = 0, Name = 'Sun', Pos = {9, -6, 0}, Radius = 2, Energy = 60, ExpendRate = 0},\n"
+    "}\n";
+
+}  // namespace
+
+// A body's shadow, made from the demo data's own shadow model and pictures, is a soft patch
+// that darkens the field behind the body away from its sun without hiding it, fading out before
+// the end of its model and at its sides: no hard-edged slab of black. The station's, the one
+// the docked camera shows whole, stands for them all.
+TEST_F(LevelGlTest, ABodysShadowIsASoftTranslucentPatchAwayFromItsSun) {
+    const std::filesystem::path source =
+        std::filesystem::path(KESTAVO_DATA_SOURCE) / "graphics/be/planetshadow";
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    elModelRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(
+        elParseModelRecipe(read(source / "planetshadow.mesh"), "planetshadow", recipe, error))
+        << error;
+    files.add("graphics/be/planetshadow/planetshadow.bdae", elWriteModel(recipe.model, error));
+    elTexturePackWriter pack;
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator(source / "textures", none)) {
+        elTextureRecipe texture;
+        ASSERT_TRUE(elPaintTextureRecipe(read(entry.path()), texture, error)) << error;
+        pack.addPicture(entry.path().stem().string(), texture.picture, false);
+    }
+    files.add("graphics/be/planetshadow/textures/batchTextures.brres", pack.write());
+    // A grey field, so that a shadow's darkening shows how much of the field it leaves.
+    device->setClearColour(elVec4(0.5f, 0.5f, 0.5f, 1.0f), 0);
+    play(kShadowLevel);
+    for (int i = 0; i < 20; ++i) frame();
+    const std::vector<uint32_t> pixels = readBackFrame(renderer, kWidth, kHeight, "shadow");
+
+    // The red level at a point along the shadow (-x, away from the sun) and across it (-y, away
+    // from the docked ship's own shadow), in units of the shadow's size from the station's
+    // centre: a station's shadow is 1.25 times its radius.
+    const gaLevelObject& home = object("Home");
+    const float size = 1.25f * home.getRadius();
+    const auto red = [&](float along, float across) {
+        int x = 0, y = 0;
+        if (!project(home.position + elVec3(-along * size, -across * size, 0.0f), x, y)) {
+            ADD_FAILURE() << "off the screen: " << along << " " << across;
+            return -1;
+        }
+        return int(pixels[size_t(y) * kWidth + size_t(x)] >> 16 & 0xFF);
+    };
+    const int field = red(1.4f, 2.0f);  // beside the shadow
+    EXPECT_NEAR(field, 128, 4);
+    const int core = red(1.4f, 0.0f);
+    EXPECT_LT(core, field - 25) << "the field behind the station lies in its shadow";
+    EXPECT_GT(core, field * 3 / 10) << "a translucent shadow, not black";
+    EXPECT_LT(red(1.4f, 0.0f), red(2.4f, 0.0f)) << "the shadow fades with its length";
+    EXPECT_LT(red(1.4f, 0.0f), red(1.4f, 0.8f)) << "and towards its sides";
+    // Where a slab of the shadow model's length and width would still reach, the field shows.
+    for (const auto& [along, across] :
+         {std::pair{3.6f, 0.0f}, std::pair{2.8f, 0.7f}, std::pair{3.2f, -0.6f}}) {
+        EXPECT_NEAR(red(along, across), field, 6) << along << " " << across;
     }
 }
