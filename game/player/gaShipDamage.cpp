@@ -263,8 +263,7 @@ void gaShip::stepExploding() {
 void gaShip::die(bool finished, bool failed, bool playSound) {
     if (!finished) {
         if (state != kExploding) {
-            gaSaveGameManager::instance()->getStats().count(
-                &gaSaveGameChunkStats::shipsDestroyed);
+            gaSaveGameManager::instance()->getStats().count(&gaSaveGameChunkStats::shipsDestroyed);
             state = kExploding;
             stateTime = 0.0f;
             if (heldPlasma != nullptr) heldPlasma->destroy(false);

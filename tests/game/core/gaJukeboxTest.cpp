@@ -71,7 +71,8 @@ TEST_F(JukeboxTest, PlaylistCyclesAndOnlyLoopsAfterTheFirstLevel) {
 // is named on the error stream too, once however often the front end loads it.
 TEST_F(JukeboxTest, AMissingOrBrokenConfigurationGivesAnEmptyPlaylist) {
     const std::string stopped = LoadFailureLog::line(
-        "config/jukebox", "it did not run to its end (a script error, or a cut or precompiled file)");
+        "config/jukebox",
+        "it did not run to its end (a script error, or a cut or precompiled file)");
     struct Case {
         const char* text;  // null: no configuration at all
         std::string said;
