@@ -25,7 +25,12 @@ public:
     static constexpr int32_t kReadWrite = 2;
     static constexpr int32_t kReadWriteToo = 3;
 
+    // What stands under a name: nothing, a file, a folder, or something else (a pipe, a socket,
+    // a device), which is never opened.
+    enum class Kind : int32_t { none, file, folder, other };
+
     virtual bool exists(const char* name) = 0;
+    virtual Kind kindOf(const char* name) = 0;
     // Makes the file (and any missing folders on its path) holding size zero bytes.
     virtual bool create(const char* name, int32_t size) = 0;
     // Opens an existing file: mode 1 to read, 2 or 3 to read and write.

@@ -74,6 +74,16 @@ bool wsSaveDevice::exists(const char* name) {
     return true;
 }
 
+elSaveDevice::Kind wsSaveDevice::kindOf(const char* name) {
+    if (basePath_.empty() || !name) return Kind::none;
+    switch (pfPathAttributes(fullPath(name).c_str())) {
+        case pfPathKind::file: return Kind::file;
+        case pfPathKind::directory: return Kind::folder;
+        case pfPathKind::other: return Kind::other;
+        default: return Kind::none;
+    }
+}
+
 bool wsSaveDevice::create(const char* name, int32_t size) {
     if (basePath_.empty() || !name || size < 0) return false;
     std::string path = fullPath(name);

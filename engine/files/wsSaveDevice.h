@@ -24,6 +24,7 @@ public:
     const std::string& getBasePath() const { return basePath_; }
 
     bool exists(const char* name) override;
+    Kind kindOf(const char* name) override;
     bool create(const char* name, int32_t size) override;
     // A read opens the file itself and clears any copy beside it that a write cut short by a
     // kill or a power loss left; a read-write open works on such a copy.

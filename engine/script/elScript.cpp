@@ -6,6 +6,7 @@
 #include "engine/core/elFile.h"
 #include "engine/core/elFileManager.h"
 #include "engine/core/elFormat.h"
+#include "engine/core/elLoadFailure.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptLibraries.h"
 
@@ -81,6 +82,12 @@ bool elScript::exists(const char* name) {
     elFileManager* files = elFileManager::getInstance();
     char path[kPathCapacity];
     return files && name && findScriptFile(*files, path, name);
+}
+
+void elScript::reportRunFailure(const char* name) {
+    elReportLoadFailure(name, exists(name) ? "it did not run to its end (a script error, or a "
+                                             "cut or precompiled file)"
+                                           : "missing");
 }
 
 bool elScript::run(elScriptContext& context) const {

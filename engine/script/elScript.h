@@ -22,6 +22,9 @@ public:
     bool load(const char* name) override;
     // Whether the name has a script file to read.
     static bool exists(const char* name);
+    // Names a script that did not run to its end on the error stream, once (elLoadFailure.h):
+    // missing, or stopped part way.
+    static void reportRunFailure(const char* name);
     // Runs the whole buffer in the context under the script's name; true on success.
     bool run(elScriptContext& context) const;
 

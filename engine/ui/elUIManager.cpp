@@ -87,12 +87,7 @@ elSSP<elUIFont> elUIManager::readFont(elScriptContext& context, const char* tabl
 std::vector<elSSP<elUIFont>> elUIManager::makeFonts(int32_t count, const elResource& script) {
     elSSP<elScriptContext> context;
     const bool ran = elScriptContext::runResource(context, script);
-    if (!ran) {
-        elReportLoadFailure(script.getString(), elScript::exists(script.getString())
-                                                    ? "it did not run to its end (a script error, "
-                                                      "or a cut or precompiled file)"
-                                                    : "missing");
-    }
+    if (!ran) elScript::reportRunFailure(script.getString());
     elScriptBudget* budget = context ? context->budget() : nullptr;
     if (budget) budget->beginCall();
     std::vector<elSSP<elUIFont>> fonts(static_cast<size_t>(std::clamp(count, 0, kFontTableCount)));

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/audio/elAudioManager.h"
+#include "engine/script/elScript.h"
 #include "engine/script/elScriptContext.h"
 #include "engine/script/elScriptValue.h"
 #include "game/core/gaGame.h"
@@ -19,8 +20,11 @@ elAudioName musicName(const char* name) {
 }  // namespace
 
 bool gaPlaylist::load() {
+    static constexpr const char* kConfig = "config/jukebox";
     elSSP<elScriptContext> context;
-    elScriptContext::runResource(context, elResource("config/jukebox"));
+    if (!elScriptContext::runResource(context, elResource(kConfig))) {
+        elScript::reportRunFailure(kConfig);
+    }
     clear();
     if (context) {
         elScriptValue music = context->getGlobal("fe_music");

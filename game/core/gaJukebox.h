@@ -11,7 +11,8 @@
 // fe_music = { introMusic = "<name>", tracks = { "<name>", ... } }, names below "music/".
 class gaPlaylist {
 public:
-    // Reads the configuration; a missing or malformed one gives an empty playlist. True.
+    // Reads the configuration; a missing or malformed one gives an empty playlist, and one that
+    // is missing or does not run is named on the error stream. True.
     bool load();
     void clear();
     // The track after the last one handed out, cycling; an invalid token when empty.

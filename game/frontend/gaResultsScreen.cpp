@@ -214,17 +214,9 @@ void gaResultsScreen::buildTexts(int32_t level, int32_t kind, bool newHighScore)
 }
 
 void gaResultsScreen::countFailure() {
-    if (failureCounted_) return;
-    if (finishReason != gaFinishReason::kSunDied && finishReason != gaFinishReason::kSunExploded) {
-        return;
-    }
-    gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
-    if (finishReason == gaFinishReason::kSunDied) {
-        ++stats.sunsExpired;
-    } else {
-        ++stats.superNovas;
-    }
-    stats.dirty = true;
+    // An exploded sun was counted as a super nova by its shock wave already.
+    if (failureCounted_ || finishReason != gaFinishReason::kSunDied) return;
+    gaSaveGameManager::instance()->getStats().count(&gaSaveGameChunkStats::sunsExpired);
     failureCounted_ = true;
 }
 

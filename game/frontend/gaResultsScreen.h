@@ -56,7 +56,7 @@ private:
     elSSP<elVisual2d> texts_[7];
     elSSP<gaUILayeredItem> stars_[3];
     elSSP<gaUILayeredItem> buttons_[kButtonSlots];
-    // The failure of this result was counted in the statistics (a trip to the options
+    // A sun that died was counted in the statistics for this result (a trip to the options
     // re-enters the screen).
     bool failureCounted_ = false;
 };

@@ -53,8 +53,21 @@ void gaSaveGameChunkStats::write(gaBitStream& stream) const {
     stream.writeBool(lowShieldTutorialShown);
 }
 
+namespace {
+
+void addStoppingAtMax(uint32_t& counter, uint32_t amount) {
+    counter = amount > UINT32_MAX - counter ? UINT32_MAX : counter + amount;
+}
+
+}  // namespace
+
+void gaSaveGameChunkStats::count(uint32_t gaSaveGameChunkStats::*counter, uint32_t amount) {
+    addStoppingAtMax(this->*counter, amount);
+    dirty = true;
+}
+
 void gaSaveGameChunkStats::addGalaxyAttempt(int32_t galaxy) {
     if (galaxy < 0 || galaxy >= kGalaxyAttemptSlots) return;
-    ++galaxyAttempts[galaxy];
+    addStoppingAtMax(galaxyAttempts[galaxy], 1);
     dirty = true;
 }

@@ -20,8 +20,11 @@ public:
     int32_t getMaxBytes() const override { return 136; }
     const char* getDebugName() const override { return "Stats"; }
 
-    // Counts an attempt at a level of the galaxy. Only the first four galaxies have a counter;
-    // attempts elsewhere are not counted. Flags the chunk dirty when it counts.
+    // Adds to one of the counters and flags the chunk dirty. A counter stops at its largest
+    // value instead of wrapping round to 0.
+    void count(uint32_t gaSaveGameChunkStats::*counter, uint32_t amount = 1);
+    // Counts an attempt at a level of the galaxy, as count does. Only the first four galaxies
+    // have a counter; attempts elsewhere are not counted.
     void addGalaxyAttempt(int32_t galaxy);
 
     float distance;

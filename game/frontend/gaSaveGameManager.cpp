@@ -133,6 +133,7 @@ bool gaSaveGameManager::saveFile(elSaveDevice& device, int32_t file) {
         gaSaveGameChunk& chunk = *entry.chunk;
         if (entry.file != file || !chunk.enabled || !chunk.dirty) continue;
         if (!opened) {
+            if (leftAsItIs_[file]) return false;
             if (!device.open(target.name, elSaveDevice::kReadWriteToo)) {
                 if (!namesOwnFile(chunk) || !device.create(target.name, target.totalSize) ||
                     !device.open(target.name, elSaveDevice::kReadWriteToo))

@@ -57,6 +57,9 @@ public:
     bool save();
     // Removes every file of the table; always true.
     bool deleteFiles();
+    // Nothing is written into the file from now on: it holds a save that was given up on and
+    // could not be kept aside. A save with a dirty chunk of that file fails.
+    void leaveAsItIs(int32_t file) { leftAsItIs_[file] = true; }
     // True while any chunk is dirty.
     bool needsSavingIndicator() const;
     const LoadReport& getLoadReport() const { return report_; }
@@ -96,5 +99,6 @@ private:
         {&settings_, 0, 0, -1}, {&progression_, 0, 0, -1}, {&stats_, 0, 0, -1}};
     File files_[kMaxFiles] = {};
     int32_t fileCount_ = 0;
+    bool leftAsItIs_[kMaxFiles] = {};
     LoadReport report_;
 };

@@ -38,6 +38,14 @@ void fadeTo(float target) {
 const char* const kChunkWords[gaSaveGameManager::kChunkCount] = {
     "the settings", "the campaign progress", "the statistics"};
 
+// What follows the reason a file was given up on, by what became of it.
+std::string keptText(const std::string& path) {
+    return "; it is kept as " + path + gaSaveKeeper::kSuffix +
+           " and a new save starts from the defaults";
+}
+constexpr const char* kLeftText =
+    "; it cannot be kept aside, so it is left as it is and progress will not be kept";
+
 // Why a load gave a file up, for the player.
 std::string faultText(const gaSaveGameManager::LoadReport& report, int32_t expectedSize) {
     using Fault = gaSaveGameManager::LoadFault;
@@ -167,7 +175,7 @@ void gaSaveGameScreen::startLoad() {
 }
 
 bool gaSaveGameScreen::keepUnusableFiles(elSaveDevice& device) {
-    const gaSaveGameManager* saves = gaSaveGameManager::instance();
+    gaSaveGameManager* saves = gaSaveGameManager::instance();
     const gaSaveGameManager::LoadReport& report = saves->getLoadReport();
     bool kept = true;
     for (int32_t i = 0; i < saves->getFileCount(); ++i) {
@@ -177,18 +185,41 @@ bool gaSaveGameScreen::keepUnusableFiles(elSaveDevice& device) {
                               ? faultText(report, file.totalSize)
                               : "it cannot be used without the rest of the save";
         if (gaSaveKeeper::moveAside(device, file.name)) {
-            why += "; it is kept as " + path + gaSaveKeeper::kSuffix +
-                   " and a new save starts from the defaults";
+            why += keptText(path);
         } else {
-            why +=
-                "; it cannot be kept aside, so it is left as it is and progress will not be "
-                "kept";
+            why += kLeftText;
+            saves->leaveAsItIs(i);
             unsavedReported = true;
             kept = false;
         }
         elReportLoadFailure(path.c_str(), why.c_str());
     }
     return kept;
+}
+
+bool gaSaveGameScreen::makeRoomFor(elSaveDevice& device, int32_t index) {
+    gaSaveGameManager* saves = gaSaveGameManager::instance();
+    const char* name = saves->getFile(index).name;
+    const std::string path = gaSaveKeeper::pathOf(device, name);
+    // Whatever is still there now is something the device could not open.
+    if (gaSaveKeeper::moveAside(device, name)) {
+        elReportLoadFailure(path.c_str(), ("it cannot be opened" + keptText(path)).c_str());
+        return true;
+    }
+    switch (device.kindOf(name)) {
+        case elSaveDevice::Kind::other:
+            elReportLoadFailure(path.c_str(),
+                                "it is not a regular file; a new save starts from the defaults "
+                                "in its place");
+            return true;
+        case elSaveDevice::Kind::file:
+            elReportLoadFailure(path.c_str(),
+                                (std::string("it cannot be opened") + kLeftText).c_str());
+            saves->leaveAsItIs(index);
+            unsavedReported = true;
+            return false;
+        default: return true;  // nothing, or a folder, on which the creation fails
+    }
 }
 
 void gaSaveGameScreen::keepDamagedChunks(elSaveDevice& device) {
@@ -252,17 +283,8 @@ bool gaSaveGameScreen::createSaveFiles() {
     }
     for (int32_t i = 0; i < saves->getFileCount(); ++i) {
         const gaSaveGameManager::File& file = saves->getFile(i);
-        // A file still there now is one the device could not open: it is kept aside, not
-        // replaced.
-        if (gaSaveKeeper::moveAside(*device, file.name)) {
-            const std::string path = gaSaveKeeper::pathOf(*device, file.name);
-            const std::string why = "it cannot be opened; it is kept as " + path +
-                                    gaSaveKeeper::kSuffix +
-                                    " and a new save starts from the defaults";
-            elReportLoadFailure(path.c_str(), why.c_str());
-        }
-        if (device->exists(file.name)) device->remove(file.name);
-        if (!device->create(file.name, file.totalSize)) {
+        const bool room = makeRoomFor(*device, i);
+        if (!room || !device->create(file.name, file.totalSize)) {
             for (int32_t made = 0; made < i; ++made) device->remove(saves->getFile(made).name);
             step = kDone;
             noteSave(false);

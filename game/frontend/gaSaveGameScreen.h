@@ -27,7 +27,7 @@ public:
 
     // Replaces the save files by new ones holding the defaults; false (step done, the files
     // made so far removed) when one cannot be made or the first save fails. A file there that
-    // could not be opened is kept aside first.
+    // could not be opened is kept aside first, and left as it is when it cannot be.
     bool createSaveFiles();
 
     gaState* nextState = nullptr;
@@ -45,6 +45,11 @@ private:
     // (false, the file left alone, when it cannot be); a file some chunks of which failed
     // their check is copied aside, since the rest of it stays in use.
     bool keepUnusableFiles(elSaveDevice& device);
+    // Clears the place of a new save file: what the device could not open there is moved aside
+    // like an unusable file, and something that is no file at all (a pipe, say) is named and
+    // replaced. False, with the player told, when a file there can be neither opened nor moved:
+    // it is left as it is.
+    bool makeRoomFor(elSaveDevice& device, int32_t index);
     void keepDamagedChunks(elSaveDevice& device);
     // Says on the first failed write of the session that progress will not be kept.
     void noteSave(bool saved);

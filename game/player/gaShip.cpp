@@ -394,9 +394,7 @@ void gaShip::keepInsideField() {
 void gaShip::attachTo(gaLevelObject* centre) {
     if (attachedTo == nullptr && detachedFrom != nullptr && centre != nullptr &&
         centre != detachedFrom) {
-        gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
-        stats.slingShots += 1;
-        stats.dirty = true;
+        gaSaveGameManager::instance()->getStats().count(&gaSaveGameChunkStats::slingShots);
         // Thrown from one orbit into another by a shock wave.
         if (detachedByForce) gaAchievements::instance()->recordEvent(1);
         detachedFrom = nullptr;

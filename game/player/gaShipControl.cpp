@@ -165,8 +165,7 @@ void gaShip::launch() {
     state = kLaunching;
     stateTime = 0.0f;
     if (world != nullptr) world->timerStopped = false;
-    gaSaveGameManager::instance()->getStats().launches += 1;
-    gaSaveGameManager::instance()->getStats().dirty = true;
+    gaSaveGameManager::instance()->getStats().count(&gaSaveGameChunkStats::launches);
     callScriptFunction(*gaLevelScriptHost::instance(), "playerLaunched", nullptr, nullptr);
 }
 

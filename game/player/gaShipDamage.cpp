@@ -121,9 +121,8 @@ void gaShip::countFlareSurvived() {
     // Three waves ridden out in a row without a boost.
     if (flareStreak >= 3) gaAchievements::instance()->recordEvent(2);
     gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
-    stats.solarSurfs += 1;
+    stats.count(&gaSaveGameChunkStats::solarSurfs);
     stats.longestSurfChain = std::max(stats.longestSurfChain, static_cast<uint32_t>(flareStreak));
-    stats.dirty = true;
 }
 
 void gaShip::warn(float value, float low, float high, float& timer, bool& flag, int32_t sound) {
@@ -264,9 +263,7 @@ void gaShip::stepExploding() {
 void gaShip::die(bool finished, bool failed, bool playSound) {
     if (!finished) {
         if (state != kExploding) {
-            gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
-            stats.shipsDestroyed += 1;
-            stats.dirty = true;
+            gaSaveGameManager::instance()->getStats().count(&gaSaveGameChunkStats::shipsDestroyed);
             state = kExploding;
             stateTime = 0.0f;
             if (heldPlasma != nullptr) heldPlasma->destroy(false);

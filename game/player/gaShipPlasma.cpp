@@ -66,9 +66,7 @@ void gaShip::collectPlasma(gaObject* object, bool notify) {
     }
     plasma->setFollowTarget(nullptr);
     onPlasmaAttracted(nullptr);
-    gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
-    stats.plasmaCollected += 1;
-    stats.dirty = true;
+    gaSaveGameManager::instance()->getStats().count(&gaSaveGameChunkStats::plasmaCollected);
     if (heldPlasma != nullptr && notify) {
         gaScriptArgs args;
         args.addFloat(heldPlasma->getEnergy());

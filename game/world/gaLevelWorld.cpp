@@ -66,9 +66,7 @@ void gaLevelWorld::registerService() {
 }
 
 void gaLevelWorld::countStatistic(uint32_t gaSaveGameChunkStats::*counter, uint32_t amount) {
-    gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
-    stats.*counter += amount;
-    stats.dirty = true;
+    gaSaveGameManager::instance()->getStats().count(counter, amount);
 }
 
 void gaLevelWorld::playSound(int32_t tableIndex, uint32_t category, bool positional,

@@ -14,6 +14,7 @@ public:
     std::map<std::string, std::string> files;
 
     bool exists(const char* name) override { return files.count(name) != 0; }
+    Kind kindOf(const char* name) override { return exists(name) ? Kind::file : Kind::none; }
     bool create(const char* name, int32_t size) override {
         if (size < 0) return false;
         files[name] = std::string(static_cast<size_t>(size), '\0');

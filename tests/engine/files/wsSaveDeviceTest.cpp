@@ -98,10 +98,13 @@ TEST_F(SaveDevice, APipeNamedLikeTheSaveIsNoSave) {
     const std::string pipe = temp.file("home/.local/share/Varnel/Kestavo/save.bin");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_FALSE(device.exists("save.bin"));
+    EXPECT_EQ(device.kindOf("save.bin"), elSaveDevice::Kind::other);
     for (int32_t mode : {0, 1, 2}) EXPECT_FALSE(device.open("save.bin", mode)) << mode;
     EXPECT_FALSE(device.remove("save.bin"));
     ASSERT_TRUE(device.create("save.bin", 4));
     EXPECT_TRUE(device.exists("save.bin"));
+    EXPECT_EQ(device.kindOf("save.bin"), elSaveDevice::Kind::file);
+    EXPECT_EQ(device.kindOf("nothing"), elSaveDevice::Kind::none);
     EXPECT_EQ(saved("save.bin"), std::string(4, '\0'));
 }
 
@@ -116,6 +119,7 @@ TEST_F(SaveDevice, RenameMovesAFileInPlaceOfAnother) {
     std::filesystem::create_directories(temp.file("home/.local/share/Varnel/Kestavo/folder"));
     EXPECT_FALSE(device.rename("save.bin.damaged", "folder"));
     EXPECT_FALSE(device.rename("folder", "moved"));
+    EXPECT_EQ(device.kindOf("folder"), elSaveDevice::Kind::folder);
     EXPECT_TRUE(device.exists("save.bin.damaged"));
     EXPECT_EQ(device.getPCExtension()->getSaveFolder(),
               temp.file("home/.local/share") + "/Varnel/Kestavo/");

@@ -7,6 +7,7 @@
 #include "game/core/gaSoundTable.h"
 #include "game/frontend/gaSaveGameManager.h"
 #include "tests/game/core/gameFixture.h"
+#include "tests/support/loadFailureLog.h"
 
 namespace {
 
@@ -66,15 +67,40 @@ TEST_F(JukeboxTest, PlaylistCyclesAndOnlyLoopsAfterTheFirstLevel) {
     EXPECT_TRUE(audio.music.back()->looping.load());
 }
 
+// A configuration without tracks gives an empty playlist; one that is missing or does not run
+// is named on the error stream too, once however often the front end loads it.
 TEST_F(JukeboxTest, AMissingOrBrokenConfigurationGivesAnEmptyPlaylist) {
-    for (const char* text : {"", "fe_music = 3", "fe_music = { tracks = 'x' }", "error('x')"}) {
-        addScript("config/jukebox", text);
-        jukebox.clearPlaylist();
-        const size_t made = audio.music.size();
-        jukebox.start();
-        jukebox.playNextTrack(true);
-        EXPECT_FALSE(jukebox.currentTrack.isValid()) << text;
-        EXPECT_EQ(audio.music.size(), made) << text;
+    const std::string stopped = LoadFailureLog::line(
+        "config/jukebox",
+        "it did not run to its end (a script error, or a cut or precompiled file)");
+    struct Case {
+        const char* text;  // null: no configuration at all
+        std::string said;
+    } const cases[] = {
+        {"", ""},
+        {"fe_music = 3", ""},
+        {"fe_music = { tracks = 'x' }", ""},
+        {"error('x')", stopped},
+        {"fe_music = { tracks = { 't1' ", stopped},
+        {nullptr, LoadFailureLog::line("config/jukebox", "missing")},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.text != nullptr ? c.text : "(missing)";
+        if (c.text != nullptr) {
+            addScript("config/jukebox", c.text);
+        } else {
+            files.remove("scripts/config/jukebox.luac");
+        }
+        LoadFailureLog log;
+        for (int load = 0; load < 2; ++load) {
+            jukebox.clearPlaylist();
+            const size_t made = audio.music.size();
+            jukebox.start();
+            jukebox.playNextTrack(true);
+            EXPECT_FALSE(jukebox.currentTrack.isValid()) << name;
+            EXPECT_EQ(audio.music.size(), made) << name;
+        }
+        EXPECT_EQ(log.take(), c.said) << name;
     }
 }
 

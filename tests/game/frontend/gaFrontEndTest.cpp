@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -202,6 +203,61 @@ TEST_F(FrontEndTest, ASaveTheLoadCannotUseIsKeptBesideTheNewOne) {
         EXPECT_FALSE(save.needsSavingIndicator());
     }
     elSaveDevice::setCurrent(&folder.device);
+}
+
+// A save the load gives up on and that cannot be moved aside (a folder holds the name of the
+// kept copy) is left as it is: the player is told once, and no later save writes into it.
+TEST_F(FrontEndTest, ASaveThatCannotBeKeptAsideIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        bool strayByte, unreadable, unopenable;
+        const char* said;
+    } const cases[] = {
+        {"one stray byte", true, false, false, "it holds 2849 bytes instead of 2848"},
+        {"unreadable", false, true, false, "reading it failed"},
+        {"unopenable", false, false, true, "it cannot be opened"},
+    };
+    const std::string progress = savedProgress();
+    std::filesystem::create_directories(folder.path("save.bin.damaged/older"));
+    ScriptedSaveDevice device(folder.device);
+    elSaveDevice::setCurrent(&device);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->unsavedReported = false;
+        const std::string kept = progress + (c.strayByte ? "x" : "");
+        writeFile(folder.path(), kept);
+        device.failRead = c.unreadable;
+        device.unopenable = c.unopenable;
+        std::string said = throughTheSaveScreen(gaSaveGameScreen::kLoad);
+        save.getStats().launches += 1;
+        save.getStats().dirty = true;
+        said += throughTheSaveScreen(gaSaveGameScreen::kSave);
+        device.failRead = device.unopenable = false;
+        EXPECT_EQ(std::string(gaStateManager::currentState()->getName()), "gaMainMenu");
+        EXPECT_EQ(folder.bytes(), kept);
+        const std::string told = "could not load " + folder.path() + ": " + c.said +
+                                 "; it cannot be kept aside, so it is left as it is and progress "
+                                 "will not be kept\n";
+        EXPECT_NE(said.find(told), std::string::npos) << said;
+        EXPECT_EQ(said.find("progress will not be kept", said.find(told) + told.size()),
+                  std::string::npos)
+            << said;
+    }
+    elSaveDevice::setCurrent(&folder.device);
+}
+
+// Something other than a file under the save's name (a pipe here, never opened) gives way to a
+// new save, and the player is told.
+TEST_F(FrontEndTest, APipeUnderTheSavesNameIsReplacedAndNamed) {
+    std::filesystem::create_directories(folder.path(""));
+    ASSERT_EQ(mkfifo(folder.path().c_str(), 0600), 0);
+    const std::string said = throughTheSaveScreen(gaSaveGameScreen::kLoad);
+    EXPECT_EQ(said, "Kestavo: could not load " + folder.path() +
+                        ": it is not a regular file; a new save starts from the defaults in its "
+                        "place\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path()));
+    EXPECT_EQ(folder.bytes().size(), 2848u);
+    EXPECT_FALSE(save.needsSavingIndicator());
 }
 
 TEST_F(FrontEndTest, AChunkThatFailsItsCheckStartsAgainAndTheFileIsKeptAsItWas) {

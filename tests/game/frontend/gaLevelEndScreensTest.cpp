@@ -64,7 +64,8 @@ TEST_F(LevelEnd, ResultsByFinishReason) {
     } const cases[] = {
         {gaFinishReason::kWon, {5, 1, 2, 4}, 5, 0, 0},
         {gaFinishReason::kSunDied, {1, 2, 4}, 1, 1, 0},
-        {gaFinishReason::kSunExploded, {1, 2, 4}, 1, 0, 1},
+        // The exploding sun's shock wave counts the super nova, not this screen.
+        {gaFinishReason::kSunExploded, {1, 2, 4}, 1, 0, 0},
         {gaFinishReason::kOutOfTime, {1, 2, 4}, 1, 0, 0},
     };
     for (const Case& c : cases) {

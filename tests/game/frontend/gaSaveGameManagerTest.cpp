@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -499,6 +500,31 @@ TEST(SaveGameStats, AttemptsAreCountedForTheFirstFourGalaxiesOnly) {
     EXPECT_TRUE(stats.dirty);
     EXPECT_EQ(stats.galaxyAttempts[0], 1u);
     EXPECT_EQ(stats.galaxyAttempts[3], 2u);
+}
+
+// A counter stops at its largest value, whatever is added to it.
+TEST(SaveGameStats, CountersStopAtTheirLargestValue) {
+    struct Case {
+        uint32_t start, amount, expected;
+    } const cases[] = {
+        {0, 1, 1},
+        {7, 5, 12},
+        {UINT32_MAX - 1, 1, UINT32_MAX},
+        {UINT32_MAX, 1, UINT32_MAX},
+        {UINT32_MAX - 2, 5, UINT32_MAX},
+        {10, UINT32_MAX, UINT32_MAX},
+    };
+    gaSaveGameChunkStats stats;
+    for (const Case& c : cases) {
+        stats.plasmaDelivered = c.start;
+        stats.dirty = false;
+        stats.count(&gaSaveGameChunkStats::plasmaDelivered, c.amount);
+        EXPECT_EQ(stats.plasmaDelivered, c.expected) << c.start << " + " << c.amount;
+        EXPECT_TRUE(stats.dirty);
+    }
+    stats.galaxyAttempts[1] = UINT32_MAX;
+    stats.addGalaxyAttempt(1);
+    EXPECT_EQ(stats.galaxyAttempts[1], UINT32_MAX);
 }
 
 TEST(SaveGameSettings, CopyToGivesEveryValueAndFlagsTheCopyDirty) {

@@ -29,10 +29,11 @@ public:
     int writes = 0;
 
     bool exists(const char* name) override { return !unopenable && inner_.exists(name); }
+    Kind kindOf(const char* name) override { return inner_.kindOf(name); }
     bool create(const char* name, int32_t size) override {
-        if (readOnly) return false;
+        if (readOnly || !inner_.create(name, size)) return false;
         unopenable = false;
-        return inner_.create(name, size);
+        return true;
     }
     bool open(const char* name, int32_t mode) override {
         ++opens;
@@ -41,14 +42,14 @@ public:
     bool close() override { return inner_.close() && !failClose; }
     int32_t size() override { return inner_.size(); }
     bool remove(const char* name) override {
-        if (readOnly) return false;
+        if (readOnly || !inner_.remove(name)) return false;
         unopenable = false;
-        return inner_.remove(name);
+        return true;
     }
     bool rename(const char* from, const char* to) override {
-        if (readOnly) return false;
+        if (readOnly || !inner_.rename(from, to)) return false;
         unopenable = false;
-        return inner_.rename(from, to);
+        return true;
     }
     bool read(int32_t offset, void* buffer, int32_t length, int32_t& count) override {
         count = 0;

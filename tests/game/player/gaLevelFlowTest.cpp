@@ -2,12 +2,15 @@
 // game plays them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "engine/graphics/wsRenderLayerSettings.h"
 #include "game/frontend/gaFinishReason.h"
 #include "game/frontend/gaLevelResult.h"
+#include "game/frontend/gaLevelSelection.h"
 #include "game/frontend/gaResultsScreen.h"
 #include "game/frontend/gaSaveGameChunkProgression.h"
 #include "tests/game/frontend/campaignFixture.h"
@@ -226,3 +229,58 @@ INSTANTIATE_TEST_SUITE_P(Scripts, UnplayableLevel, testing::ValuesIn(kUnplayable
                          });
 
 }  // namespace
+
+// A sun that explodes is one super nova in the statistics: its shock wave counts it, and the
+// results screen that the lost level ends on adds nothing to that. Hot plasma fired into a hot
+// sun makes it explode (the cold plasma far off keeps the level from being lost for energy).
+TEST_F(BackEndShipTest, AnExplodingSunCountsOneSuperNova) {
+    gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
+    stats.reset();
+    playThroughBackEnd(
+        "FieldSize = {30, 20}\n"
+        "objects = {\n"
+        "  {Type = 3, Name = 'Home', Pos = {0, -10, 0}, Radius = 1.5, OuterRadius = 3,\n"
+        "   LaunchPosition = true, InitialRotation = 0},\n"
+        "  {Type = 0, Name = 'Sun', Pos = {10, 5, 0}, Radius = 3, Energy = 195, ExpendRate = 0,\n"
+        "   SuperNova = {MaxDistance = 5, Duration = 1, MinForce = 0, MaxForce = 0}},\n"
+        "  {Type = 2, Name = 'P', Pos = {0, -4, 0}, Radius = 0.5, Energy = 10},\n"
+        "  {Type = 2, Name = 'Cold', Pos = {-20, 10, 0}, Radius = 0.5, Energy = -100},\n"
+        "}\n");
+    launchWithPad();
+    ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 1; }));
+    fireWithPad();
+    ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }));
+    ASSERT_EQ(world().getFinishReason(), gaFinishReason::kSunExploded);
+    ASSERT_TRUE(stepUntil([] { return std::string(currentStateName()) == "gaResultsScreen"; }));
+    step(2);
+    EXPECT_EQ(stats.superNovas, 1u);
+    EXPECT_EQ(stats.sunsLost, 1u);
+    EXPECT_EQ(stats.sunsExpired, 0u);
+}
+
+// Statistics counters at their largest value stay there through a level that counts an attempt,
+// a launch, a collected and a delivered plasma, a saved sun and a nova: none wraps round to 0.
+TEST_F(BackEndShipTest, CountersAtTheirLargestValueStayThere) {
+    using Stats = gaSaveGameChunkStats;
+    uint32_t Stats::*const counters[] = {
+        &Stats::launches,       &Stats::plasmaCollected,  &Stats::plasmaDelivered,
+        &Stats::sunsSaved,      &Stats::sunsLost,         &Stats::flares,
+        &Stats::novas,          &Stats::superNovas,       &Stats::sunsExpired,
+        &Stats::slingShots,     &Stats::solarSurfs,       &Stats::longestSurfChain,
+        &Stats::shipsDestroyed, &Stats::meteorsDestroyed, &Stats::minesDetonated};
+    Stats& stats = gaSaveGameManager::instance()->getStats();
+    for (auto counter : counters) stats.*counter = UINT32_MAX;
+    for (uint32_t& attempts : stats.galaxyAttempts) attempts = UINT32_MAX;
+    gaLevelSelection::instance().galaxy = 0;
+    playThroughBackEnd(kWinLevel);
+    launchWithPad();
+    ASSERT_TRUE(stepUntil([&] { return ship().getHeldCount() == 1; }));
+    fireWithPad();
+    ASSERT_TRUE(stepUntil([&] { return world().endState == 1; }));
+    ASSERT_EQ(world().getFinishReason(), gaFinishReason::kWon);
+    step(60);
+    for (size_t i = 0; i < std::size(counters); ++i) {
+        EXPECT_EQ(stats.*counters[i], UINT32_MAX) << "counter " << i;
+    }
+    for (uint32_t attempts : stats.galaxyAttempts) EXPECT_EQ(attempts, UINT32_MAX);
+}
