@@ -79,6 +79,14 @@ TEST_F(DemoCampaign, EveryAchievementThatCanBeAwardedHasItsTexts) {
         EXPECT_EQ(std::u16string(title).find(u"(ERROR)"), std::u16string::npos) << id;
         EXPECT_NE(std::u16string(title), u" ") << id;
         EXPECT_NE(std::u16string(info), u" ") << id;
+        // The playlist or galaxy the id names exists, and its name shows in both texts (the
+        // training's description names nothing).
+        if (id < 9 || id > 30) continue;
+        const std::u16string name = id < 27 ? campaign.getPlaylistNameText(id - 9)
+                                            : campaign.getGalaxyNameText(id - 27);
+        EXPECT_FALSE(name.empty() || name == u" ") << id;
+        EXPECT_NE(std::u16string(title).find(name), std::u16string::npos) << id;
+        if (id != 9) EXPECT_NE(std::u16string(info).find(name), std::u16string::npos) << id;
     }
     char16_t title[256];
     achievements.getTitleText(10, title);
@@ -123,12 +131,15 @@ TEST_F(DemoCampaign, PlayingThroughWithThreeStarsOpensEverythingInOrder) {
     EXPECT_TRUE(campaign.areSecretsComplete());
     EXPECT_FLOAT_EQ(campaign.getCompletionPercent(), 100.0f);
 
-    // Each awardable achievement of the campaign fires once.
+    // Each achievement fires once: all but the gameplay events, every playlist, galaxy and the
+    // universe being perfect.
     current.levelIndex = played.back();
     save.getStats().sunsSaved = 1;
     std::set<int32_t> awarded;
     for (int32_t id = achievements.awardNext(); id >= 0; id = achievements.awardNext()) {
         EXPECT_TRUE(awarded.insert(id).second) << id;
     }
-    EXPECT_TRUE(awarded.count(7) && awarded.count(8) && awarded.count(31));
+    std::set<int32_t> expected{0, 7, 8};
+    for (int32_t id = 9; id <= 31; ++id) expected.insert(id);
+    EXPECT_EQ(awarded, expected);
 }
