@@ -318,6 +318,7 @@ quit
     // Star rows in the 2048-unit layout: the HUD's and the pause menu's from the right edge, the
     // results' about the middle, each star 128 units apart (64 in the HUD and the pause menu).
     const Frame results = readFrame(temp.file("frame.results"));
+    ASSERT_GT(results.width, 0u) << "no shot of the results";
     const float u = float(results.width) / 2048.0f, w = float(results.width);
     const float h = float(results.height);
     expectStars(results,
