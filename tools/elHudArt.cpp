@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "tools/elTexturePackWriter.h"
 
@@ -258,18 +260,35 @@ void drawBarIcon(elPicture& picture, bool shield) {
     });
 }
 
-// Two loops side by side, the sign shown in place of a percentage in a tutorial mission.
+// The infinity sign, shown in place of a percentage in a tutorial mission: one stroke along a
+// lemniscate, two loops that cross in the middle (two rings side by side read as "OO").
 void drawInfinity(elPicture& picture) {
     const uint8_t white[4] = {255, 255, 255, 255};
     const float aspect = static_cast<float>(picture.width) / static_cast<float>(picture.height);
+    // The curve in picture heights from the middle: x = a cos t / (1 + sin^2 t),
+    // y = a sin t cos t / (1 + sin^2 t), as a closed line of short steps.
+    const float a = 0.82f * aspect / 2.0f;
+    constexpr int kSteps = 256;
+    std::vector<std::pair<float, float>> curve;
+    for (int i = 0; i < kSteps; ++i) {
+        const float t = 2.0f * 3.14159265f * static_cast<float>(i) / kSteps;
+        const float d = 1.0f + std::sin(t) * std::sin(t);
+        curve.emplace_back(a * std::cos(t) / d, a * std::sin(t) * std::cos(t) / d);
+    }
+    constexpr float kHalfStroke = 0.075f;
     paint(
         picture,
-        [aspect](float x, float y) {
-            for (const float cx : {0.3f, 0.7f}) {
-                const float dx = (x - cx) * aspect;
-                const float dy = y - 0.5f;
-                const float d = std::sqrt(dx * dx + dy * dy);
-                if (d > 0.22f && d < 0.36f) return true;
+        [&](float x, float y) {
+            const float px = (x - 0.5f) * aspect, py = y - 0.5f;
+            for (size_t i = 0; i < curve.size(); ++i) {
+                const auto [ax, ay] = curve[i];
+                const auto [bx, by] = curve[(i + 1) % curve.size()];
+                const float dx = bx - ax, dy = by - ay;
+                const float along = std::clamp(
+                    ((px - ax) * dx + (py - ay) * dy) / std::max(dx * dx + dy * dy, 1e-12f), 0.0f,
+                    1.0f);
+                const float ex = px - (ax + along * dx), ey = py - (ay + along * dy);
+                if (ex * ex + ey * ey <= kHalfStroke * kHalfStroke) return true;
             }
             return false;
         },

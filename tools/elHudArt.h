@@ -24,7 +24,7 @@
 //                    anticlockwise to 21 degrees past the top
 //   shieldicon, fuelicon
 //                    a bar's icon (shield, fuel drop) in each of four frames across
-//   infinity         the infinity sign
+//   infinity         the infinity sign: one stroke, two loops crossing in the middle
 //   sunring          a thin circle with four ticks, the ring round an aimed-at sun
 //   updownarrows     an arrow pointing up in the left half and down in the right half, beside
 //                    a sun's energy readout

@@ -95,16 +95,24 @@ std::vector<std::pair<float, float>> starPoints(float cx, float cy, float outer,
     return points;
 }
 
-// A five-pointed star as five convex kites around the middle.
+// The signed distance to a five-pointed star's outline (negative inside). The star is five
+// convex kites around the middle, which tell inside from outside; the distance is to the ten
+// edges of the outline, so the kites' inner edges leave no trace in an outline or a glow.
 float starDistance(float px, float py, float cx, float cy, float outer) {
     const auto points = starPoints(cx, cy, outer, outer * 0.42f);
-    float d = 1e9f;
-    for (int i = 0; i < 10; i += 2) {
+    bool inside = false;
+    for (int i = 0; i < 10 && !inside; i += 2) {
         const std::vector<std::pair<float, float>> kite = {
             {cx, cy}, points[(i + 9) % 10], points[i], points[(i + 1) % 10]};
-        d = std::min(d, polygonDistance(px, py, kite));
+        inside = polygonDistance(px, py, kite) <= 0.0f;
     }
-    return d;
+    float d = 1e9f;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto [ax, ay] = points[i];
+        const auto [bx, by] = points[(i + 1) % points.size()];
+        d = std::min(d, segmentDistance(px, py, ax, ay, bx, by));
+    }
+    return inside ? -d : d;
 }
 
 // 5 x 7 block capitals and digits, one row a byte of five bits (the top bit the left column).
@@ -609,7 +617,7 @@ elPicture strip(const elPicture& frame) {
     return out;
 }
 
-// The target stars' four frames: filled, empty, glow, nothing.
+// The target stars' four frames: filled, empty, a glow along the outline, nothing.
 elPicture targetStars(uint32_t size, const Colour& c) {
     elPicture frames[4] = {elPicture(size, size), elPicture(size, size), elPicture(size, size),
                            elPicture(size, size)};
@@ -620,8 +628,17 @@ elPicture targetStars(uint32_t size, const Colour& c) {
     shape(frames[1], Colour{c.r, c.g, c.b, 0.8f}, [&](float x, float y) {
         return std::fabs(starDistance(x, y, centre, centre, r)) - std::max(1.0f, r * 0.06f);
     });
-    shape(frames[2], Colour{1, 1, 0.8f, 0.4f},
-          [&](float x, float y) { return starDistance(x, y, centre, centre, r); });
+    // The glow hugs the outline and leaves the middle clear: the game draws it over every star,
+    // earned or not, and an unearned star (its filled frame hidden) must still read as empty.
+    const float reach = std::max(1.5f, r * 0.2f);
+    for (uint32_t y = 0; y < size; ++y) {
+        for (uint32_t x = 0; x < size; ++x) {
+            const float d = starDistance(static_cast<float>(x) + 0.5f,
+                                         static_cast<float>(y) + 0.5f, centre, centre, r);
+            blend(frames[2], static_cast<int32_t>(x), static_cast<int32_t>(y),
+                  Colour{1, 1, 0.8f, 0.5f}, std::max(0.0f, 1.0f - std::fabs(d) / reach));
+        }
+    }
     elPicture out(size * 4, size);
     for (uint32_t f = 0; f < 4; ++f) {
         for (uint32_t y = 0; y < size; ++y) {

@@ -30,7 +30,8 @@
 //   icon <kind> r g b          play, check, cross, cog, trophy, chart, info, back, chevron,
 //                              lock, clock, fuel, shield, book, podium, star, restart,
 //                              next, quit, bolt, sun
-//   targetstars r g b          four frames: a filled star, an empty one, a glow, nothing
+//   targetstars r g b          four frames: a filled star, an empty one, a glow along the
+//                              outline (clear in the middle), nothing
 //   spinner r g b              a comet round a faint ring, its head at the top and its tail
 //                              behind it anticlockwise: a busy sign to turn clockwise
 //

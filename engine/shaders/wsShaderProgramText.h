@@ -83,6 +83,9 @@ std::string surfacePixel(uint64_t features);
 
 enum Sprite {
     kSpriteTextured,
+    // Drawn with blend ONE/ONE: the colour is weighted by its alpha, so a sprite's alpha (its
+    // texture's soft edge, its fade) sets how much light it adds.
+    kSpriteAdditive,
     kSpriteColour,
     kSpriteCoverage,
     kSpriteGrey,

@@ -42,6 +42,10 @@ std::string spritePixel(Sprite kind) {
     s += "void main() {\n";
     switch (kind) {
         case kSpriteTextured: s += "    pfColor0 = texture(baseTexture, vUv) * vColour;\n"; break;
+        case kSpriteAdditive:
+            s += "    vec4 c = texture(baseTexture, vUv) * vColour;\n"
+                 "    pfColor0 = vec4(c.rgb * c.a, c.a);\n";
+            break;
         case kSpriteColour: s += "    pfColor0 = vColour;\n"; break;
         case kSpriteCoverage:
             s += "    pfColor0 = vec4(vColour.rgb, vColour.a * texture(baseTexture, vUv).a);\n";

@@ -32,7 +32,7 @@ struct Table {
         slots[0] = {spriteVertex(), spritePixel(kSpriteTextured)};
         slots[1] = {spriteVertex(), spritePixel(kSpriteColour)};
         slots[2] = {spriteVertex(), spritePixel(kSpriteCoverage)};
-        slots[3] = slots[0];
+        slots[3] = {spriteVertex(), spritePixel(kSpriteAdditive)};
         slots[4] = {spriteVertex(), spritePixel(kSpriteGrey)};
         slots[5] = {spriteVertex(), spritePixel(kSpriteOpaque)};
         slots[43] = {spriteVertex(), spritePixel(kSpriteTwoTextures)};

@@ -37,6 +37,12 @@ constexpr float kDim = 0.25f;
 // From a label's near edge to the centre of the button it names, in UI-scale units: clear of
 // the button's ring.
 constexpr float kLabelGap = 120.0f;
+// Between the centres of a Yes and No pair, in UI-scale units.
+constexpr float kPairGap = 200.0f;
+// The buttons stand beside their labels and each other, so a focused one grows by a tenth
+// only: at the one-sprite item's default half again it would reach over its label and its
+// neighbour.
+constexpr float kHoverScale = 1.1f;
 
 // The pad navigation: up, down, left, right (-1 none).
 struct NavEntry {
@@ -103,6 +109,8 @@ void gaOptions::addButton(int32_t id, const char* textureSet, const char* textur
                           float y) {
     elSSP<elViewport> view = gaMainView();
     buttons_.push_back(gaMenuBuild::makeItem(view.get(), textureSet, texture, x, y, id));
+    // The back button stands alone in its corner and grows as every screen's does.
+    if (id != kBack) buttons_.back()->hoverScale = kHoverScale;
     addItem(buttons_.back().get());
 }
 
@@ -257,7 +265,7 @@ void gaOptions::build() {
                                         &size));
     x += size.x + kLabelGap * s;
     addButton(kFullscreenYes, kYes, "YesIcon", x, resolutionY);
-    addButton(kFullscreenNo, kNo, "NoButton", x + 180.0f * s, resolutionY);
+    addButton(kFullscreenNo, kNo, "NoButton", x + kPairGap * s, resolutionY);
 
     addButton(kApply, kYes, "YesIcon", 128.0f * s, h - 128.0f * s);
     addLabel("OptionsApply", (128.0f + kLabelGap) * s, h - 128.0f * s, elUIFont::kLeft);
@@ -268,7 +276,7 @@ void gaOptions::build() {
                                         invertY, elUIFont::kLeft, elUIFont::kMiddle, 0.0f, &size));
     x += size.x + kLabelGap * s;
     addButton(kInvertYes, kYes, "YesIcon", x, invertY);
-    addButton(kInvertNo, kNo, "NoButton", x + 180.0f * s, invertY);
+    addButton(kInvertNo, kNo, "NoButton", x + kPairGap * s, invertY);
 }
 
 void gaOptions::showMode() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/files/elSaveDevice.h"
@@ -209,11 +210,43 @@ quit
     expectLikeReference("mainMenu");
 }
 
+namespace {
+
+// How much of a target star is lit: the mean red of the 5 x 5 pixels around its middle, gold in
+// an earned star, the dark screen behind an empty one's outline.
+int starLight(const Frame& frame, float x, float y) {
+    int red = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx)
+            red += int(frame.pixel(uint32_t(x) + dx, uint32_t(y) + dy) >> 16 & 0xFF);
+    }
+    return red / 25;
+}
+
+// Each star of a row, in the order given, lit (true) or empty: at least 180 of red, or under 120.
+void expectStars(const Frame& frame, const std::vector<std::pair<float, float>>& stars,
+                 const std::vector<bool>& lit, const char* where) {
+    ASSERT_GT(frame.width, 0u) << where;
+    for (size_t i = 0; i < stars.size(); ++i) {
+        const int light = starLight(frame, stars[i].first, stars[i].second);
+        if (lit[i]) {
+            EXPECT_GE(light, 180) << where << ": star " << i << " is earned";
+        } else {
+            EXPECT_LT(light, 120) << where << ": star " << i << " is not earned";
+        }
+    }
+}
+
+}  // namespace
+
 // A player who has done the training (its two missions won in the save game) plays the first
 // mission against the clock: steered through its three plasmas (its sun needs all of them) and
 // firing past the moon that circles the sun. The win earns the Saviour, and the save game
 // written on the way out of the results keeps the sun saved and the three packets of plasma
-// delivered, which the statistics screen shows (scrolled with the stick to those rows).
+// delivered, which the statistics screen shows (scrolled with the stick to those rows). The
+// flight takes 12.58 s against a three-star time of 12.00: the HUD empties its rightmost star
+// on the way, the results show two stars earned and the third empty, and so does the pause menu
+// of the mission when it is played again.
 TEST_F(WholeGame, AWonMissionCountsItsSunAndPlasmaAndEarnsTheSaviour) {
     // The two training missions won, the first timed mission opened.
     const std::string opening = campaignSaveOpening(2);
@@ -233,14 +266,28 @@ idle 160
 hold a+lsdown 80          # and down to the third
 idle 260                  # until the moon has passed the line to the sun
 hold rt 2
+idle 40                   # the plasma on its way, the clock past the three-star time
+shot starLost
 wait gaAchievementPopup
 idle 40
 shot saviour
 until gaResultsScreen start  # the results screen takes no start: a press as it opens does nothing
 idle 60
+shot results
 press right
 press right
 press right               # Quit
+press a
+wait gaPlaylistLevelSelect
+idle 40
+press left                # the mission just won
+press a
+wait gaStateLevel
+idle 200
+until gaPauseMenu start
+idle 40
+shot pause
+press left                # Quit, to the missions
 press a
 wait gaPlaylistLevelSelect
 idle 40
@@ -267,6 +314,24 @@ quit
     EXPECT_EQ(errors().find("Sanitizer"), std::string::npos) << output();
     EXPECT_GT(readFrame(temp.file("frame.saviour")).width, 0u) << output();
     expectLikeReference("statistics");
+    expectLikeReference("results");
+    // Star rows in the 2048-unit layout: the HUD's and the pause menu's from the right edge, the
+    // results' about the middle, each star 128 units apart (64 in the HUD and the pause menu).
+    const Frame results = readFrame(temp.file("frame.results"));
+    ASSERT_GT(results.width, 0u) << "no shot of the results";
+    const float u = float(results.width) / 2048.0f, w = float(results.width);
+    const float h = float(results.height);
+    expectStars(results,
+                {{w / 2 - 128 * u, h / 2 + 281.6f * u},
+                 {w / 2, h / 2 + 281.6f * u},
+                 {w / 2 + 128 * u, h / 2 + 281.6f * u}},
+                {true, true, false}, "results");
+    expectStars(readFrame(temp.file("frame.starLost")),
+                {{w - 128 * u, 128 * u}, {w - 192 * u, 128 * u}, {w - 256 * u, 128 * u}},
+                {false, true, true}, "HUD");
+    expectStars(readFrame(temp.file("frame.pause")),
+                {{w - 140.8f * u, 128 * u}, {w - 204.8f * u, 128 * u}, {w - 268.8f * u, 128 * u}},
+                {false, true, true}, "pause menu");
 
     // The save game as the game reads it.
     MemorySaveDevice device;

@@ -69,6 +69,15 @@ TEST(elHudArt, DrawingsPutTheirShapesWhereTheSpritesExpectThem) {
     EXPECT_EQ(alphaAt(picture, 0.6f, 0.15f), 0);
     EXPECT_EQ(alphaAt(picture, 0.25f, 0.02f), 0) << "clear above the tip";
 
+    // The infinity sign: one stroke whose two loops cross in the middle, not two rings apart.
+    ASSERT_TRUE(elDrawHudPicture("infinity", 64, 32, picture));
+    EXPECT_EQ(alphaAt(picture, 0.5f, 0.5f), 255) << "the loops cross in the middle";
+    EXPECT_EQ(alphaAt(picture, 0.5f, 0.15f), 0) << "nothing above the crossing";
+    EXPECT_EQ(alphaAt(picture, 0.5f, 0.85f), 0) << "nor below it";
+    for (float x : {0.21f, 0.79f}) EXPECT_EQ(alphaAt(picture, x, 0.5f), 0) << "an open loop";
+    EXPECT_EQ(alphaAt(picture, 0.09f, 0.5f), 255) << "the left end";
+    EXPECT_EQ(alphaAt(picture, 0.91f, 0.5f), 255) << "the right end";
+
     EXPECT_FALSE(elDrawHudPicture("nothing", 8, 8, picture));
     EXPECT_FALSE(elDrawHudPicture("arrowline", 0, 8, picture));
     EXPECT_FALSE(elDrawHudPicture("arrowline", 8, 100000, picture));

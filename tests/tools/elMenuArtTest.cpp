@@ -175,6 +175,40 @@ TEST(elMenuArt, KeysAreLabelledAndStarsLeaveRoomAroundThem) {
     EXPECT_LT(reach, 26.0f);
 }
 
+// A star item shows its filled frame over the empty one, with the glow on top; an unearned star
+// hides the filled frame only, so the empty frame and the glow together must read as empty:
+// clear across the middle, drawn along the outline.
+TEST(elMenuArt, AStarWithoutItsFilledFrameIsEmpty) {
+    std::map<std::string, std::string> packs;
+    std::string error;
+    ASSERT_TRUE(elBuildMenuArt("Stars Stars 64 64 targetstars 255 215 80\n", packs, error))
+        << error;
+    const Drawn stars = readPack(packs.at("graphics/stars/batchtextures.brres")).at("Stars");
+    ASSERT_EQ(stars.ddsWidth, 256u);
+    // The star's points reach 0.7 of half a frame from the middle, its inner corners 0.42 of
+    // that.
+    const float outer = 32.0f * 0.7f, inner = outer * 0.42f;
+    const auto alphaAt = [&](uint32_t frame, float x, float y) {
+        return int(stars.texel(frame * 64 + uint32_t(x), uint32_t(y))[3]);
+    };
+    for (uint32_t frame : {0u, 1u, 2u}) {
+        int middle = 0;  // the most opaque texel within half the inner corners' reach
+        for (int a = 0; a < 10; ++a) {
+            const float angle = float(a) * 0.6283f;
+            middle = std::max(middle, alphaAt(frame, 32.0f + 0.5f * inner * std::cos(angle),
+                                              32.0f + 0.5f * inner * std::sin(angle)));
+        }
+        middle = std::max(middle, alphaAt(frame, 32, 32));
+        if (frame == 0) {
+            EXPECT_EQ(middle, 255) << "the filled star";
+        } else {
+            EXPECT_EQ(middle, 0) << "frame " << frame << ": clear in the middle";
+        }
+        EXPECT_GT(alphaAt(frame, 32, 32.0f - outer + 1.0f), 64)
+            << "frame " << frame << ": drawn at the top point";
+    }
+}
+
 TEST(elMenuArt, MistakesAreReportedWithTheirLine) {
     struct Case {
         const char* recipe;

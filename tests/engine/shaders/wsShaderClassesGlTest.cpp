@@ -87,6 +87,29 @@ TEST_F(GlClasses, Basic2dDrawsTheSpriteColourOnItsPixels) {
     EXPECT_EQ(at(p, 10, 16).g, 0) << "nor below it";
 }
 
+// The additive 2D variant, drawn with blend ONE/ONE as the 2D context draws an additive sprite,
+// adds its colour weighted by its alpha: a glow fades out with its texture's alpha and with the
+// sprite's, instead of adding its full colour wherever it is not wholly clear.
+TEST_F(GlClasses, Basic2dAdditiveAddsItsColourWeightedByItsAlpha) {
+    beginFrame(0xFF202020);
+    wsShader* additive = entry(4);
+    additive->begin(view);
+    additive->setObject(identity(), nullptr, nullptr, -1);
+    renderer.setRenderState(pfRenderState::srcBlend, pfBlend::one);
+    renderer.setRenderState(pfRenderState::destBlend, pfBlend::one);
+    renderer.setTexture(0, renderer.blankTexture);
+    drawQuad(0.0f, 0.0f, 16.0f, float(kSize), 0.0f, 0x80C08040);   // half alpha
+    drawQuad(16.0f, 0.0f, 32.0f, float(kSize), 0.0f, 0xFFC08040);  // opaque
+    const std::vector<uint32_t> p = readBack();
+    const PixelRgb half = at(p, 8, 8);
+    EXPECT_NEAR(half.r, 0x20 + 0xC0 * 0x80 / 255, 2);
+    EXPECT_NEAR(half.g, 0x20 + 0x80 * 0x80 / 255, 2);
+    EXPECT_NEAR(half.b, 0x20 + 0x40 * 0x80 / 255, 2);
+    const PixelRgb full = at(p, 24, 8);
+    EXPECT_NEAR(full.r, 0x20 + 0xC0, 1);
+    EXPECT_NEAR(full.b, 0x20 + 0x40, 1);
+}
+
 TEST_F(GlClasses, ALitSpheresBrightestPixelFacesTheLight) {
     // The light shines from the right (+x) towards -x.
     view.lightDirections[0] = elVec3(-1, 0, 0);

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "game/presentation/gaLevelCamera.h"
 #include "tests/game/player/shipFixture.h"
 
@@ -80,15 +77,6 @@ TEST_F(ShipTest, ADeathTheScriptForgivesRespawnsTheShipDocked) {
     EXPECT_EQ(events().back(), "respawned");
     EXPECT_FLOAT_EQ(ship().getFuel(), 1.0f);
 }
-
-namespace {
-std::string demoLevel(const char* name) {
-    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/scripts/levels/" + name + "/level.luac");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-}  // namespace
 
 // The first training level keeps its promise: launch without turning, then fire.
 TEST_F(ShipTest, TheFirstTrainingLevelIsWonStraightAhead) {

@@ -22,6 +22,7 @@
 #include "game/player/gaObjectPlasma.h"
 #include "game/player/gaPlayer.h"
 #include "game/player/gaShip.h"
+#include "game/presentation/gaLevelTutorials.h"
 #include "game/presentation/gaPresentation.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaObjectSun.h"
@@ -203,4 +204,25 @@ TEST_F(LevelRulesTest, TheLevelWaitsForTheExplodingShipsDeathToBeResolved) {
     EXPECT_EQ(events(), (std::vector<std::string>{"died", "respawned"}));
     EXPECT_EQ(world().endState, 1);
     EXPECT_EQ(world().getFinishReason(), gaLevelWorld::kReasonOutOfEnergy);
+}
+
+// The first training level asks for the launch as it starts; the ask goes as soon as the ship
+// is away, while the ship is still leaving the station, not seconds later over the flight.
+TEST_F(LevelRulesTest, TheFirstTrainingLevelsLaunchPromptGoesWhenTheShipLaunches) {
+    play(demoLevel("helios_t1"));
+    auto* tutorials = static_cast<gaLevelTutorials*>(gaTutorialManager::get());
+    ASSERT_NE(tutorials, nullptr);
+    const auto prompts = [&] {
+        int count = 0;
+        for (const auto& message : tutorials->getMessages())
+            count += message->textKey == "TutorialLaunch";
+        return count;
+    };
+    ASSERT_TRUE(
+        stepUntil([] { return gaLevelIntro::get()->getState() == gaLevelIntro::kIdle; }));
+    EXPECT_EQ(prompts(), 1) << "asked while the ship waits";
+    launch();
+    step();
+    EXPECT_EQ(ship().state, gaShip::kLaunching);
+    EXPECT_EQ(prompts(), 0);
 }

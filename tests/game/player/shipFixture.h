@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@
 #include "tests/game/core/gameFixture.h"
 #include "tests/game/core/inputFakes.h"
 #include "tests/game/core/recordedEffects.h"
+
+// The script of a demo level as the data folder holds it.
+inline std::string demoLevel(const char* name) {
+    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/scripts/levels/" + name + "/level.luac");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // What the level script's hooks wrote to its global list "events", in order.
 inline std::vector<std::string> levelScriptEvents() {
