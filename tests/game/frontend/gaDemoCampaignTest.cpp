@@ -86,7 +86,9 @@ TEST_F(DemoCampaign, EveryAchievementThatCanBeAwardedHasItsTexts) {
                                             : campaign.getGalaxyNameText(id - 27);
         EXPECT_FALSE(name.empty() || name == u" ") << id;
         EXPECT_NE(std::u16string(title).find(name), std::u16string::npos) << id;
-        if (id != 9) EXPECT_NE(std::u16string(info).find(name), std::u16string::npos) << id;
+        if (id != 9) {
+            EXPECT_NE(std::u16string(info).find(name), std::u16string::npos) << id;
+        }
     }
     char16_t title[256];
     achievements.getTitleText(10, title);

@@ -226,3 +226,30 @@ TEST_F(LevelRulesTest, TheFirstTrainingLevelsLaunchPromptGoesWhenTheShipLaunches
     EXPECT_EQ(ship().state, gaShip::kLaunching);
     EXPECT_EQ(prompts(), 0);
 }
+
+// In the second, the prompt follows a first message; a ship that is away before that message
+// ends is never asked to launch.
+TEST_F(LevelRulesTest, TheSecondTrainingLevelAsksNoLaunchOfAShipAlreadyAway) {
+    addScript("levels/training", demoScript("levels/training"));
+    // Its plasmas moved off the ship's way: collecting them would take the first message off
+    // before its time.
+    play(demoLevel("helios_t2") +
+         "objects[3].Pos = {-10, -7, 0}\n"
+         "objects[5].Pos = {-10, 2, 0}\n");
+    auto* tutorials = static_cast<gaLevelTutorials*>(gaTutorialManager::get());
+    ASSERT_NE(tutorials, nullptr);
+    const auto shown = [&](const char* key) {
+        int count = 0;
+        for (const auto& message : tutorials->getMessages()) count += message->textKey == key;
+        return count;
+    };
+    ASSERT_TRUE(
+        stepUntil([] { return gaLevelIntro::get()->getState() == gaLevelIntro::kIdle; }));
+    ASSERT_EQ(shown("TutorialChain"), 1);
+    launch();
+    ASSERT_TRUE(stepUntil([&] { return shown("TutorialChain") == 0; }));
+    for (int i = 0; i < 30; ++i) {
+        step();
+        ASSERT_EQ(shown("TutorialLaunch"), 0) << "step " << i;
+    }
+}

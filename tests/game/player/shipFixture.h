@@ -35,12 +35,17 @@
 #include "tests/game/core/inputFakes.h"
 #include "tests/game/core/recordedEffects.h"
 
-// The script of a demo level as the data folder holds it.
-inline std::string demoLevel(const char* name) {
-    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/scripts/levels/" + name + "/level.luac");
+// A demo script as the data folder holds it, by its name below "scripts" ("levels/training").
+inline std::string demoScript(const std::string& name) {
+    std::ifstream in(std::string(KESTAVO_DATA_SOURCE) + "/scripts/" + name + ".luac");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The script of a demo level as the data folder holds it.
+inline std::string demoLevel(const char* name) {
+    return demoScript(std::string("levels/") + name + "/level");
 }
 
 // What the level script's hooks wrote to its global list "events", in order.
