@@ -171,20 +171,23 @@ TEST_F(FrontEndTest, AFirstStartMakesTheSaveFileAndATapSkipsTheLogo) {
     EXPECT_EQ(folder.bytes().size(), 2848u);
 }
 
+// Saves the load cannot use, and what the player is told of each.
+struct UnusableSave {
+    const char* name;
+    bool strayByte, unreadable, unopenable;
+    const char* said;
+};
+const UnusableSave kUnusableSaves[] = {
+    {"one stray byte", true, false, false, "it holds 2849 bytes instead of 2848"},
+    {"unreadable", false, true, false, "reading it failed"},
+    {"unopenable", false, false, true, "it cannot be opened"},
+};
+
 // Whatever the load cannot use is kept beside the new save it makes, and the player is told.
 TEST_F(FrontEndTest, ASaveTheLoadCannotUseIsKeptBesideTheNewOne) {
-    struct Case {
-        const char* name;
-        bool strayByte, unreadable, unopenable;
-        const char* said;
-    } const cases[] = {
-        {"one stray byte", true, false, false, "it holds 2849 bytes instead of 2848"},
-        {"unreadable", false, true, false, "reading it failed"},
-        {"unopenable", false, false, true, "it cannot be opened"},
-    };
     ScriptedSaveDevice device(folder.device);
     elSaveDevice::setCurrent(&device);
-    for (const Case& c : cases) {
+    for (const UnusableSave& c : kUnusableSaves) {
         SCOPED_TRACE(c.name);
         const std::string kept = savedProgress() + (c.strayByte ? "x" : "");
         writeFile(folder.path(), kept);
@@ -208,20 +211,11 @@ TEST_F(FrontEndTest, ASaveTheLoadCannotUseIsKeptBesideTheNewOne) {
 // A save the load gives up on and that cannot be moved aside (a folder holds the name of the
 // kept copy) is left as it is: the player is told once, and no later save writes into it.
 TEST_F(FrontEndTest, ASaveThatCannotBeKeptAsideIsLeftAsItIs) {
-    struct Case {
-        const char* name;
-        bool strayByte, unreadable, unopenable;
-        const char* said;
-    } const cases[] = {
-        {"one stray byte", true, false, false, "it holds 2849 bytes instead of 2848"},
-        {"unreadable", false, true, false, "reading it failed"},
-        {"unopenable", false, false, true, "it cannot be opened"},
-    };
     const std::string progress = savedProgress();
     std::filesystem::create_directories(folder.path("save.bin.damaged/older"));
     ScriptedSaveDevice device(folder.device);
     elSaveDevice::setCurrent(&device);
-    for (const Case& c : cases) {
+    for (const UnusableSave& c : kUnusableSaves) {
         SCOPED_TRACE(c.name);
         screen->unsavedReported = false;
         const std::string kept = progress + (c.strayByte ? "x" : "");

@@ -13,9 +13,8 @@
 #include "game/frontend/gaLevelSelection.h"
 #include "game/frontend/gaResultsScreen.h"
 #include "game/frontend/gaSaveGameChunkProgression.h"
-#include "tests/game/frontend/campaignFixture.h"
 #include "tests/game/player/backEndFixture.h"
-#include "tests/support/memorySaveDevice.h"
+#include "tests/game/player/campaignSaveFixture.h"
 
 namespace {
 
@@ -156,25 +155,9 @@ void PrintTo(const UnplayableCase& c, std::ostream* out) { *out << c.name; }
 
 // A campaign level whose load fails, played through the back end and its end screens, with the
 // campaign and the save game the level's result would go to.
-class UnplayableLevel : public BackEndShipTest,
-                        public CampaignRecords,
+class UnplayableLevel : public WithCampaignSave<BackEndShipTest>,
                         public testing::WithParamInterface<UnplayableCase> {
 protected:
-    UnplayableLevel() : CampaignRecords(ShipTest::files) {}
-    void SetUp() override {
-        BackEndShipTest::SetUp();
-        ASSERT_TRUE(load());
-        campaign.applySaveData();
-        elSaveDevice::setCurrent(&memory);
-        ASSERT_TRUE(memory.create(gaSaveGameManager::kSaveFileName, 2848));
-        gaResultsScreen::instance()->finishReason = 0;
-        gaLevelResult::instance().clear();
-    }
-    void TearDown() override {
-        elSaveDevice::setCurrent(nullptr);
-        gaResultsScreen::instance()->finishReason = 0;
-        BackEndShipTest::TearDown();
-    }
     // Steps until the state shows, pressing A now and then on the screens on the way.
     bool stepTo(const gaState* wanted) {
         for (int i = 0; i < 900 && shownState() != wanted; ++i) {
@@ -184,8 +167,6 @@ protected:
         inputs.device.pressed = 0;
         return shownState() == wanted;
     }
-
-    MemorySaveDevice memory;
 };
 
 // Every attempt at a level whose load failed ends as failed, the first and those the results

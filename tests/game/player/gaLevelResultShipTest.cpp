@@ -5,32 +5,11 @@
 #include "game/frontend/gaFinishReason.h"
 #include "game/frontend/gaLevelResult.h"
 #include "game/frontend/gaResultsScreen.h"
-#include "tests/game/frontend/campaignFixture.h"
-#include "tests/game/player/shipFixture.h"
-#include "tests/support/memorySaveDevice.h"
+#include "tests/game/player/campaignSaveFixture.h"
 
 namespace {
 
-class ShipResult : public ShipTest, public CampaignRecords {
-protected:
-    ShipResult() : CampaignRecords(ShipTest::files) {}
-    void SetUp() override {
-        ShipTest::SetUp();
-        ASSERT_TRUE(load());
-        campaign.applySaveData();
-        elSaveDevice::setCurrent(&memory);
-        ASSERT_TRUE(memory.create(gaSaveGameManager::kSaveFileName, 2848));
-        gaResultsScreen::instance()->finishReason = 0;
-        gaLevelResult::instance().clear();
-    }
-    void TearDown() override {
-        elSaveDevice::setCurrent(nullptr);
-        gaResultsScreen::instance()->finishReason = 0;
-        ShipTest::TearDown();
-    }
-
-    MemorySaveDevice memory;
-};
+using ShipResult = WithCampaignSave<ShipTest>;
 
 }  // namespace
 
