@@ -348,6 +348,16 @@ public:
                                           uint32_t(vertices.size() / 3), vertices.data(),
                                           sizeof(Vertex));
     }
+    // Hangs the ball at the point with its first shadow record's place, radius and opacity; the
+    // record's lights and layer colours are the test's to set.
+    wsShadowRecord& hangAt(const elVec3& at, float radius, float opacity) {
+        position = at;
+        wsShadowRecord& record = shadow[0];
+        record.casterPosition = at;
+        record.casterRadius = radius;
+        record.opacity = opacity;
+        return record;
+    }
     elVec3 position;
 };
 
@@ -436,11 +446,7 @@ TEST_F(EffectsGl, EachShadowLayerFallsAlongItsOwnLightAndTheGroundLayerStraightD
     // (0), from the right (1) and from the left (2): their shadows fall one unit in front, left
     // and right of the point below it.
     LayeredCaster caster;
-    caster.position = elVec3(0, 1, 0);
-    wsShadowRecord& record = caster.shadow[0];
-    record.casterPosition = caster.position;
-    record.casterRadius = 1.0f;
-    record.opacity = 1.0f;
+    wsShadowRecord& record = caster.hangAt(elVec3(0, 1, 0), 1.0f, 1.0f);
     record.layerCount = 3;
     record.groundLayer = 1;
     record.lightDirections[0] = unitVector(0, 1, 1);
@@ -484,11 +490,7 @@ TEST_F(EffectsGl, ABallsShadowIsARoundTranslucentPatchOfItsLayerColour) {
     ShadowFloor floor(*this);
     ASSERT_TRUE(floor.receiver);
     LayeredCaster caster;
-    caster.position = elVec3(0, 1, 0);
-    wsShadowRecord& record = caster.shadow[0];
-    record.casterPosition = caster.position;
-    record.casterRadius = 0.5f;
-    record.opacity = 0.5f;
+    wsShadowRecord& record = caster.hangAt(elVec3(0, 1, 0), 0.5f, 0.5f);
     record.lightDirections[0] = unitVector(0, 1, 0.2f);
     record.layerColours[0] = elVec4(0, 0, 1, 1);
     floor.receive(record);
