@@ -133,7 +133,7 @@ elSSP<elUIFont> elUIManager::getFont(int32_t index) const {
     return fonts[static_cast<size_t>(index)];
 }
 
-elVec2 elUIManager::getScreenSize() const {
+elVec2 elUIManager::getScreenSize() {
     float size[2] = {0.0f, 0.0f};
     if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) device->getScreenSize(size, 0);
     return elVec2(size[0] * axisFactors[0], size[1] * axisFactors[1]);

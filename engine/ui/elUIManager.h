@@ -39,8 +39,9 @@ public:
     // The font in that slot, or none for an index outside the fonts.
     elSSP<elUIFont> getFont(int32_t index) const;
     int32_t getFontCount() const { return fontCount; }
-    // The graphics device's size of screen 0 times the axis factors.
-    elVec2 getScreenSize() const;
+    // The graphics device's size of screen 0 times the axis factors: the UI-space screen size,
+    // which the game's views take too. Needs no instance: the factors are process-wide.
+    static elVec2 getScreenSize();
     // The device's screen size less a 7.5 % margin.
     elVec2 getSafeCorner() const;
     void createViewport(uint8_t active);

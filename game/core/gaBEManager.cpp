@@ -9,6 +9,7 @@
 #include "engine/input/elInputManager.h"
 #include "engine/physics/elPhysWorld.h"
 #include "engine/script/elScript.h"
+#include "engine/ui/elUIManager.h"
 #include "game/core/gaGame.h"
 #include "game/core/gaJukebox.h"
 #include "game/core/gaLevelServices.h"
@@ -141,6 +142,10 @@ void gaBEManager::releaseResources() {
     gaVisualEffectManager::destroy();
     delete elPhysWorld::getInstance();
 
+    if (elUIManager* ui = elUIManager::get()) {
+        ui->releasePointers();
+        ui->releaseViewport();
+    }
     gaGame::instance()->releaseViews();
     elInstance::getTable().resetIfEmpty();
 

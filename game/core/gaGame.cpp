@@ -28,6 +28,7 @@
 #include "game/frontend/gaAchievements.h"
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaLeaderboard.h"
+#include "game/frontend/gaLeaderboardScores.h"
 #include "game/frontend/gaLevelSelection.h"
 #include "game/frontend/gaMenuConfirm.h"
 #include "game/frontend/gaOptions.h"
@@ -93,6 +94,7 @@ bool gaGame::init() {
     gaTimeScaleBlend::instance();
     gaLevelSelection::instance() = gaLevelSelection();
     gaInputManager::instance();
+    gaLeaderboardScores::instance();
     elDebugMenuManager::ensure();
 
     if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) {
@@ -160,6 +162,14 @@ elSSP<elViewport> gaGame::getView(int32_t index) const {
 
 namespace {
 
+// The size of screen 0 in UI space (the device's size times the UI's axis factors), cut to
+// whole pixels: the size of the game's views.
+void viewSize(int32_t& width, int32_t& height) {
+    const elVec2 size = elUIManager::getScreenSize();
+    width = static_cast<int32_t>(size.x);
+    height = static_cast<int32_t>(size.y);
+}
+
 // The whole screen of that size, and its camera's aspect.
 void fitViewToScreen(elViewport& view, int32_t width, int32_t height) {
     view.x0 = 0;
@@ -185,12 +195,8 @@ elGraphicsDevicePC* displaySettingsInterface() {
 void gaGame::createViews(bool warp, bool glow) {
     glowEnabled = glow ? 1 : 0;
     warpEnabled = warp ? 1 : 0;
-    float size[2] = {0.0f, 0.0f};
-    if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) device->getScreenSize(size, 0);
-    // The UI's axis factors scale the screen for a UI laid out at another size; 1 until the UI
-    // manager provides them.
-    const int32_t width = static_cast<int32_t>(size[0]);
-    const int32_t height = static_cast<int32_t>(size[1]);
+    int32_t width = 0, height = 0;
+    viewSize(width, height);
     for (int32_t index = 0; index < kViewCount; ++index) {
         char name[32];
         int32_t priority = 0;
@@ -217,10 +223,13 @@ void gaGame::createViews(bool warp, bool glow) {
         views[index] = view;
     }
     viewsCreated = 1;
+    // The UI's own view goes and comes with the game's, so that none outlives a level.
+    if (elUIManager* ui = elUIManager::get()) ui->createViewport(1);
 }
 
 void gaGame::releaseViews() {
     for (elSSP<elViewport>& view : views) view.release();
+    if (elUIManager* ui = elUIManager::get()) ui->releaseViewport();
     viewsCreated = 0;
     warpEnabled = 0;
     glowEnabled = 0;
@@ -230,10 +239,7 @@ bool gaGame::getSecondViewInfo(int32_t& layer, int32_t& width, int32_t& height,
                                uint8_t& flag) const {
     if (!views[1]) return false;
     layer = views[1]->layer;
-    float size[2] = {0.0f, 0.0f};
-    if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) device->getScreenSize(size, 0);
-    width = static_cast<int32_t>(size[0]);
-    height = static_cast<int32_t>(size[1]);
+    viewSize(width, height);
     flag = 0;
     return true;
 }
@@ -292,10 +298,8 @@ bool gaGame::setDisplayMode(int32_t index, const bool* fullscreen) {
     const elDisplaySettings wanted{mode.width, mode.height, mode.reserved[0], mode.reserved[1]};
     if (!pc->applyDisplaySettings(wanted, fxaa, fullscreenByte)) return false;
     currentDisplayMode_ = index;
-    float size[2] = {0.0f, 0.0f};
-    if (elGraphicsDevice* device = elGraphicsDevice::getInstance()) device->getScreenSize(size, 0);
-    const int32_t width = static_cast<int32_t>(size[0]);
-    const int32_t height = static_cast<int32_t>(size[1]);
+    int32_t width = 0, height = 0;
+    viewSize(width, height);
     if (elViewport* view = views[0].get()) fitViewToScreen(*view, width, height);
     pc->saveSettings();
     return true;

@@ -99,9 +99,11 @@ void gaLoadingScreen::update() {
             break;
         case 1: {
             elGraphicsDevice* device = elGraphicsDevice::getInstance();
+            // The UI's load makes its view again: the old one goes before the loading render
+            // starts walking the views.
+            if (gaGame* game = gaGame::instance()) game->loadFonts();
             if (view) view->flags |= kAsyncFlag;
             if (device != nullptr) device->startAsyncRendering(&animation);
-            if (gaGame* game = gaGame::instance()) game->loadFonts();
             if (gaStateManager* side = managerOf(toKind == kFrontEnd ? kFrontEnd : kBackEnd)) {
                 side->loadResources();
             }

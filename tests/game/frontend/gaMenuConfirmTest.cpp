@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "engine/core/elStringTable.h"
+#include "engine/graphics/elViewport.h"
 #include "engine/input/elInputDevice.h"
+#include "engine/ui/elUIManager.h"
 #include "game/core/gaGame.h"
 #include "game/frontend/gaMenuConfirm.h"
 #include "game/frontend/gaOptions.h"
@@ -206,3 +209,25 @@ TEST_F(Confirm, InALevelTheQuestionDimsTheGameBehindIt) {
 }
 
 }  // namespace
+
+// The game's views take the screen's size in UI space (the device's size times the UI's axis
+// factors), both when a new mode resizes the main view and when the views are made again.
+TEST_F(Confirm, TheMainViewTakesTheScreensSizeInUiSpace) {
+    elUIManager::axisFactors[0] = 0.5f;
+    elUIManager::axisFactors[1] = 0.75f;
+    applyNextMode();
+    const gaDisplayMode& mode = game->getDisplayModes()[1];
+    const int32_t width = static_cast<int32_t>(static_cast<float>(mode.width) * 0.5f);
+    const int32_t height = static_cast<int32_t>(static_cast<float>(mode.height) * 0.75f);
+    for (const char* when : {"resized by the mode", "made again"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "made again") game->createViews(false, false);
+        const elViewport& main = *game->getView(0);
+        EXPECT_EQ(main.x1, width - 1);
+        EXPECT_EQ(main.y1, height - 1);
+        EXPECT_FLOAT_EQ(main.width, static_cast<float>(width));
+        EXPECT_FLOAT_EQ(main.height, static_cast<float>(height));
+        EXPECT_FLOAT_EQ(main.camera->aspect,
+                        static_cast<float>(width) / static_cast<float>(height));
+    }
+}

@@ -22,7 +22,6 @@
 #include "game/core/gaStateLevel.h"
 #include "game/core/gaTimeScaleBlend.h"
 #include "game/frontend/gaCurrentLevel.h"
-#include "game/player/gaObjectPlasma.h"
 #include "game/player/gaPlayer.h"
 #include "game/presentation/gaLevelTutorials.h"
 #include "game/presentation/gaPresentation.h"
@@ -31,6 +30,7 @@
 #include "tests/engine/ui/fixtureFonts.h"
 #include "tests/game/core/gameFixture.h"
 #include "tests/game/core/inputFakes.h"
+#include "tests/game/player/programServices.h"
 #include "tests/support/watchdog.h"
 #include "tools/elStringTableWriter.h"
 
@@ -102,16 +102,7 @@ protected:
         back->releaseResources();
         gaStateManager::resetSwitching();
         gaStateManager::setActive(nullptr);
-        gaWorld::setFactory(nullptr);
-        gaGameCamera::setFactory(nullptr);
-        gaHUDManager::setFactory(nullptr);
-        gaLevelIntro::setFactory(nullptr);
-        gaTutorialManager::setFactory(nullptr);
-        gaVisualEffectManager::setFactory(nullptr);
-        gaPlayerLocal::factory = nullptr;
-        for (int32_t type : {gaLevelObject::kPlasma, gaLevelObject::kStation, gaLevelObject::kBelt})
-            gaLevelWorld::setMaker(type, nullptr);
-        gaObjectPlasma::clearRespawnQueue();
+        clearProgramServices();
         gaLevelScriptHost::instance()->release();
         elScriptManager::instance().purge();
         gaGame::instance()->timeScale = 1.0f;
