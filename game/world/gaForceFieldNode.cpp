@@ -27,9 +27,10 @@ gaForceFieldNode::gaForceFieldNode(const elScriptValue& entry, gaLevelReader& re
         }
         targets.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
+            // An id may be written as text ("3"), as the node's own "NodeID" may.
             const elScriptValue element = list.getFieldAt(i);
             const float id = element.toNumber();
-            if (element.getType() != elScriptValue::typeNumber || !std::isfinite(id) ||
+            if (!element.isNumber() || !std::isfinite(id) ||
                 std::fabs(id) > static_cast<float>(kIdLimit)) {
                 reader.fail("Targets", "holds a value that is not a node id");
                 return;

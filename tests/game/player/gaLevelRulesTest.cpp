@@ -24,8 +24,11 @@
 #include "game/player/gaShip.h"
 #include "game/presentation/gaLevelTutorials.h"
 #include "game/presentation/gaPresentation.h"
+#include "game/world/gaEnergyLink.h"
+#include "game/world/gaForceFieldNode.h"
 #include "game/world/gaLevelWorld.h"
 #include "game/world/gaObjectSun.h"
+#include "tests/game/player/programServices.h"
 #include "tests/game/player/shipFixture.h"
 
 namespace {
@@ -82,10 +85,7 @@ protected:
         gaCurrentLevel::instance()->levelIndex = 0;
         gaSaveGameManager::instance()->getStats().reset();
         gaAchievements::instance()->eventBits = 0;
-        // As the program registers them.
-        gaRegisterPresentation();
-        gaRegisterPlayer();
-        gaRegisterFrontEnd();
+        registerProgramServices();
         input().reset();
         input().padMode = 1;
         gaStateManager::resetSwitching();
@@ -95,17 +95,7 @@ protected:
     void TearDown() override {
         back->releaseResources();
         gaStateManager::resetSwitching();
-        gaWorld::setFactory(nullptr);
-        gaPlayerLocal::factory = nullptr;
-        for (int32_t type : {gaLevelObject::kPlasma, gaLevelObject::kStation, gaLevelObject::kBelt})
-            gaLevelWorld::setMaker(type, nullptr);
-        gaGameCamera::setFactory(nullptr);
-        gaHUDManager::setFactory(nullptr);
-        gaLevelIntro::setFactory(nullptr);
-        gaTutorialManager::setFactory(nullptr);
-        gaVisualEffectManager::setFactory(nullptr);
-        gaStateManager::frontEndFactory = nullptr;
-        gaObjectPlasma::clearRespawnQueue();
+        clearProgramServices();
         input().reset();
         elSSP<elScriptContext> empty(new elScriptContext());
         gaProgression::instance()->readCampaign(*empty);
@@ -251,5 +241,39 @@ TEST_F(LevelRulesTest, TheSecondTrainingLevelAsksNoLaunchOfAShipAlreadyAway) {
     for (int i = 0; i < 30; ++i) {
         step();
         ASSERT_EQ(shown("TutorialLaunch"), 0) << "step " << i;
+    }
+}
+
+namespace {
+
+// Two force-field nodes across the launch path beside a plain level; the first node's targets
+// are given by the test.
+std::string forceFieldLevel(const std::string& targets) {
+    return std::string(kChainLevel) +
+           "objects[5] = {Type = 5, NodeID = '1', Pos = {-4, -3, 0}, Targets = " + targets +
+           "}\n"
+           "objects[6] = {Type = 5, NodeID = 2, Pos = {4, -3, 0}, Targets = {' 0x1 '}}\n";
+}
+
+}  // namespace
+
+// A node id may be written as text wherever one is read, in "Targets" as in "NodeID": the beam is
+// made as from numbers. Text that is no number, or no finite id within range, still fails the
+// load with its message.
+TEST_F(LevelRulesTest, ForceFieldIdsWrittenAsTextMakeTheirBeam) {
+    play(forceFieldLevel("{'2'}"));
+    ASSERT_EQ(world().energyLinks.size(), 1u);
+    EXPECT_EQ(world().energyLinks[0]->nodeA->nodeId, 1);
+    EXPECT_EQ(world().energyLinks[0]->nodeB->nodeId, 2);
+
+    for (const char* targets : {"{'two'}", "{'1e9'}", "{'inf'}", "{'nan'}", "{true}"}) {
+        SCOPED_TRACE(targets);
+        back->releaseResources();
+        addScript("levels/rules/level", std::string(kHooks) + forceFieldLevel(targets));
+        back->loadResources();
+        EXPECT_EQ(gaStateLevel::get()->loadFailed, 1);
+        EXPECT_NE(world().getLoadError().find("\"Targets\" holds a value that is not a node id"),
+                  std::string::npos)
+            << world().getLoadError();
     }
 }
