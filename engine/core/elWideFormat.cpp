@@ -107,9 +107,19 @@ char16_t* wideFormat(char16_t* destination, uint32_t capacityBytes, const char16
         narrowFormat[narrowLength++] = static_cast<char>(letter);
         narrowFormat[narrowLength] = 0;
         char narrow[512];
-        const int32_t written =
-            real ? formatString(narrow, sizeof narrow, narrowFormat, argument->realValue())
-                 : formatString(narrow, sizeof narrow, narrowFormat, argument->integerValue());
+        // The unsigned conversions are handed an unsigned value, as the narrow formatter reads
+        // them.
+        const bool unsignedLetter =
+            letter == u'u' || letter == u'o' || letter == u'x' || letter == u'X';
+        int32_t written = 0;
+        if (real) {
+            written = formatString(narrow, sizeof narrow, narrowFormat, argument->realValue());
+        } else if (unsignedLetter) {
+            written = formatString(narrow, sizeof narrow, narrowFormat,
+                                   static_cast<uint32_t>(argument->integerValue()));
+        } else {
+            written = formatString(narrow, sizeof narrow, narrowFormat, argument->integerValue());
+        }
         if (written <= 0) continue;
         for (const char* c = narrow; *c != 0; ++c) {
             out.put(static_cast<char16_t>(static_cast<unsigned char>(*c)));

@@ -83,9 +83,9 @@ void gaStats::getValueText(int32_t row, char16_t (&buffer)[256]) {
     buffer[0] = u'\0';
     const gaProgression* campaign = gaProgression::instance();
     const gaSaveGameChunkStats& stats = gaSaveGameManager::instance()->getStats();
-    auto count = [&buffer](uint32_t value) {
-        wideFormat(buffer, sizeof(buffer), u"%i", static_cast<int32_t>(value));
-    };
+    // The counters are unsigned and stop at their largest value: shown as they are, never as
+    // a negative number.
+    auto count = [&buffer](uint32_t value) { wideFormat(buffer, sizeof(buffer), u"%u", value); };
     auto whole = [&buffer](float value) {
         wideFormat(buffer, sizeof(buffer), u"%.0f", static_cast<double>(value));
     };

@@ -39,14 +39,15 @@ TEST_F(SideScreens, StatisticsValuesInTheirFormats) {
     stats.fuelUsed = 12.6f;
     stats.galaxyAttempts[2] = 7;
     stats.minesDetonated = 3;
+    stats.novas = 2147483648u;
     addTexts({{"StatsDistance", u"%.1f km"}, {"StatsMinesDetonatedTitle", u"Mines"}});
     struct Case {
         int32_t row;
         std::u16string value;
     } const cases[] = {
-        {0, u"0.00%"},   {1, u"0:01:00"},   {2, u"0/2"}, {4, u"0/11"},
-        {5, u"0/32"},    {6, u"0/2"},       {9, u"7"},   {13, u"13"},
-        {17, u"0.0 km"}, {18, u"99:59:59"}, {31, u"3"},  {32, u""},
+        {0, u"0.00%"},       {1, u"0:01:00"}, {2, u"0/2"}, {4, u"0/11"},    {5, u"0/32"},
+        {6, u"0/2"},         {9, u"7"},       {13, u"13"}, {17, u"0.0 km"}, {18, u"99:59:59"},
+        {22, u"2147483648"}, {31, u"3"},      {32, u""},
     };
     for (const Case& c : cases) {
         char16_t text[256];

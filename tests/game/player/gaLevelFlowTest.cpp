@@ -13,6 +13,7 @@
 #include "game/frontend/gaLevelSelection.h"
 #include "game/frontend/gaResultsScreen.h"
 #include "game/frontend/gaSaveGameChunkProgression.h"
+#include "game/frontend/gaStats.h"
 #include "tests/game/player/backEndFixture.h"
 #include "tests/game/player/campaignSaveFixture.h"
 
@@ -264,4 +265,10 @@ TEST_F(BackEndShipTest, CountersAtTheirLargestValueStayThere) {
         EXPECT_EQ(stats.*counters[i], UINT32_MAX) << "counter " << i;
     }
     for (uint32_t attempts : stats.galaxyAttempts) EXPECT_EQ(attempts, UINT32_MAX);
+    // The statistics screen shows them as the whole numbers they are.
+    for (int32_t row : {7, 10, 11, 12, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}) {
+        char16_t text[256];
+        gaStats::getValueText(row, text);
+        EXPECT_EQ(std::u16string(text), u"4294967295") << "row " << row;
+    }
 }
