@@ -34,6 +34,7 @@
 #include "game/frontend/gaOptions.h"
 #include "game/frontend/gaProgression.h"
 #include "game/frontend/gaSaveGameManager.h"
+#include "game/frontend/gaSaveGameScreen.h"
 #include "platform/kernel/pfClock.h"
 
 elGame* gaGame::create() { return new (std::nothrow) gaGame(); }
@@ -81,13 +82,14 @@ bool gaGame::init() {
     if (loading) loading->setName("gaLoadingScreen");
     gaStateBoot* boot = gaStateBoot::ensure();
     if (boot) boot->setName("gaStateBoot");
+    // The other screens of neither state manager.
+    gaSaveGameScreen::ensure();
+    gaOptions::instance()->setName("gaOptions");
+    gaMenuConfirm::instance()->setName("gaMenuConfirm");
+    gaLeaderboard::instance()->setName("gaLeaderboard");
 
     gaCurrentLevel::instance();
     gaSaveGameManager::instance();
-    // The screens of neither state manager.
-    gaMenuConfirm::instance()->setName("gaMenuConfirm");
-    gaOptions::instance()->setName("gaOptions");
-    gaLeaderboard::instance()->setName("gaLeaderboard");
     gaLevelScriptHost::instance();
     gaProgression::instance()->load();
     gaAchievements::instance();
