@@ -1,7 +1,5 @@
 #include "game/world/gaForceFieldNode.h"
 
-#include <cmath>
-
 #include "engine/script/elScriptValue.h"
 #include "game/world/gaLevelReader.h"
 #include "game/world/gaLevelWorld.h"
@@ -28,10 +26,8 @@ gaForceFieldNode::gaForceFieldNode(const elScriptValue& entry, gaLevelReader& re
         targets.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             // An id may be written as text ("3"), as the node's own "NodeID" may.
-            const elScriptValue element = list.getFieldAt(i);
-            const float id = element.toNumber();
-            if (!element.isNumber() || !std::isfinite(id) ||
-                std::fabs(id) > static_cast<float>(kIdLimit)) {
+            float id = 0.0f;
+            if (!gaLevelReader::listNumber(list.getFieldAt(i), static_cast<float>(kIdLimit), id)) {
                 reader.fail("Targets", "holds a value that is not a node id");
                 return;
             }

@@ -67,15 +67,19 @@ elVec3 gaLevelReader::vectorOf(const elScriptValue& value, const char* key, cons
     }
     elVec3 result;
     for (int32_t i = 0; i < (length < 3 ? length : 3); ++i) {
-        const elScriptValue element = value.getFieldAt(i);
-        const float number = element.toNumber();
-        if (!element.isNumber() || !std::isfinite(number) || std::fabs(number) > kLimit) {
+        if (!listNumber(value.getFieldAt(i), kLimit, result[i])) {
             fail(key, "holds a value that is not a usable number");
             return fallback;
         }
-        result[i] = number;
     }
     return result;
+}
+
+bool gaLevelReader::listNumber(const elScriptValue& element, float limit, float& number) {
+    const float read = element.toNumber();
+    if (!element.isNumber() || !std::isfinite(read) || std::fabs(read) > limit) return false;
+    number = read;
+    return true;
 }
 
 std::string gaLevelReader::text(const elScriptValue& table, const char* key) {

@@ -32,6 +32,10 @@ public:
     elVec3 vectorOf(const elScriptValue& value, const char* key, const elVec3& fallback,
                     bool allowTwo = false);
 
+    // One element of a list: a number, or text Lua reads as one, finite and within limit of 0.
+    // False, with number left as it was, for anything else.
+    static bool listNumber(const elScriptValue& element, float limit, float& number);
+
     bool failed() const { return error_ != nullptr && !error_->empty(); }
     void fail(const char* key, const char* what);
 

@@ -16,7 +16,6 @@
 #include "game/frontend/gaCurrentLevel.h"
 #include "game/frontend/gaLevelSelection.h"
 #include "game/frontend/gaPauseMenu.h"
-#include "game/frontend/gaProgression.h"
 #include "tests/game/core/gameFixture.h"
 #include "tests/game/core/inputFakes.h"
 #include "tests/game/player/programServices.h"
